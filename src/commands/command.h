@@ -1,0 +1,31 @@
+// What every native command answers: a JSON value, or a plain error text.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <utility>
+
+namespace marlune {
+
+using Json = nlohmann::json;
+
+class CommandResult {
+ public:
+  static CommandResult ok(Json value = nullptr) { return CommandResult(std::move(value), {}, true); }
+  static CommandResult fail(std::string error) { return CommandResult(nullptr, std::move(error), false); }
+
+  bool is_ok() const { return ok_; }
+  const Json& value() const { return value_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  CommandResult(Json value, std::string error, bool ok)
+      : value_(std::move(value)), error_(std::move(error)), ok_(ok) {}
+
+  Json value_;
+  std::string error_;
+  bool ok_;
+};
+
+}  // namespace marlune

@@ -1,0 +1,34 @@
+import { defineConfig } from 'vitest/config';
+import react from '@vitejs/plugin-react';
+import { fileURLToPath } from 'node:url';
+
+const webRoot = fileURLToPath(new URL('./web', import.meta.url));
+
+// One page (index.html), one script bundle and one stylesheet: the native host
+// embeds exactly what lands in dist/, so nothing may be split into extra chunks.
+export default defineConfig({
+  root: webRoot,
+  base: './',
+  publicDir: 'public',
+  plugins: [react()],
+  build: {
+    outDir: fileURLToPath(new URL('./dist', import.meta.url)),
+    emptyOutDir: true,
+    cssCodeSplit: false,
+    assetsInlineLimit: 0,
+    modulePreload: false,
+    rollupOptions: {
+      input: fileURLToPath(new URL('./web/index.html', import.meta.url)),
+      output: {
+        inlineDynamicImports: true,
+        entryFileNames: 'assets/index-[hash].js',
+        assetFileNames: 'assets/index-[hash][extname]',
+      },
+    },
+  },
+  test: {
+    root: fileURLToPath(new URL('.', import.meta.url)),
+    include: ['web/**/*.test.ts', 'web/**/*.test.tsx'],
+    environment: 'jsdom',
+  },
+});

@@ -1,0 +1,75 @@
+// The page's side of the command bridge. Every native call is a POST of
+// {cmd, args} to our own origin's "/.ipc"; the host answers {ok, value} or
+// {ok: false, error} and the promise resolves with the value or rejects with the
+// plain error text (a string, never an Error object).
+
+type Listener = (payload: unknown) => void;
+
+interface HostGlobals {
+  label?: string;
+  emit?: (event: string, payload: unknown) => void;
+}
+
+declare global {
+  interface Window {
+    __MARLUNE__?: HostGlobals;
+  }
+}
+
+const listeners = new Map<string, Set<Listener>>();
+
+function host(): HostGlobals {
+  if (!window.__MARLUNE__) window.__MARLUNE__ = {};
+  return window.__MARLUNE__;
+}
+
+// The host delivers events by calling window.__MARLUNE__.emit(name, payload)
+// in every page; they reach the listeners of that moment and are not buffered.
+host().emit = (event, payload) => {
+  const set = listeners.get(event);
+  if (!set) return;
+  for (const listener of [...set]) {
+    try {
+      listener(payload);
+    } catch (err) {
+      console.error(err);
+    }
+  }
+};
+
+/** The label of the window this page runs in, e.g. "main" or "wyr-tallix". */
+export function windowLabel(): string {
+  return host().label ?? new URLSearchParams(window.location.search).get('label') ?? 'main';
+}
+
+export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  let response: Response;
+  try {
+    response = await fetch(new URL('/.ipc', window.location.href), {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ cmd, args }),
+    });
+  } catch (err) {
+    throw String(err);
+  }
+  const envelope = (await response.json()) as { ok: boolean; value?: T; error?: unknown };
+  if (envelope.ok) return envelope.value as T;
+  throw typeof envelope.error === 'string' ? envelope.error : JSON.stringify(envelope.error);
+}
+
+/** Listens for a host event; resolves to the function that stops listening. */
+export async function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<() => void> {
+  let set = listeners.get(event);
+  if (!set) listeners.set(event, (set = new Set()));
+  const listener = handler as Listener;
+  set.add(listener);
+  await invoke('plugin:event|listen', { event }).catch(() => undefined);
+  return () => {
+    set.delete(listener);
+    if (set.size === 0) {
+      listeners.delete(event);
+      void invoke('plugin:event|unlisten', { event }).catch(() => undefined);
+    }
+  };
+}
