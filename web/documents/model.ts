@@ -1,0 +1,239 @@
+// The document object, its four kinds and their bodies, ids, ages, the recents
+// list and the two moves between memory and disk.
+import { readTextFile, writeTextFile } from './native';
+import { getSettingsStore } from './settings';
+import { reserveDeckIds } from './presets';
+
+export type DocumentKind = 'lettra' | 'ravelle' | 'tallix' | 'note';
+
+export interface DocumentKindInfo {
+  extension: string;
+  noun: string;
+  emptyTitle: string;
+}
+
+export const DocumentKinds: Readonly<Record<DocumentKind, DocumentKindInfo>> = {
+  lettra: { extension: 'wydoc', noun: 'Document', emptyTitle: 'Untitled document' },
+  ravelle: { extension: 'wypres', noun: 'Presentation', emptyTitle: 'Untitled presentation' },
+  tallix: { extension: 'wysheet', noun: 'Spreadsheet', emptyTitle: 'Untitled spreadsheet' },
+  note: { extension: 'wynote', noun: 'Note', emptyTitle: 'Untitled note' },
+};
+
+export function isDocumentKind(value: unknown): value is DocumentKind {
+  return typeof value === 'string' && Object.prototype.hasOwnProperty.call(DocumentKinds, value);
+}
+
+export type CellAlign = 'left' | 'center' | 'right';
+
+export interface CellFormat {
+  bold?: true;
+  italic?: true;
+  align?: CellAlign;
+  bg?: string;
+  color?: string;
+  num?: '0' | '0.00' | '0%' | '$';
+}
+
+export interface SheetBody {
+  cols: number;
+  rows: number;
+  colWidths: number[];
+  rowHeights: number[];
+  /** Cell key ("B3") to the text as typed; an empty cell has no entry. */
+  cells: Record<string, string>;
+  fmts?: Record<string, CellFormat>;
+}
+
+export interface SlideElement {
+  id: string;
+  type: 'text' | 'image' | 'shape';
+  x: number;
+  y: number;
+  w: number;
+  h?: number;
+  text: string;
+  size: number;
+  weight: number;
+  italic?: boolean;
+  color: string;
+  align: CellAlign;
+  font?: string;
+  src?: string;
+  shape?: 'rect' | 'circle' | 'line' | 'arrow';
+  fill?: string;
+  stroke?: string;
+  strokeWidth?: number;
+}
+
+export interface Slide {
+  id: string;
+  bg: string;
+  elements: SlideElement[];
+  notes?: string;
+}
+
+export interface DeckBody {
+  theme: string;
+  font: string;
+  slides: Slide[];
+}
+
+export interface SidePanelItem {
+  id: string;
+  name: string;
+  text: string;
+}
+
+export interface LettraMeta {
+  characters?: SidePanelItem[];
+  notes?: SidePanelItem[];
+}
+
+interface DocumentBase {
+  id: string;
+  title: string;
+  /** Milliseconds since the Unix epoch of the last save (or the creation). */
+  updated: number;
+  path: string | null;
+  cloud: boolean;
+}
+
+export interface LettraDocument extends DocumentBase {
+  kind: 'lettra';
+  preset: string | null;
+  body: string;
+  meta: LettraMeta;
+}
+
+export interface TallixDocument extends DocumentBase {
+  kind: 'tallix';
+  preset: string | null;
+  body: SheetBody;
+}
+
+export interface RavelleDocument extends DocumentBase {
+  kind: 'ravelle';
+  preset: string | null;
+  body: DeckBody;
+}
+
+export interface NoteDocument extends DocumentBase {
+  kind: 'note';
+  preset: null;
+  body: string;
+}
+
+/**
+ * A document of any kind. A file opened from disk is taken as it stands, so a
+ * reader checks `kind` (notes-folder files carry none) before trusting the body.
+ */
+export type Document = LettraDocument | TallixDocument | RavelleDocument | NoteDocument;
+
+export type DocumentOf<K extends DocumentKind> = Extract<Document, { kind: K }>;
+
+export interface RecentEntry {
+  id: string;
+  kind: DocumentKind;
+  title: string;
+  updated: number;
+  /** Always set: only a saved document reaches the list. */
+  path: string;
+  cloud: boolean;
+}
+
+export const MAX_RECENTS = 60;
+
+/** "d" + up to seven random base-36 digits + the creation time in base 36. */
+export function newDocumentId(): string {
+  return 'd' + Math.random().toString(36).slice(2, 9) + Date.now().toString(36);
+}
+
+/** The age of a time (ms since the epoch) as "just now", "5m ago", "3h ago" or "12d ago". */
+export function relativeTime(time: number, now: number = Date.now()): string {
+  const s = (now - time) / 1000;
+  if (!(s >= 60)) return 'just now';
+  if (s < 3600) return `${Math.floor(s / 60)}m ago`;
+  if (s < 86400) return `${Math.floor(s / 3600)}h ago`;
+  return `${Math.floor(s / 86400)}d ago`;
+}
+
+function isRecentEntry(value: unknown): value is RecentEntry {
+  if (!value || typeof value !== 'object') return false;
+  const entry = value as Record<string, unknown>;
+  return typeof entry.id === 'string' && typeof entry.kind === 'string' && typeof entry.title === 'string';
+}
+
+/** The stored recents, newest first; an absent or unusable value reads as an empty list. */
+export async function loadRecents(): Promise<RecentEntry[]> {
+  const store = await getSettingsStore();
+  const stored = await store.get('recents');
+  if (!Array.isArray(stored)) return [];
+  return stored.filter(isRecentEntry);
+}
+
+// Read-then-write of the list is queued per page so that two saves from tabs
+// of one window cannot drop each other's entry.
+let recentsQueue: Promise<unknown> = Promise.resolve();
+
+function queued<T>(step: () => Promise<T>): Promise<T> {
+  const run = recentsQueue.then(step, step);
+  recentsQueue = run.catch(() => undefined);
+  return run;
+}
+
+/** The list with `entry` at its head, entries sharing its path or id dropped, 60 kept. */
+export function withRecent(list: readonly RecentEntry[], entry: RecentEntry): RecentEntry[] {
+  const rest = list.filter((e) => e.path !== entry.path && e.id !== entry.id);
+  return [entry, ...rest].slice(0, MAX_RECENTS);
+}
+
+export function addRecent(entry: RecentEntry): Promise<void> {
+  return queued(async () => {
+    const list = await loadRecents();
+    const store = await getSettingsStore();
+    await store.set('recents', withRecent(list, entry));
+  });
+}
+
+export function removeRecent(id: string): Promise<void> {
+  return queued(async () => {
+    const list = await loadRecents();
+    const store = await getSettingsStore();
+    await store.set('recents', list.filter((e) => e.id !== id));
+  });
+}
+
+/**
+ * Reads and parses a document file; its `path` becomes the path read. Nothing
+ * else is checked. A deck's ids are reserved so new ones never repeat them.
+ */
+export async function openDocumentFile(path: string): Promise<Document> {
+  const text = await readTextFile(path);
+  const parsed: unknown = JSON.parse(text);
+  if (parsed === null || typeof parsed !== 'object') {
+    throw new TypeError('not a document object');
+  }
+  const doc = parsed as Document;
+  doc.path = path;
+  if (doc.kind === 'ravelle') reserveDeckIds(doc.body);
+  return doc;
+}
+
+/** The whole document as one line of JSON, as it is stored. */
+export function serializeDocument(doc: Document): string {
+  return JSON.stringify(doc);
+}
+
+/** Writes the document to its path and moves it to the head of the recents. */
+export async function saveDocument(doc: Document): Promise<void> {
+  if (!doc.path) throw new Error('document has no path');
+  await writeTextFile(doc.path, serializeDocument(doc));
+  await addRecent({
+    id: doc.id,
+    kind: doc.kind,
+    title: doc.title,
+    updated: doc.updated,
+    path: doc.path,
+    cloud: doc.cloud,
+  });
+}

@@ -1,0 +1,110 @@
+// The one road from a page to the native host: a wrapper per command the pages
+// call, the two file dialogs as the suite uses them, and the default opener.
+import { invoke } from '../shell/bridge';
+
+/** One row of a folder listing, members in the host's order. */
+export interface DirectoryEntry {
+  name: string;
+  path: string;
+  is_dir: boolean;
+  size: number;
+  /** Seconds since the Unix epoch of the last write; 0 before the epoch. */
+  modified: number;
+  kind: 'folder' | 'lettra' | 'ravelle' | 'tallix' | 'note' | 'other';
+}
+
+/** The user's standard folders; each a path or "". */
+export interface UserFolders {
+  marlune: string;
+  documents: string;
+  pictures: string;
+  videos: string;
+  downloads: string;
+  desktop: string;
+  home: string;
+}
+
+/** What the account check answers. */
+export interface CheckedAccount {
+  email: string;
+  id: string;
+  name: string;
+}
+
+export const readTextFile = (path: string) => invoke<string>('read_text_file', { path });
+
+export const writeTextFile = (path: string, contents: string) =>
+  invoke<null>('write_text_file', { path, contents });
+
+export const defaultDocumentsDir = () => invoke<string>('default_documents_dir');
+
+/** Tells the host the launcher is ready; never rejects. */
+export async function signalReady(): Promise<void> {
+  try {
+    await invoke('ready');
+  } catch {
+    // The splash closes on its own timer anyway.
+  }
+}
+
+export const listDirectory = (path: string) => invoke<DirectoryEntry[]>('list_directory', { path });
+
+export const userDirectories = () => invoke<UserFolders>('user_directories');
+
+export const startLinkCallback = () => invoke<number>('start_link_callback');
+
+/** A `data:` URL of the chosen picture, or null when the user cancels. */
+export const pickImageDataUrl = () => invoke<string | null>('pick_image_data_url');
+
+export const cloudUploadFile = (jwt: string, userId: string, path: string) =>
+  invoke<string>('cloud_upload_file', { jwt, userId, path });
+
+export const validateJwt = (jwt: string) => invoke<CheckedAccount>('validate_jwt', { jwt });
+
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+/**
+ * The save dialog for one file type, proposing `name`.`ext` in the product
+ * folder; resolves with the chosen path or null when cancelled.
+ */
+export async function pickSaveTarget(name: string, ext: string, label: string): Promise<string | null> {
+  let folder = '';
+  try {
+    folder = await defaultDocumentsDir();
+  } catch {
+    // Without a product folder the dialog proposes the bare name in its own start folder.
+  }
+  const file = `${name}.${ext}`;
+  const defaultPath = folder ? `${folder}/${file}` : file;
+  const filters: DialogFilter[] = [{ name: label, extensions: [ext] }];
+  const chosen = await invoke<string | null>('plugin:dialog|save', { defaultPath, filters });
+  return typeof chosen === 'string' ? chosen : null;
+}
+
+export const suiteFileFilter: DialogFilter = {
+  name: 'Marlune files',
+  extensions: ['wydoc', 'wypres', 'wysheet', 'wynote'],
+};
+
+/** The open dialog for one suite document; a path, or null when cancelled. */
+export async function pickSuiteFile(): Promise<string | null> {
+  const answer = await invoke<string | string[] | null>('plugin:dialog|open', {
+    multiple: false,
+    directory: false,
+    filters: [suiteFileFilter],
+  });
+  const first = Array.isArray(answer) ? answer[0] : answer;
+  return typeof first === 'string' ? first : null;
+}
+
+/** Opens an address, or a local file or folder, with the system's default handler; never rejects. */
+export async function openExternal(target: string): Promise<void> {
+  try {
+    await invoke('plugin:shell|open', { path: target });
+  } catch {
+    // A refused target does nothing visible.
+  }
+}
