@@ -1,4 +1,4 @@
-// Shared launcher types: the five app slugs and the theme words the surfaces pass up.
-export type AppSlug = 'lettra' | 'ravelle' | 'tallix' | 'jotta' | 'hollin';
+// Shared launcher types: the app slugs (from the catalogue) and the theme words the surfaces pass up.
+export type { AppSlug } from './catalogue';
 export type Theme = 'light' | 'dark';
 export type Look = Theme | 'system';
