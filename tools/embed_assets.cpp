@@ -35,7 +35,7 @@ std::vector<unsigned char> compress(const std::vector<unsigned char>& input) {
 }
 
 // A C++ string literal of the path; paths are plain ASCII file names from our own build.
-std::string quoted(const std::string& text) {
+std::string cpp_string_literal(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') out += '\\';
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     }
     src << "constexpr std::array<AssetEntry, " << keys.size() << "> kEntries = {{\n";
     for (size_t i = 0; i < keys.size(); ++i) {
-      src << "    {" << quoted(keys[i]) << ", std::span<const std::uint8_t>(kAsset" << i << ")},\n";
+      src << "    {" << cpp_string_literal(keys[i]) << ", std::span<const std::uint8_t>(kAsset" << i << ")},\n";
     }
     src << "}};\n\n}  // namespace\n\n"
         << "std::span<const AssetEntry> generated_asset_entries() { return kEntries; }\n\n"

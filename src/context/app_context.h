@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace marlune {
@@ -23,14 +24,30 @@ struct SemVer {
   std::uint64_t minor = 0;
   std::uint64_t patch = 0;
   std::string pre;    // pre-release, empty when none
-  std::string build;  // build metadata, empty when none; ignored by ordering
+  std::string build;  // build metadata, empty when none; no part of precedence
 
   // Throws std::invalid_argument with the parse error.
   static SemVer parse(std::string_view text);
   std::string to_string() const;
 
+  // Semantic-version precedence; build metadata only breaks ties, so that equal
+  // versions are also equal under ==.
   friend bool operator==(const SemVer& a, const SemVer& b);
   friend std::strong_ordering operator<=>(const SemVer& a, const SemVer& b);
+};
+
+// A parsed absolute web address of the form scheme://host[:port]/path.
+struct Url {
+  std::string scheme;  // lower case
+  std::string host;
+  std::uint16_t port = 0;  // 0 when the address names none
+  std::string path;        // "/" at least
+
+  // Throws std::invalid_argument with the parse error.
+  static Url parse(std::string_view text);
+  std::string to_string() const;
+
+  friend bool operator==(const Url&, const Url&) = default;
 };
 
 struct PackageInfo {
@@ -93,7 +110,8 @@ struct ProductConfig {
 };
 
 struct BuildConfig {
-  std::string dev_url;        // parsed development-server URL
+  std::string dev_url;        // parsed development-server URL, as text
+  Url dev_server;             // the same, parsed
   std::string frontend_dist;  // "../dist"
 };
 
@@ -106,6 +124,10 @@ struct AppConfig {
   ProductConfig product;
   std::vector<WindowConfig> windows;
   bool page_global_api = true;
+  std::optional<std::string> content_security_policy;      // none
+  std::optional<std::string> dev_content_security_policy;  // none
+  bool isolation = false;
+  bool tray_icon = false;
   BuildConfig build;
   BundleConfig bundle;
   // Service name to its settings; only "updater" has an entry.

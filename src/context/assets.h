@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace marlune {
@@ -30,7 +32,8 @@ class EmbeddedAssets {
   // The table generated from dist/ at build time.
   static EmbeddedAssets from_generated();
 
-  // Exact key lookup; decompresses into a new buffer on every call.
+  // Exact key lookup; decompresses into a new buffer on every call. Nothing when no entry
+  // has the key, or when its data is not a complete Brotli stream.
   std::optional<std::vector<std::uint8_t>> get(std::string_view key) const;
 
   // A page's request path, with the path rules and the fallbacks (".html",
@@ -43,8 +46,13 @@ class EmbeddedAssets {
   std::vector<std::string> script_digests(std::string_view page_path) const;
 
  private:
+  const AssetEntry* find(std::string_view key) const;
+
   std::span<const AssetEntry> entries_;
+  // Exact path to entry; the keys view the entries' own path texts.
+  std::unordered_map<std::string_view, std::size_t> index_;
   std::string global_script_digest_;
+  std::map<std::string, std::vector<std::string>> page_script_digests_;  // empty: no page has its own
 };
 
 // Key normalisation used by serve(): trailing "/" dropped, leading "/" dropped,
