@@ -1,4 +1,10 @@
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { loadRecents, relativeTime, type RecentEntry } from '../documents';
+import { AppMark } from './AppMark';
+import { MagnifierIcon } from './icons';
+import { paletteItems, runPaletteAction, type PaletteItem } from './paletteItems';
 import type { AppSlug } from './types';
+import './CommandPalette.css';
 
 export interface CommandPaletteProps {
   onOpenApp: (app: AppSlug) => void;
@@ -7,6 +13,126 @@ export interface CommandPaletteProps {
   onPickOpen: () => void;
 }
 
-export function CommandPalette(_props: CommandPaletteProps) {
-  return null;
+/** The Ctrl+K overlay: jump to an app, open a recent or a file, toggle the theme. */
+export function CommandPalette(props: CommandPaletteProps) {
+  const [open, setOpen] = useState(false);
+  const [query, setQuery] = useState('');
+  const [selected, setSelected] = useState(0);
+  const [recents, setRecents] = useState<RecentEntry[]>([]);
+  const inputRef = useRef<HTMLInputElement>(null);
+  const listRef = useRef<HTMLDivElement>(null);
+  // Rows run the root's actions as they are at the moment of the run.
+  const handlers = useRef(props);
+  handlers.current = props;
+  const openRef = useRef(open);
+  openRef.current = open;
+
+  const rows = useMemo(() => paletteItems(query, recents, relativeTime), [query, recents]);
+  const sel = Math.min(selected, rows.length - 1);
+
+  const openPalette = useCallback(() => {
+    setOpen(true);
+    setQuery('');
+    setSelected(0);
+    requestAnimationFrame(() => inputRef.current?.focus());
+    loadRecents().then(
+      (list) => setRecents(list),
+      () => undefined, // keep the recents held from before
+    );
+  }, []);
+
+  useEffect(() => {
+    const onKey = (e: globalThis.KeyboardEvent) => {
+      if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'k') {
+        e.preventDefault();
+        if (openRef.current) setOpen(false);
+        else openPalette();
+      } else if (e.key === 'Escape' && openRef.current) {
+        setOpen(false);
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [openPalette]);
+  useEffect(() => {
+    if (!open) return;
+    listRef.current?.querySelector('.is-sel')?.scrollIntoView?.({ block: 'nearest' });
+  }, [open, sel]);
+
+  const run = (row: PaletteItem) => {
+    setOpen(false);
+    runPaletteAction(row.run, handlers.current);
+  };
+
+  const onInputKey = (e: KeyboardEvent<HTMLInputElement>) => {
+    if (e.key === 'ArrowDown') {
+      e.preventDefault();
+      if (rows.length) setSelected(Math.min(rows.length - 1, sel + 1));
+    } else if (e.key === 'ArrowUp') {
+      e.preventDefault();
+      if (rows.length) setSelected(Math.max(0, sel - 1));
+    } else if (e.key === 'Enter') {
+      e.preventDefault();
+      if (sel >= 0) run(rows[sel]);
+    }
+  };
+
+  if (!open) return null;
+
+  return (
+    <div className="cp-overlay" role="dialog" aria-modal="true" aria-label="Command palette">
+      <button type="button" className="cp-backdrop" aria-label="Close" onClick={() => setOpen(false)} />
+      <div className="cp-panel">
+        <div className="cp-inputrow">
+          <span className="cp-mag">
+            <MagnifierIcon size={15} />
+          </span>
+          <input
+            ref={inputRef}
+            className="cp-input"
+            value={query}
+            placeholder="Search recent files, or jump to an app…"
+            aria-label="Search files or commands"
+            spellCheck={false}
+            autoComplete="off"
+            onChange={(e) => {
+              setQuery(e.target.value);
+              setSelected(0);
+            }}
+            onKeyDown={onInputKey}
+          />
+          <span className="cp-kbd">esc</span>
+        </div>
+        <div className="cp-list" ref={listRef} role="listbox" aria-label="Results">
+          {rows.length === 0 ? (
+            <div className="cp-empty">{`Nothing matches \u201c${query}\u201d.`}</div>
+          ) : (
+            rows.map((row, i) => (
+              <button
+                type="button"
+                key={row.id}
+                role="option"
+                aria-selected={i === sel}
+                className={i === sel ? 'cp-row is-sel' : 'cp-row'}
+                onClick={() => run(row)}
+                onMouseMove={() => i !== sel && setSelected(i)}
+              >
+                <span className="cp-ico">
+                  {row.mark ? <AppMark app={row.mark} size={22} /> : row.glyph ? <span className="cp-glyph">{row.glyph}</span> : null}
+                </span>
+                <span className="cp-label">{row.label}</span>
+                <span className="cp-hint">{row.hint}</span>
+                {i === sel && <span className="cp-kbd">↵</span>}
+              </button>
+            ))
+          )}
+        </div>
+        <div className="cp-foot">
+          <span>↑↓ navigate</span>
+          <span>↵ open</span>
+          <span className="cp-right">Ctrl K anywhere</span>
+        </div>
+      </div>
+    </div>
+  );
 }
