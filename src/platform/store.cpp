@@ -1,25 +1,302 @@
 #include "platform/store.h"
 
+#include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace marlune::platform {
 
-struct StoreService::State {
-  std::filesystem::path folder;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kFileName = "settings.json";
+
+std::string kind_of(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "boolean `" + value.dump() + "`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case Json::value_t::string: return "string " + value.dump();
+    case Json::value_t::array: return "sequence";
+    default: return "map";
+  }
+}
+
+struct ArgError {
+  std::string text;
 };
 
-StoreService::StoreService(std::filesystem::path folder) : state_(std::make_unique<State>()) {
-  state_->folder = std::move(folder);
+const Json& member(std::string_view command, const Json& args, const char* key) {
+  if (args.is_object()) {
+    auto it = args.find(key);
+    if (it != args.end()) return *it;
+  }
+  throw ArgError{"invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+                 "`: command " + std::string(command) + " missing required key " + key};
 }
-StoreService::~StoreService() = default;
 
-CommandResult StoreService::call(std::string_view, const Json&) { return CommandResult::fail("not available yet"); }
-void StoreService::flush() {}
+std::string key_of(std::string_view command, const Json& args) {
+  const Json& key = member(command, args, "key");
+  if (!key.is_string()) {
+    throw ArgError{"invalid args `key` for command `" + std::string(command) + "`: invalid type: " +
+                   kind_of(key) + ", expected a string"};
+  }
+  return key.get<std::string>();
+}
 
-std::filesystem::path settings_folder() {
+enum class ReadOutcome { Absent, Loaded, Unreadable };
+
+// Reads the store file tolerantly: anything but a JSON object is unreadable.
+ReadOutcome read_store(const fs::path& file, Json& out) {
+  std::error_code ec;
+  auto status = fs::symlink_status(file, ec);
+  if (ec || status.type() == fs::file_type::not_found) return ReadOutcome::Absent;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return ReadOutcome::Unreadable;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return ReadOutcome::Unreadable;
+  const std::string content = text.str();
+  // An empty file holds nothing worth keeping.
+  if (content.find_first_not_of(" \t\r\n") == std::string::npos) return ReadOutcome::Absent;
+  Json parsed = Json::parse(content, nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_object()) return ReadOutcome::Unreadable;
+  out = std::move(parsed);
+  return ReadOutcome::Loaded;
+}
+
+// A free name beside the file for keeping what could not be read.
+fs::path corrupt_name(const fs::path& file) {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  fs::path base = file;
+  base += std::string(".corrupt-") + stamp;
+  fs::path candidate = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n) {
+    candidate = base;
+    candidate += "-" + std::to_string(n);
+  }
+  return candidate;
+}
+
+bool write_all(int fd, const std::string& text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Replaces `file` with `text` so that a reader sees either the old or the new
+// content in full: temporary file in the same folder, flushed, renamed over.
+bool replace_file(const fs::path& file, const std::string& text) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  fs::path temp = file;
+  temp += ".tmp";
+  ::unlink(temp.c_str());
+  mode_t mode = 0644;
+  struct stat existing {};
+  if (::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, text) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+}  // namespace
+
+struct StoreService::State {
+  fs::path file;
+  std::chrono::milliseconds delay;
+
+  mutable std::mutex mutex;  // everything below
+  std::condition_variable wake;
+  bool loaded = false;
+  bool keep_aside = false;  // the file on disk could not be read and is still in place
+  Json data = Json::object();
+  std::uint64_t version = 0;  // bumped by every change
+  std::uint64_t written = 0;  // the version last on disk
+  std::optional<Clock::time_point> deadline;
+  bool stopping = false;
+  std::size_t writes = 0;
+
+  std::mutex write_mutex;  // one write at a time, in snapshot order
+  std::thread writer;
+
+  void load_locked() {
+    if (loaded) return;
+    loaded = true;
+    if (read_store(file, data) == ReadOutcome::Unreadable) {
+      data = Json::object();
+      keep_aside = true;
+    }
+  }
+
+  void changed_locked() {
+    ++version;
+    deadline = Clock::now() + delay;
+    wake.notify_all();
+  }
+
+  // Writes the current copy if it differs from what is on disk. A failed write
+  // is silent and leaves the change pending for the next attempt.
+  void write_now() {
+    std::lock_guard order(write_mutex);
+    std::string text;
+    std::uint64_t snapshot;
+    bool move_aside;
+    {
+      std::lock_guard lock(mutex);
+      if (version == written) return;
+      snapshot = version;
+      move_aside = keep_aside;
+      text = data.dump(2, ' ', false, Json::error_handler_t::replace);
+    }
+    if (move_aside) {
+      std::error_code ec;
+      fs::rename(file, corrupt_name(file), ec);
+      if (ec && fs::exists(fs::symlink_status(file, ec))) return;  // never overwrite what we could not keep
+      std::lock_guard lock(mutex);
+      keep_aside = false;
+    }
+    if (!replace_file(file, text)) return;
+    std::lock_guard lock(mutex);
+    written = std::max(written, snapshot);
+    ++writes;
+  }
+
+  void run_writer() {
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+      if (!deadline) {
+        wake.wait(lock);
+        continue;
+      }
+      if (Clock::now() < *deadline) {
+        wake.wait_until(lock, *deadline);
+        continue;
+      }
+      deadline.reset();
+      lock.unlock();
+      write_now();
+      lock.lock();
+    }
+  }
+};
+
+StoreService::StoreService(fs::path folder, std::chrono::milliseconds write_delay)
+    : state_(std::make_unique<State>()) {
+  state_->file = std::move(folder) / kFileName;
+  state_->delay = write_delay;
+  state_->writer = std::thread([s = state_.get()] { s->run_writer(); });
+}
+
+StoreService::~StoreService() {
+  flush();
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    state_->wake.notify_all();
+  }
+  state_->writer.join();
+}
+
+CommandResult StoreService::call(std::string_view command, const Json& args) {
+  State& s = *state_;
+  try {
+    if (command == "load") {
+      std::lock_guard lock(s.mutex);
+      s.load_locked();
+      return CommandResult::ok();
+    }
+    if (command == "get") {
+      std::string key = key_of(command, args);
+      std::lock_guard lock(s.mutex);
+      s.load_locked();
+      auto it = s.data.find(key);
+      if (it == s.data.end()) return CommandResult::ok(Json{{"present", false}, {"value", nullptr}});
+      return CommandResult::ok(Json{{"present", true}, {"value", *it}});
+    }
+    if (command == "set") {
+      std::string key = key_of(command, args);
+      const Json& value = member(command, args, "value");
+      std::lock_guard lock(s.mutex);
+      s.load_locked();
+      s.data[key] = value;
+      s.changed_locked();
+      return CommandResult::ok();
+    }
+    if (command == "delete") {
+      std::string key = key_of(command, args);
+      std::lock_guard lock(s.mutex);
+      s.load_locked();
+      bool removed = s.data.erase(key) > 0;
+      if (removed) s.changed_locked();
+      return CommandResult::ok(removed);
+    }
+  } catch (const ArgError& error) {
+    return CommandResult::fail(error.text);
+  }
+  return CommandResult::fail("store command `" + std::string(command) + "` not found");
+}
+
+void StoreService::flush() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->deadline.reset();
+  }
+  state_->write_now();
+}
+
+std::size_t StoreService::writes_done() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->writes;
+}
+
+fs::path StoreService::file() const { return state_->file; }
+
+fs::path settings_folder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base = (config && *config) ? config : std::filesystem::path(std::getenv("HOME") ? std::getenv("HOME") : "/") / ".config";
-  return base / "app.pelmora.marlune";
+  // A relative XDG_CONFIG_HOME is invalid by the base-directory rules and ignored.
+  if (config && *config == '/') return fs::path(config) / "app.pelmora.marlune";
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/") / ".config" / "app.pelmora.marlune";
 }
 
 }  // namespace marlune::platform

@@ -1,9 +1,21 @@
 // The key-value store service behind the pages' "plugin:store|..." calls: one
-// in-memory copy per store file for the whole run, shared by every window.
+// in-memory copy of "settings.json" for the whole run, shared by every window.
+//
+// Commands (arguments -> answer):
+//   load   {}                -> null          reads the file, once per run
+//   get    {key}             -> {present, value}  (value null when absent)
+//   set    {key, value}      -> null          any JSON value, null included
+//   delete {key}             -> bool          whether the key was there
+//
+// Changes are written 100 ms after the last one, by a thread of the service,
+// and by flush(); the file is replaced atomically. A file that cannot be read is
+// moved aside (settings.json.corrupt-<time>) before it is first replaced.
 #pragma once
 
 #include "commands/command.h"
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -12,15 +24,26 @@ namespace marlune::platform {
 
 class StoreService {
  public:
-  // `folder` holds the store files ($XDG_CONFIG_HOME/app.pelmora.marlune).
-  explicit StoreService(std::filesystem::path folder);
-  ~StoreService();
+  static constexpr std::chrono::milliseconds kWriteDelay{100};
 
-  // One store command ("load", "get", "set", "delete", ...) with its JSON arguments.
+  // `folder` holds the store file ($XDG_CONFIG_HOME/app.pelmora.marlune).
+  explicit StoreService(std::filesystem::path folder, std::chrono::milliseconds write_delay = kWriteDelay);
+  ~StoreService();  // flushes
+
+  StoreService(const StoreService&) = delete;
+  StoreService& operator=(const StoreService&) = delete;
+
+  // One store command ("load", "get", "set", "delete") with its JSON arguments.
+  // Runs on the calling thread; never touches the disk except for the first read.
   CommandResult call(std::string_view command, const Json& args);
 
   // Writes every pending change now; called before the program exits.
   void flush();
+
+  // How many times the file has been written this run.
+  std::size_t writes_done() const;
+
+  std::filesystem::path file() const;
 
  private:
   struct State;
