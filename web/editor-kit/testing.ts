@@ -10,8 +10,9 @@ export function typeText(editor: Editor, text: string): void {
       continue;
     }
     const { from, to } = view.state.selection;
-    const handled = view.someProp('handleTextInput', (f) => f(view, from, to, ch));
-    if (!handled) view.dispatch(view.state.tr.insertText(ch, from, to));
+    const insert = () => view.state.tr.insertText(ch, from, to);
+    const handled = view.someProp('handleTextInput', (f) => f(view, from, to, ch, insert));
+    if (!handled) view.dispatch(insert());
   }
 }
 
