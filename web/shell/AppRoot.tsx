@@ -1,0 +1,191 @@
+import { useEffect, useMemo, useReducer, useRef, useState } from 'react';
+import { newDocumentId, openDocumentFile, pickSuiteFile, signalReady, type Document } from '../documents';
+import type { AppSlug } from '../launcher/catalogue';
+import { listen } from './bridge';
+import { keyCommand, menuEventCommand, runShellCommand, type ShellActions } from './commands';
+import { ResizeEdges } from './ResizeEdges';
+import { createDocument } from './newDocument';
+import { readStartSettings, storeOnboarded, storeTheme } from './startup';
+import { documentSurface, initialSurface, isMainWindow, pageSources, tabAppKey, tabTitle } from './surface';
+import { useSurfaces } from './surfaces';
+import { SurfaceView, type SurfaceActions } from './SurfaceView';
+import { TabStrip, type TabEntry } from './TabStrip';
+import { activeTab, initialTabs, tabsReducer, type TabsState } from './tabs';
+import { applyTheme, otherTheme, type Theme } from './theme';
+import { TitleBar } from './TitleBar';
+
+export const OPEN_FAILED = "Couldn't open that file as a Marlune document.";
+
+type Onboarding = 'undecided' | 'shown' | 'hidden';
+
+// Editors write a new title into the tab's document object when they save; the
+// strip looks for such changes at this pace.
+const TITLE_POLL_MS = 400;
+
+function alertQuietly(text: string) {
+  try {
+    window.alert(text);
+  } catch {
+    // No alert in this page; nothing else to tell the user with.
+  }
+}
+
+function stripEntries(state: TabsState): TabEntry[] {
+  return state.tabs.map((tab) => ({ id: tab.id, title: tabTitle(tab.surface), app: tabAppKey(tab.surface) }));
+}
+
+export function AppRoot() {
+  const surfaces = useSurfaces();
+  const [tabs, dispatch] = useReducer(tabsReducer, undefined, () => initialTabs(initialSurface(pageSources), newDocumentId()));
+  const [theme, setThemeState] = useState<Theme>('light');
+  const [onboarding, setOnboarding] = useState<Onboarding>('undecided');
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+
+  // Keys, menu events and late answers act on the state of their moment.
+  const latest = useRef({ tabs, theme });
+  latest.current = { tabs, theme };
+
+  const actions = useMemo(() => {
+    const setTheme = (next: Theme) => {
+      latest.current.theme = next;
+      setThemeState(next);
+      applyTheme(next);
+      void storeTheme(next);
+    };
+    const openDocument = (doc: Document) => dispatch({ type: 'openDocument', doc, newId: newDocumentId() });
+    const openPath = (path: string) => {
+      openDocumentFile(path).then(openDocument, () => alertQuietly(OPEN_FAILED));
+    };
+    const openFromDialog = () => {
+      pickSuiteFile().then(
+        (path) => {
+          if (path) openPath(path);
+        },
+        (err) => alertQuietly(`Couldn't show the open dialog. ${String(err)}`),
+      );
+    };
+    const surface: SurfaceActions = {
+      openApp: (app: AppSlug) => dispatch({ type: 'openApp', app, newId: newDocumentId() }),
+      openPath,
+      openDocument,
+      newDocument: (app, presetKey, template) => {
+        const doc = createDocument(app, presetKey, template);
+        const made = doc && documentSurface(doc);
+        if (made) dispatch({ type: 'addTab', surface: made, newId: newDocumentId() });
+      },
+      goBack: (tabId) => dispatch({ type: 'goBack', tabId }),
+      setTheme,
+    };
+    const shell: ShellActions = {
+      openApp: surface.openApp,
+      goHome: () => dispatch({ type: 'goHome', newId: newDocumentId() }),
+      closeActiveTab: () => closeTab(activeTab(latest.current.tabs).id),
+      cycleTab: (step) => dispatch({ type: 'cycle', step }),
+      openFromDialog,
+      toggleTheme: () => setTheme(otherTheme(latest.current.theme)),
+    };
+    const closeTab = (tabId: string) => dispatch({ type: 'closeTab', tabId, newId: newDocumentId() });
+    return { surface, shell, closeTab, select: (tabId: string) => dispatch({ type: 'select', tabId }) };
+  }, []);
+
+  // Start: settings first, then tell the host the launcher can be shown.
+  useEffect(() => {
+    let gone = false;
+    const main = isMainWindow();
+    void readStartSettings(main).then((start) => {
+      if (gone) return;
+      if (start.theme) {
+        latest.current.theme = start.theme;
+        setThemeState(start.theme);
+      }
+      setOnboarding(start.showOnboarding ? 'shown' : 'hidden');
+      if (main) void signalReady();
+    });
+    return () => {
+      gone = true;
+    };
+  }, []);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const id = keyCommand(event);
+      if (!id) return;
+      event.preventDefault();
+      runShellCommand(id, actions.shell);
+    };
+    window.addEventListener('keydown', onKey);
+    let stop: (() => void) | undefined;
+    let gone = false;
+    listen('wyr://menu', (payload) => {
+      const id = menuEventCommand(payload);
+      if (id) runShellCommand(id, actions.shell);
+    }).then(
+      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
+      () => undefined,
+    );
+    return () => {
+      gone = true;
+      window.removeEventListener('keydown', onKey);
+      stop?.();
+    };
+  }, [actions]);
+
+  const entries = stripEntries(tabs);
+  const shownTitles = useRef('');
+  shownTitles.current = entries.map((e) => e.title).join('\n');
+  useEffect(() => {
+    const timer = window.setInterval(() => {
+      const now = stripEntries(latest.current.tabs).map((e) => e.title).join('\n');
+      if (now !== shownTitles.current) redraw();
+    }, TITLE_POLL_MS);
+    return () => window.clearInterval(timer);
+  }, []);
+
+  if (onboarding === 'undecided') {
+    return (
+      <div className="app-shell">
+        <div className="app-view" />
+      </div>
+    );
+  }
+
+  if (onboarding === 'shown') {
+    const done = () => {
+      void storeOnboarded().finally(() => setOnboarding('hidden'));
+    };
+    return (
+      <div className="app-shell ob-shell-root">
+        <ResizeEdges />
+        <surfaces.Onboarding onTheme={(look) => actions.surface.setTheme(look === 'dark' ? 'dark' : 'light')} onDone={done} />
+      </div>
+    );
+  }
+
+  const active = activeTab(tabs).id;
+  const toggleTheme = actions.shell.toggleTheme;
+  return (
+    <div className="app-shell">
+      <TitleBar
+        theme={theme}
+        onNew={(kind) => actions.surface.openApp(kind === 'note' ? 'jotta' : kind)}
+        onOpen={actions.shell.openFromDialog}
+        onToggleTheme={toggleTheme}
+      />
+      <TabStrip tabs={entries} activeId={active} onSelect={actions.select} onClose={actions.closeTab} onNew={actions.shell.goHome} />
+      <ResizeEdges />
+      <div className="app-view">
+        {tabs.tabs.map((tab) => (
+          <div key={tab.id} className="tab-pane" data-tab-id={tab.id} style={{ display: tab.id === active ? 'flex' : 'none' }}>
+            <SurfaceView tab={tab} theme={theme} actions={actions.surface} />
+          </div>
+        ))}
+      </div>
+      <surfaces.CommandPalette
+        onOpenApp={actions.surface.openApp}
+        onOpenPath={actions.surface.openPath}
+        onToggleTheme={toggleTheme}
+        onPickOpen={actions.shell.openFromDialog}
+      />
+    </div>
+  );
+}

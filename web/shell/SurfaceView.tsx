@@ -1,0 +1,65 @@
+import { memo } from 'react';
+import type { Document, DocumentOf } from '../documents';
+import type { AppSlug } from '../launcher/catalogue';
+import type { Tab } from './surface';
+import { useSurfaces } from './surfaces';
+import type { Theme } from './theme';
+
+/** The App root's actions as the surfaces get them; stable for the page's life. */
+export interface SurfaceActions {
+  openApp(app: AppSlug): void;
+  openPath(path: string): void;
+  openDocument(doc: Document): void;
+  newDocument(app: AppSlug, presetKey: string, template: boolean): void;
+  goBack(tabId: string): void;
+  setTheme(theme: Theme): void;
+}
+
+interface SurfaceViewProps {
+  tab: Tab;
+  theme: Theme;
+  actions: SurfaceActions;
+}
+
+/** One tab's surface. Memoised so a change in one tab does not redraw the others. */
+export const SurfaceView = memo(function SurfaceView({ tab, theme, actions }: SurfaceViewProps) {
+  const c = useSurfaces();
+  const { surface } = tab;
+  const themed = { theme, onSetTheme: actions.setTheme };
+
+  switch (surface.kind) {
+    case 'office-home':
+      return <c.OfficeHome onOpenLocal={actions.openPath} onLaunch={actions.openApp} />;
+    case 'app-home':
+      switch (surface.app) {
+        case 'jotta':
+          return <c.NotesHome {...themed} />;
+        case 'hollin':
+          return <c.FileBrowser {...themed} onOpenDoc={actions.openDocument} />;
+        default: {
+          const app = surface.app;
+          return (
+            <c.AppHome
+              app={app}
+              {...themed}
+              onNew={(presetKey, template) => actions.newDocument(app, presetKey, template)}
+              onOpen={actions.openPath}
+            />
+          );
+        }
+      }
+  }
+
+  // Back acts on the editor's own tab, whichever tab is active when it arrives.
+  const editor = { onBack: () => actions.goBack(tab.id), onOpenDoc: actions.openDocument };
+  switch (surface.kind) {
+    case 'lettra':
+      return <c.DocumentEditor doc={surface.doc as DocumentOf<'lettra'>} {...editor} />;
+    case 'tallix':
+      return <c.SheetEditor doc={surface.doc as DocumentOf<'tallix'>} {...editor} />;
+    case 'ravelle':
+      return <c.SlidesEditor doc={surface.doc as DocumentOf<'ravelle'>} {...editor} />;
+    case 'note':
+      return <c.NoteEditor doc={surface.doc as DocumentOf<'note'>} {...editor} />;
+  }
+});

@@ -1,0 +1,170 @@
+import { useEffect, useRef, useState, type MouseEvent } from 'react';
+import { currentWindow } from './window-api';
+import { CloseIcon, MaximizeIcon, MinimizeIcon, RestoreIcon } from './icons';
+import { ABOUT_TEXT, titleBarMenus, type MenuContext, type NewKind } from './menus';
+import type { Theme } from './theme';
+
+export interface TitleBarProps {
+  theme: Theme;
+  onNew: (kind: NewKind) => void;
+  onOpen: () => void;
+  onToggleTheme: () => void;
+}
+
+// Window calls fail outside the real host (and may fail in it); the window
+// then simply does not change, so failures are dropped here on purpose.
+const quietly = (call: () => Promise<unknown>) => {
+  try {
+    void call().catch(() => undefined);
+  } catch {
+    // A bridge that throws synchronously is treated the same way.
+  }
+};
+
+function toggleFullscreen() {
+  quietly(async () => {
+    const full = await currentWindow.isFullscreen();
+    await currentWindow.setFullscreen(!full);
+  });
+}
+
+function editCommand(name: string) {
+  try {
+    document.execCommand(name);
+  } catch {
+    // The web view may refuse a command (paste without clipboard access).
+  }
+}
+
+/** Presses that land on the bar or the filler themselves move the window; a double press maximises. */
+function onDragPress(event: MouseEvent<HTMLElement>) {
+  if (event.button !== 0 || event.target !== event.currentTarget) return;
+  event.preventDefault();
+  if (event.detail >= 2) quietly(currentWindow.internalToggleMaximize);
+  else quietly(currentWindow.startDragging);
+}
+
+// Keeps the focus and selection where they are, so Edit commands act on them.
+const keepFocus = (event: MouseEvent) => event.preventDefault();
+
+export function TitleBar({ theme, onNew, onOpen, onToggleTheme }: TitleBarProps) {
+  const [maximized, setMaximized] = useState(false);
+  const [openMenu, setOpenMenu] = useState<string | null>(null);
+  const barRef = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    let alive = true;
+    const refresh = () =>
+      quietly(async () => {
+        const answer = await currentWindow.isMaximized();
+        if (alive && typeof answer === 'boolean') setMaximized(answer);
+      });
+    refresh();
+    // The page's resize follows the window's, so it stands for the window's resize event.
+    window.addEventListener('resize', refresh);
+    return () => {
+      alive = false;
+      window.removeEventListener('resize', refresh);
+    };
+  }, []);
+
+  useEffect(() => {
+    if (openMenu === null) return;
+    const onPress = (event: globalThis.MouseEvent) => {
+      if (!barRef.current?.contains(event.target as Node)) setOpenMenu(null);
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') setOpenMenu(null);
+    };
+    document.addEventListener('mousedown', onPress, true);
+    window.addEventListener('keydown', onKey);
+    return () => {
+      document.removeEventListener('mousedown', onPress, true);
+      window.removeEventListener('keydown', onKey);
+    };
+  }, [openMenu]);
+
+  const ctx: MenuContext = {
+    theme,
+    onNew,
+    onOpen,
+    onToggleTheme,
+    closeWindow: () => quietly(currentWindow.close),
+    toggleFullscreen,
+    editCommand,
+    about: () => window.alert(ABOUT_TEXT),
+  };
+
+  return (
+    <div className="titlebar" ref={barRef} onMouseDown={onDragPress}>
+      <div className="tb-logo">
+        <img src={theme === 'dark' ? 'logo-dark.png' : 'logo-light.png'} alt="Pelmora Marlune" draggable={false} />
+      </div>
+      <div className="tb-menu" role="menubar">
+        {titleBarMenus.map((menu) => {
+          const isOpen = openMenu === menu.name;
+          return (
+            <div className="tb-m" key={menu.name}>
+              <button
+                type="button"
+                className={isOpen ? 'tb-mbtn is-open' : 'tb-mbtn'}
+                aria-haspopup="menu"
+                aria-expanded={isOpen}
+                onMouseDown={keepFocus}
+                onClick={() => setOpenMenu(isOpen ? null : menu.name)}
+                onMouseEnter={() => {
+                  if (openMenu !== null && !isOpen) setOpenMenu(menu.name);
+                }}
+              >
+                {menu.name}
+              </button>
+              {isOpen && (
+                <div className="tb-drop" role="menu" aria-label={menu.name}>
+                  {menu.items.map((item, i) =>
+                    item === 'separator' ? (
+                      <div className="tb-sep2" role="separator" key={i} />
+                    ) : (
+                      <button
+                        type="button"
+                        className="tb-item"
+                        role="menuitem"
+                        key={i}
+                        onMouseDown={keepFocus}
+                        onClick={() => {
+                          setOpenMenu(null);
+                          item.run(ctx);
+                        }}
+                      >
+                        <span>{item.label(ctx)}</span>
+                        {item.accel && <span className="tb-accel">{item.accel}</span>}
+                      </button>
+                    ),
+                  )}
+                </div>
+              )}
+            </div>
+          );
+        })}
+      </div>
+      <div className="tb-fill" onMouseDown={onDragPress} />
+      <div className="tb-win">
+        <button type="button" className="tb-wbtn" title="Minimize" aria-label="Minimize" onMouseDown={keepFocus} onClick={() => quietly(currentWindow.minimize)}>
+          <MinimizeIcon />
+        </button>
+        <button
+          type="button"
+          className="tb-wbtn"
+          title={maximized ? 'Restore' : 'Maximize'}
+          aria-label={maximized ? 'Restore' : 'Maximize'}
+          onMouseDown={keepFocus}
+          onClick={() => quietly(currentWindow.toggleMaximize)}
+        >
+          {maximized ? <RestoreIcon /> : <MaximizeIcon />}
+        </button>
+        <button type="button" className="tb-wbtn tb-close" title="Close" aria-label="Close" onMouseDown={keepFocus} onClick={() => quietly(currentWindow.close)}>
+          <CloseIcon />
+        </button>
+      </div>
+    </div>
+  );
+}

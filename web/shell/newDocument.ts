@@ -1,0 +1,39 @@
+// New documents made from an app home's presets and templates.
+import { documentPresets, newDocumentId, newSheetBody, newSlidesBody, type Document } from '../documents';
+import type { AppSlug } from '../launcher/catalogue';
+
+/** A fresh, unsaved document of the app's kind, or null for an app without presets. */
+export function createDocument(app: AppSlug, presetKey: string, template: boolean, now: number = Date.now()): Document | null {
+  const common = { id: newDocumentId() };
+  switch (app) {
+    case 'lettra': {
+      const preset = documentPresets.find((p) => p.key === presetKey) ?? documentPresets.find((p) => p.key === 'document');
+      const body = preset ? (template ? preset.template : preset.starter) : '<p></p>';
+      return { ...common, kind: 'lettra', preset: presetKey, title: 'Untitled document', updated: now, path: null, cloud: false, body, meta: {} };
+    }
+    case 'tallix':
+      return {
+        ...common,
+        kind: 'tallix',
+        preset: presetKey,
+        title: 'Untitled spreadsheet',
+        updated: now,
+        path: null,
+        cloud: false,
+        body: newSheetBody(presetKey, template),
+      };
+    case 'ravelle':
+      return {
+        ...common,
+        kind: 'ravelle',
+        preset: presetKey,
+        title: 'Untitled presentation',
+        updated: now,
+        path: null,
+        cloud: false,
+        body: newSlidesBody(presetKey, template),
+      };
+    default:
+      return null;
+  }
+}
