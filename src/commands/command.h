@@ -8,7 +8,7 @@
 
 namespace marlune {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 class CommandResult {
  public:
