@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { flushSync } from 'react-dom';
 import { loadRecents, relativeTime, type RecentEntry } from '../documents';
 import { AppMark } from './AppMark';
 import { MagnifierIcon } from './icons';
@@ -60,7 +61,8 @@ export function CommandPalette(props: CommandPaletteProps) {
   }, [open, sel]);
 
   const run = (row: PaletteItem) => {
-    setOpen(false);
+    // The overlay leaves the screen before the action starts (a dialog, a new tab).
+    flushSync(() => setOpen(false));
     runPaletteAction(row.run, handlers.current);
   };
 
