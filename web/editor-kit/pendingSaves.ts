@@ -1,0 +1,57 @@
+// Saves that must not be lost when the page goes away: the waits still
+// pending and the writes still running, across every editor of the page. The
+// host asks the page to finish them before it destroys a window or exits, by
+// calling window.__MARLUNE__.flushSaves() and awaiting the promise; leaving the
+// page (pagehide, beforeunload) starts them too, without waiting.
+
+export interface FlushableCycle {
+  flush(): Promise<void>;
+}
+
+const pendingCycles = new Set<FlushableCycle>();
+const runningSaves = new Set<Promise<void>>();
+
+export function trackPendingCycle(cycle: FlushableCycle): void {
+  installFlushHook();
+  pendingCycles.add(cycle);
+}
+
+export function untrackPendingCycle(cycle: FlushableCycle): void {
+  pendingCycles.delete(cycle);
+}
+
+export function trackSave(save: Promise<void>): void {
+  runningSaves.add(save);
+  void save.finally(() => runningSaves.delete(save));
+}
+
+/** Whether any wait is pending or any write is still running. */
+export function hasPendingSaves(): boolean {
+  return pendingCycles.size > 0 || runningSaves.size > 0;
+}
+
+/** Saves every pending wait now and resolves when all writes have finished, whatever their outcome. */
+export async function flushPendingSaves(): Promise<void> {
+  const cycles = [...pendingCycles];
+  pendingCycles.clear();
+  const flushes = cycles.map((cycle) => cycle.flush());
+  await Promise.allSettled([...flushes, ...runningSaves]);
+}
+
+let installed = false;
+
+/** Puts `flushSaves` on the host globals and starts pending saves when the page is left. Idempotent. */
+export function installFlushHook(): void {
+  if (installed || typeof window === 'undefined') return;
+  installed = true;
+  // Added to the existing object: the host and the bridge keep their own members on it.
+  const globals = window as unknown as { __MARLUNE__?: Record<string, unknown> };
+  (globals.__MARLUNE__ ??= {}).flushSaves = flushPendingSaves;
+  const leave = () => {
+    if (pendingCycles.size > 0) void flushPendingSaves();
+  };
+  window.addEventListener('pagehide', leave);
+  window.addEventListener('beforeunload', leave);
+}
+
+installFlushHook();

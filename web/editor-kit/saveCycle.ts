@@ -1,0 +1,226 @@
+// The one way every document editor keeps its file on disk: each change shows
+// "Editing…" and restarts a 600 ms wait; when it runs out a document with a
+// path is written and moved to the head of the recents, one without says so.
+// "Save to…" gives a path, Back saves before leaving. The cycle writes into the
+// very document object the tab holds, so the tab always has the last saved state.
+import {
+  openExternal as openExternalDefault,
+  pickSaveTarget as pickSaveTargetDefault,
+  saveDocument as saveDocumentDefault,
+  type Document,
+} from '../documents';
+import deployment from '../../config/deployment.json';
+import { trackPendingCycle, trackSave, untrackPendingCycle, type FlushableCycle } from './pendingSaves';
+
+export const SAVE_WAIT_MS = 600;
+
+export const SaveStatus = {
+  saved: 'Saved',
+  noPathAtOpening: 'Saves to your computer — pick a location',
+  editing: 'Editing…',
+  noPath: 'Not saved — choose a location',
+  failed: "Couldn't save",
+  cloud: 'Sign in to enable Hollinet sync',
+} as const;
+
+/** The part of a path after its last "/" (a backslash is an ordinary file-name character here). */
+export function fileName(path: string): string {
+  return path.slice(path.lastIndexOf('/') + 1);
+}
+
+export const savedStatus = (path: string) => `Saved · ${fileName(path)}`;
+
+export interface SaveServices {
+  saveDocument: (doc: Document) => Promise<void>;
+  pickSaveTarget: (name: string, extension: string, label: string) => Promise<string | null>;
+  openExternal: (target: string) => Promise<void> | void;
+  webOfficeUrl: string;
+}
+
+/** The editor's content as a save writes it: the body and, for Lettra, the side panel's record. */
+export interface EditorSnapshot {
+  body: unknown;
+  meta?: unknown;
+}
+
+export interface SaveCycleOptions {
+  doc: Document;
+  /** "Untitled document" and so on: saved as the title while the title field is empty. */
+  untitledTitle: string;
+  extension: string;
+  /** The save dialog's filter label. */
+  noun: string;
+  /**
+   * Whether the title watch (each title edit, and once at opening) runs for a
+   * document without a path too; the sheet and deck editors wait for a path.
+   */
+  watchTitleWithoutPath: boolean;
+  /** The title field's text at this moment. */
+  title: () => string;
+  /** The content at this moment; read when a save runs, never before. */
+  snapshot: () => EditorSnapshot;
+  onStatus: (text: string) => void;
+  services?: Partial<SaveServices>;
+}
+
+export interface SaveCycle {
+  readonly status: string;
+  /** A change: "Editing…" and a new 600 ms wait. */
+  scheduleSave(): void;
+  /** The title watch: call at each title edit. */
+  titleChanged(): void;
+  /** Call once when the editor has opened: the title watch's first run. */
+  opened(): void;
+  saveNow(): Promise<void>;
+  /** "Save to…". */
+  saveAs(): Promise<void>;
+  /** Back: saves a document with a path, then leaves through `onBack`. */
+  back(onBack: () => void): Promise<void>;
+  /** "Hollinet". */
+  cloudSync(): void;
+  /** Runs a pending wait's save now; resolves when every save of this cycle has finished. */
+  flush(): Promise<void>;
+}
+
+export function createSaveCycle(options: SaveCycleOptions): SaveCycle {
+  const { doc } = options;
+  const services: SaveServices = {
+    saveDocument: saveDocumentDefault,
+    pickSaveTarget: pickSaveTargetDefault,
+    openExternal: openExternalDefault,
+    webOfficeUrl: deployment.webOfficeUrl,
+    ...options.services,
+  };
+  let status: string = doc.path ? SaveStatus.saved : SaveStatus.noPathAtOpening;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const running = new Set<Promise<void>>();
+
+  const setStatus = (text: string) => {
+    status = text;
+    options.onStatus(text);
+  };
+
+  const savedTitle = () => options.title() || options.untitledTitle;
+
+  // Copies the editor's state into the document: title, body, meta and the time.
+  const copyState = () => {
+    const snap = options.snapshot();
+    const target = doc as unknown as Record<string, unknown>;
+    target.title = savedTitle();
+    target.body = snap.body;
+    if ('meta' in snap) target.meta = snap.meta;
+    target.updated = Date.now();
+  };
+
+  const track = (save: Promise<void>): Promise<void> => {
+    running.add(save);
+    trackSave(save);
+    void save.finally(() => running.delete(save));
+    return save;
+  };
+
+  const cancelWait = () => {
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+    untrackPendingCycle(flushable);
+  };
+
+  const write = async (path: string) => {
+    try {
+      await services.saveDocument(doc);
+      setStatus(savedStatus(path));
+    } catch {
+      setStatus(SaveStatus.failed);
+    }
+  };
+
+  const saveNow = (): Promise<void> =>
+    track(
+      (async () => {
+        copyState();
+        const { path } = doc;
+        if (!path) {
+          setStatus(SaveStatus.noPath);
+          return;
+        }
+        await write(path);
+      })(),
+    );
+
+  const flushable: FlushableCycle = {
+    flush: () => flush(),
+  };
+
+  const scheduleSave = () => {
+    setStatus(SaveStatus.editing);
+    if (timer !== null) clearTimeout(timer);
+    timer = setTimeout(() => {
+      timer = null;
+      untrackPendingCycle(flushable);
+      void saveNow();
+    }, SAVE_WAIT_MS);
+    trackPendingCycle(flushable);
+  };
+
+  const titleChanged = () => {
+    if (options.watchTitleWithoutPath || doc.path) scheduleSave();
+  };
+
+  const saveAs = async () => {
+    let path: string | null;
+    try {
+      path = await services.pickSaveTarget(savedTitle(), options.extension, options.noun);
+    } catch {
+      // A dialog that cannot open is a failed save of this document, not a cancel.
+      setStatus(SaveStatus.failed);
+      return;
+    }
+    if (path === null) return;
+    await track(
+      (async () => {
+        copyState();
+        const target = doc as unknown as Record<string, unknown>;
+        target.path = path;
+        target.cloud = false;
+        await write(path);
+      })(),
+    );
+  };
+
+  const back = async (onBack: () => void) => {
+    cancelWait();
+    if (doc.path) await saveNow();
+    onBack();
+  };
+
+  const cloudSync = () => {
+    void Promise.resolve()
+      .then(() => services.openExternal(`${services.webOfficeUrl}/login`))
+      .catch(() => undefined);
+    setStatus(SaveStatus.cloud);
+  };
+
+  async function flush(): Promise<void> {
+    if (timer !== null) {
+      cancelWait();
+      void saveNow();
+    }
+    await Promise.allSettled([...running]);
+  }
+
+  const cycle: SaveCycle = {
+    get status() {
+      return status;
+    },
+    scheduleSave,
+    titleChanged,
+    // A saved document is rewritten 600 ms after opening and moves to the head of the recents.
+    opened: titleChanged,
+    saveNow,
+    saveAs,
+    back,
+    cloudSync,
+    flush,
+  };
+  return cycle;
+}
