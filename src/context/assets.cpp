@@ -24,14 +24,16 @@ struct DecoderDeleter {
   void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
 };
 
-// Decompresses into a fresh buffer, growing it a chunk at a time; nothing when the data
-// is not one complete Brotli stream.
-std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t> compressed) {
+// Decompresses into a fresh buffer a chunk at a time; nothing when the data is not one
+// complete Brotli stream of the entry's size.
+std::optional<std::vector<std::uint8_t>> decompress(const AssetEntry& entry) {
+  const std::span<const std::uint8_t> compressed = entry.compressed;
   std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
 
   std::vector<std::uint8_t> out;
+  out.reserve(entry.size + kChunkSize);  // the last chunk is offered whole
   const std::uint8_t* next_in = compressed.data();
   std::size_t available_in = compressed.size();
   for (;;) {
@@ -46,6 +48,7 @@ std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t
       case BROTLI_DECODER_RESULT_SUCCESS:
         // Bytes after the end of the stream mean the entry is not what the generator wrote.
         if (available_in != 0) return std::nullopt;
+        if (entry.size != 0 && out.size() != entry.size) return std::nullopt;
         return out;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
         continue;
@@ -85,7 +88,7 @@ const AssetEntry* EmbeddedAssets::find(std::string_view key) const {
 std::optional<std::vector<std::uint8_t>> EmbeddedAssets::get(std::string_view key) const {
   const AssetEntry* entry = find(key);
   if (!entry) return std::nullopt;
-  return decompress(entry->compressed);
+  return decompress(*entry);
 }
 
 std::optional<ServedAsset> EmbeddedAssets::serve(std::string_view request_path) const {
@@ -94,7 +97,7 @@ std::optional<ServedAsset> EmbeddedAssets::serve(std::string_view request_path) 
   for (const std::string& candidate : candidates) {
     const AssetEntry* entry = find(candidate);
     if (!entry) continue;
-    auto bytes = decompress(entry->compressed);
+    auto bytes = decompress(*entry);
     if (!bytes) return std::nullopt;
     return ServedAsset{candidate, media_type_for_key(candidate), std::move(*bytes)};
   }

@@ -17,6 +17,10 @@ namespace marlune {
 struct AssetEntry {
   std::string_view path;  // always with a leading "/"
   std::span<const std::uint8_t> compressed;
+  // Decompressed bytes, 0 when not known. Lets a request size its buffer once (a page
+  // fault per re-grown page is most of the cost of serving the bundle) and catches an
+  // entry that decompresses to something else.
+  std::size_t size = 0;
 };
 
 struct ServedAsset {

@@ -173,8 +173,8 @@ constexpr std::uint8_t kTruncated[] = {0x0f, 0x00, 0x80};
 constexpr std::uint8_t kTrailing[] = {0x0f, 0x00, 0x80, 0x78, 0x03, 0x00};
 constexpr std::uint8_t kGarbage[] = {0xde, 0xad, 0xbe, 0xef, 0x00, 0x11};
 
-constexpr std::array<AssetEntry, 9> kFixture = {{
-    {"/index.html", kX},
+constexpr std::array<AssetEntry, 10> kFixture = {{
+    {"/index.html", kX, 1},
     {"/guide.html", kX},
     {"/guide/index.html", kX},
     {"/docs/index.html", kX},
@@ -183,6 +183,7 @@ constexpr std::array<AssetEntry, 9> kFixture = {{
     {"/truncated.js", kTruncated},
     {"/trailing.js", kTrailing},
     {"/garbage.js", kGarbage},
+    {"/wrong-size.js", kX, 2},
 }};
 
 class FixtureLookup : public testing::TestWithParam<LookupCase> {};
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Fallbacks, FixtureLookup,
 
 TEST(FixtureAssets, DamagedDataIsNotServedAsAnAsset) {
   const EmbeddedAssets assets(kFixture, "");
-  for (const char* key : {"/truncated.js", "/trailing.js", "/garbage.js"}) {
+  for (const char* key : {"/truncated.js", "/trailing.js", "/garbage.js", "/wrong-size.js"}) {
     EXPECT_FALSE(assets.get(key).has_value()) << key;
     EXPECT_FALSE(assets.serve(key).has_value()) << key;
   }
