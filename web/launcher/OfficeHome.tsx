@@ -80,7 +80,7 @@ export function OfficeHome({ onOpenLocal, onLaunch }: OfficeHomeProps) {
         )}
       </header>
 
-      <main className="oh-wrap">
+      <div className="oh-wrap">
         <div className="greeting">{greetingAt(new Date())}</div>
         <h1 className="title">Marlune</h1>
         <p className="sub">Pick an app to get to work. Each one opens in its own tab.</p>
@@ -119,7 +119,7 @@ export function OfficeHome({ onOpenLocal, onLaunch }: OfficeHomeProps) {
             </ul>
           </section>
         )}
-      </main>
+      </div>
 
       {linkOpen && LinkDialog && (
         <LinkDialog
