@@ -1,4 +1,16 @@
-import type { Document } from '../documents';
+// The surface that edits one Lettra document in a tab: the editor bar, the
+// formatting toolbar band, the page and the status bar.
+import { useEffect, useRef, useState } from 'react';
+import type { Editor } from '@tiptap/core';
+import { DocumentKinds, type Document, type LettraMeta } from '../documents';
+import { BackButton, SaveButtons, TitleField } from '../editor-kit/EditorBarParts';
+import { useRichTextEditor } from '../editor-kit/useRichTextEditor';
+import { useSaveCycle } from '../editor-kit/useSaveCycle';
+import { lettraExtensions } from './extensions';
+import { openingOf, UNTITLED_DOCUMENT } from './opening';
+import { documentStats, type DocumentStats } from './stats';
+import { StatusBar } from './StatusBar';
+import './DocumentEditor.css';
 
 export interface DocumentEditorProps {
   doc: Document;
@@ -6,15 +18,72 @@ export interface DocumentEditorProps {
   onOpenDoc: (doc: Document) => void;
 }
 
+const NO_STATS: DocumentStats = { words: 0, chars: 0, pages: 1 };
+
 export function DocumentEditor({ doc, onBack }: DocumentEditorProps) {
+  const [opening] = useState(() => openingOf(doc));
+  const metaRef = useRef<LettraMeta>(opening.meta);
+  const editorRef = useRef<Editor | null>(null);
+  // The body as it stood when the editor went away: a wait still pending after
+  // the tab closed saves this.
+  const lastBody = useRef(opening.content);
+  const leaving = useRef(false);
+
+  const { cycle, status, title, setTitle } = useSaveCycle({
+    doc,
+    untitledTitle: UNTITLED_DOCUMENT,
+    extension: DocumentKinds.lettra.extension,
+    noun: DocumentKinds.lettra.noun,
+    watchTitleWithoutPath: true,
+    initialTitle: opening.title,
+    snapshot: () => {
+      const editor = editorRef.current;
+      return { body: editor && !editor.isDestroyed ? editor.getHTML() : lastBody.current, meta: metaRef.current };
+    },
+  });
+
+  const { editor, hostRef } = useRichTextEditor({
+    extensions: lettraExtensions,
+    content: opening.content,
+    onChange: () => cycle.scheduleSave(),
+    onDestroy: (e) => {
+      lastBody.current = e.getHTML();
+      editorRef.current = null;
+    },
+  });
+  editorRef.current = editor;
+
+  // Counted at opening and whenever the status text changes, never per keystroke.
+  const [stats, setStats] = useState(NO_STATS);
+  useEffect(() => {
+    if (editor) setStats(documentStats(editor.state.doc));
+  }, [editor, status]);
+
+  const back = () => {
+    if (leaving.current) return;
+    leaving.current = true;
+    void cycle.back(onBack);
+  };
+
+  const { page } = opening;
   return (
     <div className="editor">
-      <div className="topbar">
-        <button type="button" className="btn ghost sm" onClick={onBack}>
-          Back
-        </button>
-        <span>{doc.title}</span>
+      <div className="ed-bar">
+        <BackButton onClick={back} />
+        <TitleField value={title} onChange={setTitle} label="Title" />
+        <span className="ed-fill" />
+        <SaveButtons cycle={cycle} />
       </div>
+      <div className="ed-body">
+        <div className="ed-scroll">
+          <div
+            ref={hostRef}
+            className={page.page ? `page ${page.page}` : 'page'}
+            style={{ fontFamily: page.font, fontSize: page.fontSize, lineHeight: page.lineHeight }}
+          />
+        </div>
+      </div>
+      <StatusBar stats={stats} status={status} />
     </div>
   );
 }

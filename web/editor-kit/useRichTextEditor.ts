@@ -1,0 +1,42 @@
+// One rich-text editor for the life of a surface, mounted into the element
+// that `hostRef` is given (the page), so the editor's content is the page's
+// only child.
+import { useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { Editor, type AnyExtension } from '@tiptap/core';
+
+export interface RichTextEditorOptions {
+  extensions: () => AnyExtension[];
+  /** The HTML the editor opens with; read once. */
+  content: string;
+  /** Each step that changes the document (typing, formatting, paste, undo); not cursor moves. */
+  onChange: (editor: Editor) => void;
+  /** Runs just before the editor is destroyed, while its content can still be read. */
+  onDestroy?: (editor: Editor) => void;
+}
+
+export function useRichTextEditor(options: RichTextEditorOptions) {
+  const [editor, setEditor] = useState<Editor | null>(null);
+  const [host, setHost] = useState<HTMLElement | null>(null);
+  const latest = useRef(options);
+  latest.current = options;
+
+  useLayoutEffect(() => {
+    if (!host) return undefined;
+    const instance = new Editor({
+      element: host,
+      extensions: latest.current.extensions(),
+      content: latest.current.content,
+      autofocus: 'end',
+      onUpdate: ({ editor: e }) => latest.current.onChange(e),
+    });
+    setEditor(instance);
+    return () => {
+      latest.current.onDestroy?.(instance);
+      instance.destroy();
+      setEditor(null);
+    };
+  }, [host]);
+
+  const hostRef = useCallback((element: HTMLElement | null) => setHost(element), []);
+  return { editor, hostRef };
+}

@@ -1,0 +1,38 @@
+// The save cycle as a surface uses it: one cycle per document for the life of
+// the surface, its status as state, and the title field wired to the title watch.
+import { useEffect, useRef, useState } from 'react';
+import { createSaveCycle, type EditorSnapshot, type SaveCycleOptions } from './saveCycle';
+
+export interface UseSaveCycleOptions extends Omit<SaveCycleOptions, 'title' | 'snapshot' | 'onStatus'> {
+  /** The title field's first text. */
+  initialTitle: string;
+  snapshot: () => EditorSnapshot;
+}
+
+export function useSaveCycle(options: UseSaveCycleOptions) {
+  const latest = useRef(options);
+  latest.current = options;
+  const [title, setTitleState] = useState(options.initialTitle);
+  const titleRef = useRef(title);
+  const [cycle] = useState(() =>
+    createSaveCycle({
+      ...options,
+      title: () => titleRef.current,
+      snapshot: () => latest.current.snapshot(),
+      onStatus: (text) => setStatus(text),
+    }),
+  );
+  const [status, setStatus] = useState(cycle.status);
+
+  useEffect(() => {
+    cycle.opened();
+  }, [cycle]);
+
+  const setTitle = (text: string) => {
+    titleRef.current = text;
+    setTitleState(text);
+    cycle.titleChanged();
+  };
+
+  return { cycle, status, title, setTitle };
+}
