@@ -18,6 +18,8 @@ struct Ordered {
   const char* higher;
 };
 
+std::ostream& operator<<(std::ostream& os, const Ordered& o) { return os << o.lower << " < " << o.higher; }
+
 class SemVerOrder : public testing::TestWithParam<Ordered> {};
 
 TEST_P(SemVerOrder, LowerRanksBelowHigher) {
