@@ -5,8 +5,67 @@
 namespace marlune {
 
 namespace {
-constexpr std::array<std::string_view, 8> kScripts = {"", "", "", "", "", "", "", ""};
-}
+
+// The core: the window's label (read from the page address, since every view of the
+// shared web process shares these scripts) and invoke() over the "/.ipc" bridge. The
+// page's own bridge binding uses this invoke when it is present.
+constexpr std::string_view kCore = R"js((function () {
+  var host = window.__MARLUNE__ = window.__MARLUNE__ || {};
+  var post = window.fetch.bind(window);
+  host.label = new URLSearchParams(window.location.search).get('label') || '';
+  host.invoke = function (cmd, args) {
+    return post('/.ipc', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ cmd: cmd, args: args === undefined ? {} : args })
+    }).then(function (response) { return response.json(); }).then(function (envelope) {
+      if (envelope.ok) return envelope.value;
+      throw typeof envelope.error === 'string' ? envelope.error : JSON.stringify(envelope.error);
+    });
+  };
+)js"
+#ifdef MARLUNE_TESTING
+                                       R"js(  window.__marlune = { invoke: host.invoke, label: host.label };
+)js"
+#endif
+                                       R"js(})();)js";
+
+// alert() shows a message box and returns at once; confirm() answers a promise of
+// the user's true or false.
+constexpr std::string_view kDialog = R"js((function () {
+  var host = window.__MARLUNE__;
+  window.alert = function (message) {
+    host.invoke('plugin:dialog|message', { message: String(message) }).catch(function () {});
+  };
+  window.confirm = function (message) {
+    return host.invoke('plugin:dialog|message', { message: String(message), buttons: 'OkCancel' })
+      .then(function (answer) { return answer === true; }, function () { return false; });
+  };
+})();)js";
+
+// Links meant for a new window open with the system's default handler.
+constexpr std::string_view kOpener = R"js((function () {
+  var host = window.__MARLUNE__;
+  function install() {
+    if (!document.body) return;
+    document.body.addEventListener('click', function (event) {
+      var element = event.target;
+      while (element && !(element instanceof HTMLAnchorElement)) element = element.parentElement;
+      if (!element) return;
+      var href = element.href;
+      if (href && /^(https?:\/\/|mailto:|tel:)/.test(href) && element.target === '_blank') {
+        host.invoke('plugin:shell|open', { path: href }).catch(function () {});
+        event.preventDefault();
+      }
+    });
+  }
+  if (document.readyState === 'complete' || document.readyState === 'interactive') install();
+  else window.addEventListener('DOMContentLoaded', install, true);
+})();)js";
+
+constexpr std::array<std::string_view, 8> kScripts = {kCore, kDialog, "", "", "", kOpener, "", ""};
+
+}  // namespace
 
 std::span<const std::string_view> page_api_scripts() { return kScripts; }
 

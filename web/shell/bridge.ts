@@ -8,6 +8,8 @@ type Listener = (payload: unknown) => void;
 interface HostGlobals {
   label?: string;
   emit?: (event: string, payload: unknown) => void;
+  // Installed by the host before the page's scripts; same transport as below.
+  invoke?: (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
 }
 
 declare global {
@@ -43,6 +45,8 @@ export function windowLabel(): string {
 }
 
 export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  const hostInvoke = host().invoke;
+  if (hostInvoke) return (await hostInvoke(cmd, args)) as T;
   let response: Response;
   try {
     response = await fetch(new URL('/.ipc', window.location.href), {

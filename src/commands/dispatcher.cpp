@@ -1,0 +1,205 @@
+#include "commands/dispatcher.h"
+
+#include "commands/files.h"
+#include "commands/folders.h"
+#include "commands/listing.h"
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+namespace marlune {
+
+namespace {
+
+struct ArgumentError {
+  std::string text;
+};
+
+// Names the JSON value the way the reader reports a mismatch.
+std::string unexpected(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "boolean `" + value.dump() + "`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case Json::value_t::string: return "string " + value.dump();
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "bytes";
+  }
+}
+
+// Takes the named arguments of one request, in the order the body asks for them.
+class Args {
+ public:
+  Args(const CommandRequest& request, std::string_view first_key)
+      : request_(request), first_key_(first_key) {}
+
+  std::string text(std::string_view key) const {
+    const Json& value = member(key);
+    if (!value.is_string()) throw mismatch(key, "invalid type: " + unexpected(value) + ", expected a string");
+    return value.get<std::string>();
+  }
+
+  std::vector<std::string> texts(std::string_view key) const {
+    const Json& value = member(key);
+    if (!value.is_array()) throw mismatch(key, "invalid type: " + unexpected(value) + ", expected a sequence");
+    std::vector<std::string> out;
+    for (const Json& item : value) {
+      if (!item.is_string()) throw mismatch(key, "invalid type: " + unexpected(item) + ", expected a string");
+      out.push_back(item.get<std::string>());
+    }
+    return out;
+  }
+
+ private:
+  ArgumentError mismatch(std::string_view key, const std::string& detail) const {
+    return {"invalid args `" + std::string(key) + "` for command `" + request_.name + "`: " + detail};
+  }
+
+  const Json& member(std::string_view key) const {
+    if (std::holds_alternative<Bytes>(request_.payload)) {
+      // A raw payload is reported once, for the command's first JSON key.
+      throw mismatch(first_key_, "command " + request_.name + " expected a value for key " +
+                                     std::string(first_key_) + " but the IPC call used a bytes payload");
+    }
+    const Json& args = std::get<Json>(request_.payload);
+    if (args.is_object()) {
+      auto it = args.find(key);
+      if (it != args.end()) return *it;
+    }
+    throw mismatch(key, "command " + request_.name + " missing required key " + std::string(key));
+  }
+
+  const CommandRequest& request_;
+  std::string_view first_key_;
+};
+
+enum class Runs { Inline, Task };
+
+using Body = CommandResult (*)(const CommandBodies&, const Args&, const Caller&);
+
+struct Command {
+  std::string_view name;
+  Runs runs;
+  std::string_view first_key;  // empty when the command takes no JSON argument
+  Body body;
+};
+
+CommandResult unavailable(std::string_view name) {
+  return CommandResult::fail(std::string(name) + " is not available in this build");
+}
+
+template <typename F, typename... A>
+CommandResult call(const F& f, std::string_view name, A&&... args) {
+  if (!f) return unavailable(name);
+  return f(std::forward<A>(args)...);
+}
+
+// Inputs are taken in the order listed; the first that fails answers for the request.
+constexpr std::array<Command, 17> kCommands = {{
+    {"ready", Runs::Inline, "",
+     [](const CommandBodies& b, const Args&, const Caller& c) { return call(b.ready, "ready", c); }},
+    {"open_app_window", Runs::Inline, "slug",
+     [](const CommandBodies& b, const Args& a, const Caller& c) {
+       auto slug = a.text("slug");
+       return call(b.open_app_window, "open_app_window", c, slug);
+     }},
+    {"read_text_file", Runs::Inline, "path",
+     [](const CommandBodies&, const Args& a, const Caller&) { return read_text_file(a.text("path")); }},
+    {"write_text_file", Runs::Inline, "path",
+     [](const CommandBodies&, const Args& a, const Caller&) {
+       auto path = a.text("path");
+       auto contents = a.text("contents");
+       return write_text_file(path, contents);
+     }},
+    {"file_exists", Runs::Inline, "path",
+     [](const CommandBodies&, const Args& a, const Caller&) { return file_exists(a.text("path")); }},
+    {"delete_file", Runs::Inline, "path",
+     [](const CommandBodies&, const Args& a, const Caller&) { return delete_file(a.text("path")); }},
+    {"list_directory", Runs::Inline, "path",
+     [](const CommandBodies&, const Args& a, const Caller&) { return list_directory(a.text("path")); }},
+    {"user_directories", Runs::Inline, "",
+     [](const CommandBodies&, const Args&, const Caller&) { return user_directories(); }},
+    {"default_documents_dir", Runs::Inline, "",
+     [](const CommandBodies&, const Args&, const Caller&) { return default_documents_dir(); }},
+    {"set_sync_folders", Runs::Inline, "paths",
+     [](const CommandBodies& b, const Args& a, const Caller& c) {
+       auto paths = a.texts("paths");
+       return call(b.set_sync_folders, "set_sync_folders", c, paths);
+     }},
+    {"quick_search_index", Runs::Inline, "",
+     [](const CommandBodies&, const Args&, const Caller&) { return quick_search_index(); }},
+    {"validate_jwt", Runs::Task, "jwt",
+     [](const CommandBodies& b, const Args& a, const Caller&) {
+       auto jwt = a.text("jwt");
+       return call(b.validate_jwt, "validate_jwt", jwt);
+     }},
+    {"cloud_upload_file", Runs::Task, "jwt",
+     [](const CommandBodies& b, const Args& a, const Caller&) {
+       auto jwt = a.text("jwt");
+       auto user_id = a.text("userId");
+       auto path = a.text("path");
+       return call(b.cloud_upload_file, "cloud_upload_file", jwt, user_id, path);
+     }},
+    {"start_link_callback", Runs::Task, "",
+     [](const CommandBodies& b, const Args&, const Caller& c) {
+       return call(b.start_link_callback, "start_link_callback", c);
+     }},
+    {"pick_image_data_url", Runs::Task, "",
+     [](const CommandBodies& b, const Args&, const Caller& c) {
+       return call(b.pick_image_data_url, "pick_image_data_url", c);
+     }},
+    {"pick_save_destination", Runs::Task, "suggested",
+     [](const CommandBodies& b, const Args& a, const Caller& c) {
+       auto suggested = a.text("suggested");
+       return call(b.pick_save_destination, "pick_save_destination", c, suggested);
+     }},
+    {"pick_open_files", Runs::Task, "",
+     [](const CommandBodies& b, const Args&, const Caller& c) {
+       return call(b.pick_open_files, "pick_open_files", c);
+     }},
+}};
+
+const Command* find_command(std::string_view name) {
+  for (const auto& command : kCommands)
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
+CommandResult run_body(const Command& command, const CommandBodies& bodies, const CommandRequest& request) {
+  try {
+    Args args(request, command.first_key);
+    return command.body(bodies, args, Caller{request.window_label});
+  } catch (const ArgumentError& e) {
+    return CommandResult::fail(e.text);
+  }
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(CommandBodies bodies, TaskRunner run_task)
+    : bodies_(std::move(bodies)), run_task_(std::move(run_task)) {}
+
+bool Dispatcher::is_command(std::string_view name) { return find_command(name) != nullptr; }
+
+bool Dispatcher::dispatch(CommandRequest request, Reply reply) const {
+  const Command* command = find_command(request.name);
+  if (!command) return false;
+  if (command->runs == Runs::Inline) {
+    reply(run_body(*command, bodies_, request));
+    return true;
+  }
+  // The task owns the whole request; the dispatcher keeps nothing of it.
+  auto owned = std::make_shared<CommandRequest>(std::move(request));
+  run_task_([command, bodies = &bodies_, owned, reply = std::move(reply)] {
+    reply(run_body(*command, *bodies, *owned));
+  });
+  return true;
+}
+
+std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+
+}  // namespace marlune

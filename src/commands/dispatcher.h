@@ -1,0 +1,67 @@
+// The native host's one entry for the seventeen commands the pages call by name:
+// matches the name, takes the named arguments out of the request and runs the body
+// at once (eleven commands) or as a task on the worker pool (six).
+#pragma once
+
+#include "commands/command.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace marlune {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct CommandRequest {
+  std::string name;
+  std::variant<Json, Bytes> payload = Json::object();
+  std::string window_label;  // the calling window; the app handle is taken from it
+};
+
+// Delivers the one answer of a request; callable from any thread.
+using Reply = std::function<void(CommandResult)>;
+
+struct Caller {
+  std::string window_label;
+};
+
+// The bodies that need the running application or a later subsystem; each one left
+// empty answers that the command is not available.
+struct CommandBodies {
+  std::function<CommandResult(const Caller&)> ready;
+  std::function<CommandResult(const Caller&, const std::string& slug)> open_app_window;
+  std::function<CommandResult(const Caller&, const std::vector<std::string>& paths)> set_sync_folders;
+  std::function<CommandResult(const std::string& jwt)> validate_jwt;
+  std::function<CommandResult(const std::string& jwt, const std::string& user_id, const std::string& path)>
+      cloud_upload_file;
+  std::function<CommandResult(const Caller&)> start_link_callback;
+  std::function<CommandResult(const Caller&)> pick_image_data_url;
+  std::function<CommandResult(const Caller&, const std::string& suggested)> pick_save_destination;
+  std::function<CommandResult(const Caller&)> pick_open_files;
+};
+
+// Starts `task` on the worker pool and returns at once.
+using TaskRunner = std::function<void(std::function<void()> task)>;
+
+class Dispatcher {
+ public:
+  Dispatcher(CommandBodies bodies, TaskRunner run_task);
+
+  // True: the request is answered through `reply`, now or later, exactly once.
+  // False: the name is not one of ours; `reply` was not called and the bridge answers.
+  bool dispatch(CommandRequest request, Reply reply) const;
+
+  static bool is_command(std::string_view name);
+
+ private:
+  CommandBodies bodies_;
+  TaskRunner run_task_;
+};
+
+// The text the bridge answers for a name outside the table.
+std::string command_not_found(std::string_view name);
+
+}  // namespace marlune

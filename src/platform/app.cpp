@@ -1,0 +1,452 @@
+#include "platform/app.h"
+
+#include "context/page_api_scripts.h"
+#include "platform/app_window.h"
+#include "platform/automation.h"
+#include "platform/compat.h"
+#include "platform/main_queue.h"
+#include "shell/close_policy.h"
+#include "shell/startup.h"
+
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace marlune::platform {
+
+namespace {
+
+constexpr int kWorkerThreads = 4;
+
+std::filesystem::path xdg_dir(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value && *value) return value;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home ? home : "/") / fallback;
+}
+
+GdkPixbuf* pixbuf_from(const RgbaImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4)
+    return nullptr;
+  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height,
+                                                image.width * 4);
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+std::string page_uri(const WindowConfig& config) {
+  return "marlune://app/" + config.url + "?label=" + config.label;
+}
+
+std::string joined_page_scripts(std::span<const std::string_view> scripts) {
+  std::string all;
+  for (auto script : scripts) {
+    all += script;
+    all += '\n';
+  }
+  return all;
+}
+
+}  // namespace
+
+App::App(AppContext context, AppOptions options) : context_(std::move(context)), options_(options) {
+  pool_ = std::make_unique<asio::thread_pool>(kWorkerThreads);
+  store_ = std::make_unique<StoreService>(settings_folder());
+
+  CommandBodies bodies;
+  bodies.ready = [this](const Caller&) { return shell::ready(*this); };
+  bodies.open_app_window = [this](const Caller&, const std::string& slug) {
+    return shell::open_app_window(*this, slug);
+  };
+  TaskRunner run_task = [this](std::function<void()> task) {
+#ifdef MARLUNE_TESTING
+    // Lets end-to-end tests hold a task command in flight for a known time.
+    if (const char* delay = std::getenv("MARLUNE_TEST_TASK_DELAY_MS")) {
+      spawn(std::move(task), std::chrono::milliseconds(std::atoi(delay)));
+      return;
+    }
+#endif
+    asio::post(*pool_, std::move(task));
+  };
+  dispatcher_ = std::make_unique<Dispatcher>(std::move(bodies), std::move(run_task));
+
+  const std::string identifier = context_.config.product.identifier;
+  const std::string data_dir = (xdg_dir("XDG_DATA_HOME", ".local/share") / identifier).string();
+  const std::string cache_dir = (xdg_dir("XDG_CACHE_HOME", ".cache") / identifier).string();
+  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+  webkit_web_context_register_uri_scheme(web_context_, "marlune", &App::handle_scheme_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "marlune");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "marlune");
+
+  if (options_.automation) enable_automation(*this, web_context_);
+
+  content_manager_ = webkit_user_content_manager_new();
+  const std::string scripts = joined_page_scripts(context_.page_api_scripts);
+  WebKitUserScript* script =
+      webkit_user_script_new(scripts.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_manager_, script);
+  webkit_user_script_unref(script);
+}
+
+App::~App() {
+  if (pool_) {
+    pool_->stop();
+    pool_->join();
+  }
+  for (auto& window : windows_)
+    if (window->window) gtk_widget_destroy(GTK_WIDGET(window->window));
+  windows_.clear();
+  if (content_manager_) g_object_unref(content_manager_);
+  if (web_context_) g_object_unref(web_context_);
+}
+
+WebKitWebView* App::make_view(const WindowConfig& config, bool related) {
+  // The splash has a web process of its own: it is transparent, which needs the
+  // compositor, and it goes away after start-up, taking that process with it. Every
+  // other view shares one web process with acceleration off, which keeps the whole
+  // tree near the memory of a single browser tab.
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(
+      settings, config.transparent ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_developer_extras(settings, options_.automation);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  GObject* object;
+  if (related && shared_view_) {
+    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", shared_view_, "settings", settings,
+                                   "is-controlled-by-automation", options_.automation, nullptr));
+  } else {
+    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
+                                   content_manager_, "settings", settings, "is-controlled-by-automation",
+                                   options_.automation, nullptr));
+  }
+  g_object_unref(settings);
+  return WEBKIT_WEB_VIEW(object);
+}
+
+namespace {
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* window = static_cast<App::Window*>(data);
+  return shell::handle_close_request(*window->owner, window->label) ? TRUE : FALSE;
+}
+
+gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* window = static_cast<App::Window*>(data);
+  if (event->type == GDK_BUTTON_PRESS) {
+    window->press_button = static_cast<int>(event->button);
+    window->press_root_x = static_cast<int>(event->x_root);
+    window->press_root_y = static_cast<int>(event->y_root);
+    window->press_time = event->time;
+  }
+  return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto* window = static_cast<App::Window*>(data);
+  window->fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  return FALSE;
+}
+
+void on_view_close(WebKitWebView*, gpointer data) {
+  // Only automation closes a view; its window goes with it, whatever the close policy.
+  auto* window = static_cast<App::Window*>(data);
+  if (window->window) gtk_widget_destroy(GTK_WIDGET(window->window));
+}
+
+}  // namespace
+
+struct AppAccess {
+  static void destroyed(GtkWidget*, gpointer data) {
+    auto* window = static_cast<App::Window*>(data);
+    window->owner->window_destroyed(window);
+  }
+  static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* window = static_cast<App::Window*>(data);
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    window->page_loaded = true;
+    // Pages loading at once compete for the one web process: the hidden app windows
+    // load after the launcher has, so that it is ready first.
+    if (window->label == "main")
+      for (auto& other : window->owner->windows_) window->owner->ensure_loaded(*other);
+  }
+  static gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                gpointer data);
+};
+
+gboolean AppAccess::decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                  gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      // Pages stay on our own origin: a navigation elsewhere, a dropped file's
+      // file:// address included, is refused and the page stays as it was.
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+      std::string_view uri = webkit_uri_request_get_uri(request);
+      if (uri.starts_with("marlune://app/") || uri.starts_with("about:")) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      // Windows are never created at run time; links for a new window go to the opener.
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+std::optional<std::string> App::create_windows() {
+  bool first_shared = true;
+  for (const WindowConfig& config : context_.config.windows) {
+    if (!config.create) continue;
+    auto window = std::make_unique<Window>();
+    window->owner = this;
+    window->label = config.label;
+    window->config = &config;
+
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (!widget) return "failed to create window " + config.label;
+    window->window = GTK_WINDOW(widget);
+    gtk_window_set_title(window->window, config.title.c_str());
+    gtk_window_set_decorated(window->window, config.decorations);
+    gtk_window_set_resizable(window->window, config.resizable);
+    gtk_window_set_default_size(window->window, static_cast<int>(config.width), static_cast<int>(config.height));
+    if (config.minWidth || config.minHeight) {
+      GdkGeometry geometry{};
+      geometry.min_width = static_cast<int>(config.minWidth.value_or(0));
+      geometry.min_height = static_cast<int>(config.minHeight.value_or(0));
+      gtk_window_set_geometry_hints(window->window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    }
+    if (config.center) gtk_window_set_position(window->window, GTK_WIN_POS_CENTER);
+    if (config.x && config.y) gtk_window_move(window->window, static_cast<int>(*config.x), static_cast<int>(*config.y));
+    gtk_window_set_keep_above(window->window, config.alwaysOnTop);
+    gtk_window_set_keep_below(window->window, config.alwaysOnBottom);
+    gtk_window_set_skip_taskbar_hint(window->window, config.skipTaskbar);
+    gtk_window_set_skip_pager_hint(window->window, config.skipTaskbar);
+    gtk_window_set_accept_focus(window->window, config.focusable);
+    if (GdkPixbuf* icon = pixbuf_from(context_.default_window_icon)) {
+      gtk_window_set_icon(window->window, icon);
+      g_object_unref(icon);
+    }
+    if (config.transparent) {
+      if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))
+        gtk_widget_set_visual(widget, visual);
+      gtk_widget_set_app_paintable(widget, TRUE);
+    }
+
+    const bool shared = !config.transparent;
+    window->view = make_view(config, shared && !first_shared);
+    if (shared && first_shared) {
+      shared_view_ = window->view;
+      first_shared = false;
+    }
+    if (config.transparent) {
+      GdkRGBA clear{0, 0, 0, 0};
+      webkit_web_view_set_background_color(window->view, &clear);
+    }
+    if (!config.resizable)
+      gtk_widget_set_size_request(GTK_WIDGET(window->view), static_cast<int>(config.width),
+                                  static_cast<int>(config.height));
+    gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(window->view));
+    gtk_widget_show(GTK_WIDGET(window->view));
+
+    Window* raw = window.get();
+    g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), raw);
+    g_signal_connect(widget, "destroy", G_CALLBACK(AppAccess::destroyed), raw);
+    g_signal_connect(widget, "window-state-event", G_CALLBACK(on_window_state), raw);
+    g_signal_connect(window->view, "button-press-event", G_CALLBACK(on_press), raw);
+    g_signal_connect(window->view, "load-changed", G_CALLBACK(AppAccess::load_changed), raw);
+    g_signal_connect(window->view, "decide-policy", G_CALLBACK(AppAccess::decide_policy), raw);
+    g_signal_connect(window->view, "close", G_CALLBACK(on_view_close), raw);
+
+    {
+      std::lock_guard lock(labels_mutex_);
+      live_labels_.insert(config.label);
+    }
+    windows_.push_back(std::move(window));
+    if (config.visible) {
+      gtk_widget_show(widget);
+      ensure_loaded(*raw);
+    } else if (config.label == "main") {
+      ensure_loaded(*raw);
+    }
+  }
+  return std::nullopt;
+}
+
+void App::ensure_loaded(Window& window) {
+  if (window.load_started || !window.view) return;
+  window.load_started = true;
+  webkit_web_view_load_uri(window.view, page_uri(*window.config).c_str());
+}
+
+void App::window_destroyed(Window* window) {
+  {
+    std::lock_guard lock(labels_mutex_);
+    live_labels_.erase(window->label);
+  }
+  if (window->view == shared_view_) shared_view_ = nullptr;
+  window->window = nullptr;
+  window->view = nullptr;
+  for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+    if (it->get() == window) {
+      // Signal handlers still hold the pointer until this emission ends.
+      std::unique_ptr<Window> gone = std::move(*it);
+      windows_.erase(it);
+      post_to_main([gone = std::shared_ptr<Window>(std::move(gone))] {});
+      break;
+    }
+  }
+  // The framework's own end: no window left at all.
+  if (windows_.empty()) exit(0);
+}
+
+App::Window* App::find(std::string_view label) {
+  for (auto& window : windows_)
+    if (window->label == label && window->window) return window.get();
+  return nullptr;
+}
+
+App::Window* App::find(WebKitWebView* view) {
+  for (auto& window : windows_)
+    if (window->view == view) return window.get();
+  return nullptr;
+}
+
+void App::on_window(std::string_view label, void (*op)(App&, Window&)) {
+  if (on_main_thread()) {
+    if (Window* window = find(label)) op(*this, *window);
+    return;
+  }
+  post_to_main([this, label = std::string(label), op] {
+    if (Window* window = find(label)) op(*this, *window);
+  });
+}
+
+bool App::window_exists(std::string_view label) {
+  std::lock_guard lock(labels_mutex_);
+  return live_labels_.contains(label);
+}
+
+void App::show(std::string_view label) {
+  on_window(label, [](App& app, Window& w) {
+    app.ensure_loaded(w);
+    if (!gtk_widget_get_visible(GTK_WIDGET(w.window))) {
+      if (w.hidden_size) gtk_window_resize(w.window, w.hidden_size->first, w.hidden_size->second);
+      if (w.hidden_position) gtk_window_move(w.window, w.hidden_position->first, w.hidden_position->second);
+    }
+    gtk_widget_show(GTK_WIDGET(w.window));
+  });
+}
+
+void App::hide(std::string_view label) {
+  on_window(label, [](App&, Window& w) {
+    if (gtk_widget_get_visible(GTK_WIDGET(w.window))) {
+      int x = 0, y = 0, width = 0, height = 0;
+      gtk_window_get_position(w.window, &x, &y);
+      gtk_window_get_size(w.window, &width, &height);
+      w.hidden_position = {x, y};
+      w.hidden_size = {width, height};
+    }
+    gtk_widget_hide(GTK_WIDGET(w.window));
+  });
+}
+
+void App::unminimise(std::string_view label) {
+  on_window(label, [](App&, Window& w) { gtk_window_deiconify(w.window); });
+}
+
+void App::focus(std::string_view label) {
+  on_window(label, [](App&, Window& w) { compat::present(w.window); });
+}
+
+void App::request_close(std::string_view label) {
+  // Always queued, also on the main thread: the close runs after the current command.
+  post_to_main([this, label = std::string(label)] {
+    if (Window* window = find(label)) gtk_window_close(window->window);
+  });
+}
+
+void App::set_icon(std::string_view label, RgbaImage icon) {
+  auto apply = [this, label = std::string(label), icon] {
+    Window* window = find(label);
+    if (!window) return;
+    if (GdkPixbuf* pixbuf = pixbuf_from(icon)) {
+      gtk_window_set_icon(window->window, pixbuf);
+      g_object_unref(pixbuf);
+    }
+  };
+  if (on_main_thread())
+    apply();
+  else
+    post_to_main(std::move(apply));
+}
+
+bool App::is_visible(std::string_view label) {
+  Window* window = find(label);
+  return window && gtk_widget_get_visible(GTK_WIDGET(window->window));
+}
+
+std::vector<std::string> App::labels() {
+  std::vector<std::string> out;
+  for (auto& window : windows_)
+    if (window->window) out.push_back(window->label);
+  return out;
+}
+
+void App::emit(std::string_view event, const Json& payload) {
+  std::string script = "window.__MARLUNE__&&window.__MARLUNE__.emit&&window.__MARLUNE__.emit(" +
+                       Json(std::string(event)).dump() + "," + payload.dump() + ")";
+  auto deliver = [this, script = std::move(script)] {
+    for (auto& window : windows_)
+      if (window->view) compat::run_script(window->view, script.c_str());
+  };
+  if (on_main_thread())
+    deliver();
+  else
+    post_to_main(std::move(deliver));
+}
+
+void App::exit(int code) {
+  exit_code_ = code;
+  post_to_main([this] {
+    if (quitting_) return;
+    quitting_ = true;
+    gtk_main_quit();
+  });
+}
+
+void App::spawn(std::function<void()> work, std::chrono::milliseconds delay) {
+  if (delay.count() <= 0) {
+    asio::post(*pool_, std::move(work));
+    return;
+  }
+  auto timer = std::make_shared<asio::steady_timer>(pool_->get_executor(), delay);
+  timer->async_wait([timer, work = std::move(work)](const std::error_code& error) {
+    if (!error) work();
+  });
+}
+
+int App::run_loop() {
+  gtk_main();
+  store_->flush();
+  pool_->stop();
+  pool_->join();
+  return exit_code_;
+}
+
+}  // namespace marlune::platform

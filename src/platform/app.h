@@ -1,0 +1,96 @@
+// The running application over GTK and WebKitGTK: the declared windows with their web
+// views, the registry by label, the custom scheme that serves the pages and carries
+// the command bridge, and the shell's AppHandle.
+#pragma once
+
+#include "commands/dispatcher.h"
+#include "context/app_context.h"
+#include "platform/store.h"
+#include "shell/app_handle.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <asio/thread_pool.hpp>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace marlune::platform {
+
+struct AppOptions {
+  bool automation = false;  // a test build started by WebKitWebDriver
+};
+
+class App final : public shell::AppHandle {
+ public:
+  App(AppContext context, AppOptions options);
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Creates the declared windows in table order, only the visible ones shown. Answers
+  // an error text when one cannot be created.
+  std::optional<std::string> create_windows();
+
+  // Runs the loop until exit(); answers the exit code. Writes the store before it returns.
+  int run_loop();
+
+  const AppContext& context() const { return context_; }
+  StoreService& store() { return *store_; }
+
+  // shell::AppHandle
+  bool window_exists(std::string_view label) override;
+  void show(std::string_view label) override;
+  void hide(std::string_view label) override;
+  void unminimise(std::string_view label) override;
+  void focus(std::string_view label) override;
+  void request_close(std::string_view label) override;
+  void set_icon(std::string_view label, RgbaImage icon) override;
+  bool is_visible(std::string_view label) override;
+  std::vector<std::string> labels() override;
+  void emit(std::string_view event, const Json& payload) override;
+  void exit(int code) override;
+  void spawn(std::function<void()> work, std::chrono::milliseconds delay = {}) override;
+
+  struct Window;
+
+ private:
+  friend struct AppAccess;
+
+  Window* find(std::string_view label);
+  Window* find(WebKitWebView* view);
+  // Runs `op` on the window now when on the main thread, else queued in order.
+  void on_window(std::string_view label, void (*op)(App&, Window&));
+  void ensure_loaded(Window& window);
+  WebKitWebView* make_view(const WindowConfig& config, bool related);
+  void window_destroyed(Window* window);
+
+  // The scheme handler: assets for GET, the command bridge for POST "/.ipc".
+  static void handle_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  void serve_asset(WebKitURISchemeRequest* request);
+  void serve_command(WebKitURISchemeRequest* request);
+  void answer_command(std::string_view name, Json args, Window* caller, Reply reply);
+
+  AppContext context_;
+  AppOptions options_;
+  WebKitWebContext* web_context_ = nullptr;
+  WebKitUserContentManager* content_manager_ = nullptr;
+  WebKitWebView* shared_view_ = nullptr;  // the first view of the shared web process
+  std::vector<std::unique_ptr<Window>> windows_;
+  std::mutex labels_mutex_;
+  std::set<std::string, std::less<>> live_labels_;
+  std::unique_ptr<asio::thread_pool> pool_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+  std::unique_ptr<StoreService> store_;
+  GMainLoop* loop_ = nullptr;
+  std::atomic<int> exit_code_{0};
+  bool quitting_ = false;
+};
+
+}  // namespace marlune::platform

@@ -1,0 +1,28 @@
+// One declared window as the platform keeps it (private to the platform layer).
+#pragma once
+
+#include "platform/app.h"
+
+namespace marlune::platform {
+
+struct App::Window {
+  App* owner = nullptr;
+  std::string label;
+  const WindowConfig* config = nullptr;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  bool load_started = false;
+  bool page_loaded = false;
+  bool fullscreen = false;
+  // The last press in the page, for move and resize drags: the bridge's request
+  // arrives after GTK has handled the press, and a drag needs its place and time.
+  int press_button = 0;
+  int press_root_x = 0;
+  int press_root_y = 0;
+  guint32 press_time = 0;
+  // Where a hidden window was, so that showing it again keeps its place and size.
+  std::optional<std::pair<int, int>> hidden_position;
+  std::optional<std::pair<int, int>> hidden_size;
+};
+
+}  // namespace marlune::platform

@@ -1,0 +1,145 @@
+// The custom scheme: the embedded pages for every GET, and the command bridge for a
+// POST to "/.ipc" from one of our own pages.
+#include "platform/app.h"
+#include "platform/app_window.h"
+#include "platform/main_queue.h"
+#include "platform/services.h"
+
+#include <libsoup/soup.h>
+
+#include <memory>
+
+namespace marlune::platform {
+
+namespace {
+
+constexpr std::string_view kOrigin = "marlune://app";
+
+void finish(WebKitURISchemeRequest* request, int status, const char* media_type, GBytes* bytes) {
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(bytes));
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, media_type);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+void finish_json(WebKitURISchemeRequest* request, int status, const Json& envelope) {
+  std::string text = envelope.dump();
+  GBytes* bytes = g_bytes_new(text.data(), text.size());
+  finish(request, status, "application/json", bytes);
+  g_bytes_unref(bytes);
+}
+
+Json envelope_of(const CommandResult& result) {
+  if (result.is_ok()) return Json{{"ok", true}, {"value", result.value()}};
+  return Json{{"ok", false}, {"error", result.error()}};
+}
+
+std::string read_body(WebKitURISchemeRequest* request) {
+  std::string body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return body;
+  char buffer[16384];
+  for (;;) {
+    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    if (n <= 0) break;
+    body.append(buffer, static_cast<std::size_t>(n));
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+bool starts_with_origin(const char* uri) {
+  if (!uri) return false;
+  std::string_view text(uri);
+  return text.starts_with(kOrigin) && text.size() > kOrigin.size() && text[kOrigin.size()] == '/';
+}
+
+}  // namespace
+
+void App::handle_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+  auto* app = static_cast<App*>(self);
+  if (!starts_with_origin(webkit_uri_scheme_request_get_uri(request))) {
+    GBytes* empty = g_bytes_new_static("", 0);
+    finish(request, 404, "text/plain", empty);
+    g_bytes_unref(empty);
+    return;
+  }
+  if (g_strcmp0(webkit_uri_scheme_request_get_path(request), "/.ipc") == 0) {
+    app->serve_command(request);
+    return;
+  }
+  app->serve_asset(request);
+}
+
+void App::serve_asset(WebKitURISchemeRequest* request) {
+  auto asset = context_.assets.serve(webkit_uri_scheme_request_get_path(request));
+  if (!asset) {
+    GBytes* empty = g_bytes_new_static("", 0);
+    finish(request, 404, "text/plain", empty);
+    g_bytes_unref(empty);
+    return;
+  }
+  auto* owned = new std::vector<std::uint8_t>(std::move(asset->bytes));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
+                                             owned);
+  finish(request, 200, asset->media_type.c_str(), bytes);
+  g_bytes_unref(bytes);
+}
+
+void App::serve_command(WebKitURISchemeRequest* request) {
+  Window* caller = find(webkit_uri_scheme_request_get_web_view(request));
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+
+  std::string body = read_body(request);
+  Json message = Json::parse(body, nullptr, false);
+  std::string name;
+  Json args = Json::object();
+  if (message.is_object() && message.contains("cmd") && message["cmd"].is_string()) {
+    name = message["cmd"].get<std::string>();
+    if (message.contains("args")) args = message["args"];
+  }
+
+  // Only our own pages, in the top frame of one of our windows, reach any command.
+  const bool ours = caller && g_strcmp0(method, "POST") == 0 && starts_with_origin(webkit_web_view_get_uri(caller->view)) &&
+                    (!origin || std::string_view(origin) == kOrigin);
+  if (!ours) {
+    finish_json(request, 403, envelope_of(CommandResult::fail("Command " + name + " not allowed by ACL")));
+    return;
+  }
+  if (name.empty()) {
+    finish_json(request, 400, envelope_of(CommandResult::fail("invalid command request")));
+    return;
+  }
+
+  g_object_ref(request);
+  auto pending = std::shared_ptr<WebKitURISchemeRequest>(request, [](WebKitURISchemeRequest* r) { g_object_unref(r); });
+  Reply reply = [pending](CommandResult result) {
+    Json envelope = envelope_of(result);
+    if (on_main_thread()) {
+      finish_json(pending.get(), 200, envelope);
+      return;
+    }
+    post_to_main([pending, envelope = std::move(envelope)] { finish_json(pending.get(), 200, envelope); });
+  };
+  answer_command(name, std::move(args), caller, std::move(reply));
+}
+
+void App::answer_command(std::string_view name, Json args, Window* caller, Reply reply) {
+  if (name.starts_with("plugin:")) {
+    run_framework_command(*this, *caller, name, args, std::move(reply));
+    return;
+  }
+  CommandRequest request{std::string(name), std::move(args), caller->label};
+  if (!dispatcher_->dispatch(std::move(request), reply)) reply(CommandResult::fail(command_not_found(name)));
+}
+
+}  // namespace marlune::platform

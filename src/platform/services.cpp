@@ -1,0 +1,187 @@
+#include "platform/services.h"
+
+#include "platform/app_window.h"
+#include "platform/compat.h"
+
+#include <gio/gio.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace marlune::platform {
+
+namespace {
+
+CommandResult not_found(std::string_view key) { return CommandResult::fail("Command " + std::string(key) + " not found"); }
+
+std::optional<GdkWindowEdge> edge_of(std::string_view direction) {
+  static const std::pair<std::string_view, GdkWindowEdge> kEdges[] = {
+      {"North", GDK_WINDOW_EDGE_NORTH},         {"South", GDK_WINDOW_EDGE_SOUTH},
+      {"East", GDK_WINDOW_EDGE_EAST},           {"West", GDK_WINDOW_EDGE_WEST},
+      {"NorthEast", GDK_WINDOW_EDGE_NORTH_EAST}, {"NorthWest", GDK_WINDOW_EDGE_NORTH_WEST},
+      {"SouthEast", GDK_WINDOW_EDGE_SOUTH_EAST}, {"SouthWest", GDK_WINDOW_EDGE_SOUTH_WEST}};
+  for (auto [name, edge] : kEdges)
+    if (name == direction) return edge;
+  return std::nullopt;
+}
+
+void toggle_maximize(GtkWindow* window) {
+  if (gtk_window_is_maximized(window))
+    gtk_window_unmaximize(window);
+  else
+    gtk_window_maximize(window);
+}
+
+CommandResult window_command(App& app, App::Window& w, std::string_view command, const Json& args) {
+  GtkWindow* window = w.window;
+  if (command == "minimize") {
+    gtk_window_iconify(window);
+  } else if (command == "maximize") {
+    gtk_window_maximize(window);
+  } else if (command == "unmaximize") {
+    gtk_window_unmaximize(window);
+  } else if (command == "toggle_maximize" || command == "internal_toggle_maximize") {
+    if (command == "internal_toggle_maximize" && !w.config->resizable) return CommandResult::ok();
+    toggle_maximize(window);
+  } else if (command == "close") {
+    app.request_close(w.label);
+  } else if (command == "is_maximized") {
+    return CommandResult::ok(static_cast<bool>(gtk_window_is_maximized(window)));
+  } else if (command == "is_fullscreen") {
+    return CommandResult::ok(w.fullscreen);
+  } else if (command == "is_visible") {
+    return CommandResult::ok(static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(window))));
+  } else if (command == "is_focused") {
+    return CommandResult::ok(static_cast<bool>(gtk_window_is_active(window)));
+  } else if (command == "is_resizable") {
+    return CommandResult::ok(static_cast<bool>(gtk_window_get_resizable(window)));
+  } else if (command == "is_decorated") {
+    return CommandResult::ok(static_cast<bool>(gtk_window_get_decorated(window)));
+  } else if (command == "title") {
+    return CommandResult::ok(std::string(gtk_window_get_title(window) ? gtk_window_get_title(window) : ""));
+  } else if (command == "set_fullscreen") {
+    if (!args.is_object() || !args.contains("value") || !args["value"].is_boolean())
+      return CommandResult::fail("invalid args `value` for command `set_fullscreen`: command set_fullscreen missing required key value");
+    if (args["value"].get<bool>())
+      gtk_window_fullscreen(window);
+    else
+      gtk_window_unfullscreen(window);
+  } else if (command == "show") {
+    app.show(w.label);
+  } else if (command == "set_focus") {
+    compat::present(window);
+  } else if (command == "start_dragging") {
+    if (w.press_button == 0) return CommandResult::fail("no pointer press to start dragging from");
+    gtk_window_begin_move_drag(window, w.press_button, w.press_root_x, w.press_root_y, w.press_time);
+  } else if (command == "start_resize_dragging") {
+    std::string direction = args.is_object() && args.contains("value") && args["value"].is_string()
+                                ? args["value"].get<std::string>()
+                                : std::string();
+    auto edge = edge_of(direction);
+    if (!edge) return CommandResult::fail("unknown resize direction " + Json(direction).dump());
+    if (w.press_button == 0) return CommandResult::fail("no pointer press to start resizing from");
+    gtk_window_begin_resize_drag(window, *edge, w.press_button, w.press_root_x, w.press_root_y, w.press_time);
+  } else {
+    return not_found("plugin:window|" + std::string(command));
+  }
+  return CommandResult::ok();
+}
+
+// The opener: web, mail and telephone addresses and existing local paths, with GIO's
+// default handler; never through a shell.
+CommandResult open_target(const Json& args) {
+  if (!args.is_object() || !args.contains("path") || !args["path"].is_string())
+    return CommandResult::fail("invalid args `path` for command `open`: command open missing required key path");
+  const std::string target = args["path"].get<std::string>();
+  static const std::regex kAllowed(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
+  std::string uri;
+  if (std::regex_search(target, kAllowed)) {
+    uri = target;
+  } else if (std::filesystem::path(target).is_absolute() && std::filesystem::exists(target)) {
+    GFile* file = g_file_new_for_path(target.c_str());
+    char* file_uri = g_file_get_uri(file);
+    uri = file_uri;
+    g_free(file_uri);
+    g_object_unref(file);
+  } else {
+    return CommandResult::fail("Not allowed to open path " + target);
+  }
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+    std::string text = error ? error->message : "no application can open " + uri;
+    g_clear_error(&error);
+    return CommandResult::fail(text);
+  }
+  return CommandResult::ok();
+}
+
+struct DialogAnswer {
+  Reply reply;
+  bool ok_cancel = false;
+};
+
+void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
+  auto* answer = static_cast<DialogAnswer*>(data);
+  const bool ok = response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES;
+  answer->reply(CommandResult::ok(answer->ok_cancel ? Json(ok) : Json(true)));
+  delete answer;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// A message box; with buttons "OkCancel" it answers whether OK was chosen, which is
+// what the page's confirm() resolves to. It answers when the box is closed.
+void message_dialog(App::Window& caller, const Json& args, Reply reply) {
+  std::string message = args.is_object() && args.contains("message") && args["message"].is_string()
+                            ? args["message"].get<std::string>()
+                            : std::string();
+  std::string title = args.is_object() && args.contains("title") && args["title"].is_string()
+                          ? args["title"].get<std::string>()
+                          : std::string();
+  std::string buttons = args.is_object() && args.contains("buttons") && args["buttons"].is_string()
+                            ? args["buttons"].get<std::string>()
+                            : std::string("Ok");
+  const bool ok_cancel = buttons == "OkCancel";
+  GtkWidget* dialog = gtk_message_dialog_new(caller.window, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
+                                             ok_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
+                                             message.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? gtk_window_get_title(caller.window) : title.c_str());
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  auto* answer = new DialogAnswer{std::move(reply), ok_cancel};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), answer);
+  gtk_widget_show(dialog);
+  compat::present(GTK_WINDOW(dialog));
+}
+
+}  // namespace
+
+void run_framework_command(App& app, App::Window& caller, std::string_view key, const Json& args, Reply reply) {
+  std::string_view rest = key.substr(std::string_view("plugin:").size());
+  auto bar = rest.find('|');
+  if (bar == std::string_view::npos) {
+    reply(not_found(key));
+    return;
+  }
+  std::string_view service = rest.substr(0, bar);
+  std::string_view command = rest.substr(bar + 1);
+
+  if (service == "window") {
+    reply(window_command(app, caller, command, args));
+  } else if (service == "event") {
+    // Every page receives every event; the page keeps its own listeners.
+    if (command == "listen" || command == "unlisten")
+      reply(CommandResult::ok());
+    else
+      reply(not_found(key));
+  } else if (service == "dialog" && command == "message") {
+    message_dialog(caller, args, std::move(reply));
+  } else if (service == "shell" && command == "open") {
+    reply(open_target(args));
+  } else if (service == "store") {
+    reply(app.store().call(command, args));
+  } else {
+    reply(not_found(key));
+  }
+}
+
+}  // namespace marlune::platform
