@@ -29,3 +29,10 @@ export function pressKey(editor: Editor, key: string): boolean {
   });
   return !!editor.view.someProp('handleKeyDown', (f) => f(editor.view, event));
 }
+
+/** Pastes plain text or HTML as the view's clipboard handling would (jsdom has no ClipboardEvent). */
+export function paste(editor: Editor, content: { text?: string; html?: string }): void {
+  const event = Object.assign(new Event('paste', { cancelable: true }), { clipboardData: null }) as unknown as ClipboardEvent;
+  if (content.html !== undefined) editor.view.pasteHTML(content.html, event);
+  else editor.view.pasteText(content.text ?? '', event);
+}

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { Editor } from '@tiptap/core';
 import { lettraExtensions } from './extensions';
-import { pressKey, typeText } from '../editor-kit/testing';
+import { paste, pressKey, typeText } from '../editor-kit/testing';
 
 const editors: Editor[] = [];
 afterEach(() => {
@@ -39,6 +39,30 @@ describe('what the editor writes for each input', () => {
       'a web address becomes a link once a space follows',
       (e) => typeText(e, 'see https://example.com now'),
       '<p>see <a target="_blank" rel="noopener noreferrer nofollow" href="https://example.com">https://example.com</a> now</p>',
+    ],
+    [
+      'a web address becomes a link once a line break follows',
+      (e) => typeText(e, 'https://example.com\nnext'),
+      '<p><a target="_blank" rel="noopener noreferrer nofollow" href="https://example.com">https://example.com</a></p><p>next</p>',
+    ],
+    [
+      'addresses in pasted text become links',
+      (e) => paste(e, { text: 'go to www.example.org today' }),
+      '<p>go to <a target="_blank" rel="noopener noreferrer nofollow" href="http://www.example.org">www.example.org</a> today</p>',
+    ],
+    [
+      'pasting an address over selected text links that text',
+      (e) => {
+        e.commands.insertContent('click here');
+        e.commands.setTextSelection({ from: 7, to: 11 });
+        paste(e, { text: 'https://example.com/x' });
+      },
+      '<p>click <a target="_blank" rel="noopener noreferrer nofollow" href="https://example.com/x">here</a></p>',
+    ],
+    [
+      'pasted HTML is parsed into the schema, never run',
+      (e) => paste(e, { html: '<p onclick="x()">a<img src="https://t.example/p.gif"><script>x()</script></p>' }),
+      '<p>a</p>',
     ],
     [
       'bold, italic, underline, strike and code',
