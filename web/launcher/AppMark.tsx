@@ -1,5 +1,6 @@
 import type { ReactElement } from 'react';
 import { AppCatalogue, isAppSlug, type AppSlug } from './catalogue';
+import './AppMark.css';
 
 export interface AppMarkProps {
   app: string;

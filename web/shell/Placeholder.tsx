@@ -16,7 +16,7 @@ export function Placeholder({ app, doc, onBack }: PlaceholderProps) {
     <div className="ph-surface" data-app={app}>
       <AppMark app={app} size={64} />
       <h1 className="ph-name">{AppCatalogue[app].name}</h1>
-      {title && <p className="ph-doc">{title}</p>}
+      <p className="ph-doc">{title || AppCatalogue[app].tagline}</p>
       {onBack && (
         <button type="button" className="btn ghost sm" onClick={onBack}>
           Back
