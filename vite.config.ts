@@ -17,6 +17,8 @@ export default defineConfig({
     cssCodeSplit: false,
     assetsInlineLimit: 0,
     modulePreload: false,
+    // The whole front end is deliberately one module; its size is tracked by the assets benchmark.
+    chunkSizeWarningLimit: 2048,
     rollupOptions: {
       input: fileURLToPath(new URL('./web/index.html', import.meta.url)),
       output: {
