@@ -27,6 +27,7 @@ describe('menuEventCommand', () => {
     ['new_ravelle', 'open-ravelle'], ['open_ravelle', 'open-ravelle'],
     ['new_note', 'open-jotta'], ['open_jotta', 'open-jotta'],
     ['open', 'open-file'], ['toggle_theme', 'toggle-theme'],
+    ['"open"', 'open-file'], ['"open', null],
     ['open_hollin', null], ['constructor', null], ['toString', null], [42, null], [null, null],
   ])('%j', (payload, expected) => {
     expect(menuEventCommand(payload)).toBe(expected);

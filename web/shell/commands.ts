@@ -52,8 +52,17 @@ const menuEventCommands: Readonly<Record<string, ShellCommandId>> = {
 
 /** The command a menu event names, or null for anything else. */
 export function menuEventCommand(payload: unknown): ShellCommandId | null {
-  if (typeof payload !== 'string') return null;
-  return Object.prototype.hasOwnProperty.call(menuEventCommands, payload) ? menuEventCommands[payload] : null;
+  let name = payload;
+  // The payload is a JSON text; a sender may hand it over still encoded.
+  if (typeof name === 'string' && name.startsWith('"')) {
+    try {
+      name = JSON.parse(name);
+    } catch {
+      return null;
+    }
+  }
+  if (typeof name !== 'string') return null;
+  return Object.prototype.hasOwnProperty.call(menuEventCommands, name) ? menuEventCommands[name] : null;
 }
 
 export interface KeyLike {
