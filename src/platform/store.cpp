@@ -18,6 +18,9 @@ namespace marlune::platform {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+// The stored copy keeps every object's members in ascending key order, which is
+// how the file writes them; answers go back to the bridge's own JSON type.
+using Sorted = nlohmann::json;
 
 namespace {
 
@@ -61,7 +64,7 @@ std::string key_of(std::string_view command, const Json& args) {
 enum class ReadOutcome { Absent, Loaded, Unreadable };
 
 // Reads the store file tolerantly: anything but a JSON object is unreadable.
-ReadOutcome read_store(const fs::path& file, Json& out) {
+ReadOutcome read_store(const fs::path& file, Sorted& out) {
   std::error_code ec;
   auto status = fs::symlink_status(file, ec);
   if (ec || status.type() == fs::file_type::not_found) return ReadOutcome::Absent;
@@ -73,7 +76,7 @@ ReadOutcome read_store(const fs::path& file, Json& out) {
   const std::string content = text.str();
   // An empty file holds nothing worth keeping.
   if (content.find_first_not_of(" \t\r\n") == std::string::npos) return ReadOutcome::Absent;
-  Json parsed = Json::parse(content, nullptr, /*allow_exceptions=*/false);
+  Sorted parsed = Sorted::parse(content, nullptr, /*allow_exceptions=*/false);
   if (!parsed.is_object()) return ReadOutcome::Unreadable;
   out = std::move(parsed);
   return ReadOutcome::Loaded;
@@ -149,7 +152,7 @@ struct StoreService::State {
   std::condition_variable wake;
   bool loaded = false;
   bool keep_aside = false;  // the file on disk could not be read and is still in place
-  Json data = Json::object();
+  Sorted data = Sorted::object();
   std::uint64_t version = 0;  // bumped by every change
   std::uint64_t written = 0;  // the version last on disk
   std::optional<Clock::time_point> deadline;
@@ -163,7 +166,7 @@ struct StoreService::State {
     if (loaded) return;
     loaded = true;
     if (read_store(file, data) == ReadOutcome::Unreadable) {
-      data = Json::object();
+      data = Sorted::object();
       keep_aside = true;
     }
   }
@@ -186,7 +189,7 @@ struct StoreService::State {
       if (version == written) return;
       snapshot = version;
       move_aside = keep_aside;
-      text = data.dump(2, ' ', false, Json::error_handler_t::replace);
+      text = data.dump(2, ' ', false, Sorted::error_handler_t::replace);
     }
     if (move_aside) {
       std::error_code ec;
@@ -251,14 +254,14 @@ CommandResult StoreService::call(std::string_view command, const Json& args) {
       s.load_locked();
       auto it = s.data.find(key);
       if (it == s.data.end()) return CommandResult::ok(Json{{"present", false}, {"value", nullptr}});
-      return CommandResult::ok(Json{{"present", true}, {"value", *it}});
+      return CommandResult::ok(Json{{"present", true}, {"value", Json(*it)}});
     }
     if (command == "set") {
       std::string key = key_of(command, args);
-      const Json& value = member(command, args, "value");
+      Sorted value(member(command, args, "value"));
       std::lock_guard lock(s.mutex);
       s.load_locked();
-      s.data[key] = value;
+      s.data[key] = std::move(value);
       s.changed_locked();
       return CommandResult::ok();
     }

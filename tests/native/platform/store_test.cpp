@@ -8,10 +8,16 @@
 #include <sstream>
 #include <thread>
 
+#include <csignal>
+#include <random>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using marlune::Json;
+using Reader = nlohmann::json;  // order-blind, as readers of the file must be
 using marlune::platform::StoreService;
 using namespace std::chrono_literals;
 
@@ -78,7 +84,7 @@ TEST_F(StoreTest, BurstOfChangesIsWrittenOnceAfterTheDelay) {
   ASSERT_TRUE(wait_for_writes(store, 1));
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(store.writes_done(), 1u);
-  EXPECT_EQ(Json::parse(slurp(file()))["theme"], "dark");
+  EXPECT_EQ(Reader::parse(slurp(file()))["theme"], "dark");
 }
 
 TEST_F(StoreTest, EachChangeRestartsTheWait) {
@@ -89,7 +95,7 @@ TEST_F(StoreTest, EachChangeRestartsTheWait) {
   std::this_thread::sleep_for(250ms);
   EXPECT_EQ(store.writes_done(), 0u) << "the second change moved the write later";
   ASSERT_TRUE(wait_for_writes(store, 1));
-  EXPECT_EQ(Json::parse(slurp(file())), (Json{{"theme", "dark"}, {"onboarded", true}}));
+  EXPECT_EQ(Reader::parse(slurp(file())), (Reader{{"theme", "dark"}, {"onboarded", true}}));
 }
 
 TEST_F(StoreTest, FlushWritesAtOnceAndThenNothingIsPending) {
@@ -97,7 +103,7 @@ TEST_F(StoreTest, FlushWritesAtOnceAndThenNothingIsPending) {
   ok(store.call("set", {{"key", "theme"}, {"value", "dark"}}));
   store.flush();
   EXPECT_EQ(store.writes_done(), 1u);
-  EXPECT_EQ(Json::parse(slurp(file()))["theme"], "dark");
+  EXPECT_EQ(Reader::parse(slurp(file()))["theme"], "dark");
   store.flush();
   EXPECT_EQ(store.writes_done(), 1u) << "an unchanged store is not written again";
 }
@@ -145,7 +151,7 @@ TEST_F(StoreTest, AbsentAndNullAreToldApart) {
     EXPECT_EQ(get(store, "recents"), (Json{{"present", false}, {"value", nullptr}}));
     store.flush();
   }
-  EXPECT_EQ(Json::parse(slurp(file())), Json::parse(R"({"account":null})"));
+  EXPECT_EQ(Reader::parse(slurp(file())), Reader::parse(R"({"account":null})"));
   StoreService reopened(folder_);
   EXPECT_EQ(get(reopened, "account")["present"], true);
 }
@@ -209,7 +215,7 @@ TEST_F(StoreTest, EmptyFileReadsAsEmptyWithoutACopy) {
   ok(store.call("set", {{"key", "onboarded"}, {"value", true}}));
   store.flush();
   EXPECT_TRUE(corrupt_copies().empty());
-  EXPECT_EQ(Json::parse(slurp(file()))["onboarded"], true);
+  EXPECT_EQ(Reader::parse(slurp(file()))["onboarded"], true);
 }
 
 TEST_F(StoreTest, ReplacesTheFileInsteadOfRewritingItInPlace) {
@@ -223,11 +229,40 @@ TEST_F(StoreTest, ReplacesTheFileInsteadOfRewritingItInPlace) {
   store.flush();
 
   EXPECT_EQ(slurp(old_view), R"({"theme":"light"})") << "the old file was never truncated";
-  EXPECT_EQ(Json::parse(slurp(file()))["theme"], "dark");
+  EXPECT_EQ(Reader::parse(slurp(file()))["theme"], "dark");
   struct stat st {};
   ASSERT_EQ(::stat(file().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u) << "the file keeps its mode";
   for (auto& entry : fs::directory_iterator(folder_)) EXPECT_EQ(entry.path().filename(), "settings.json");
+}
+
+TEST_F(StoreTest, KillingTheProcessMidWriteLeavesAReadableFile) {
+  std::mt19937 random(7);
+  const std::string big(256 << 10, 'x');
+  for (int round = 0; round < 20; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      StoreService store(folder_, 0ms);
+      for (long i = 0;; ++i) {
+        store.call("set", {{"key", "recents"}, {"value", Json::array({i, big})}});
+        store.flush();
+        if (i == 0 && ::write(ready[1], "1", 1) != 1) _exit(1);
+      }
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the child wrote once";
+    ::close(ready[0]);
+    ::close(ready[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 5000));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    Reader stored = Reader::parse(slurp(file()), nullptr, false);
+    ASSERT_TRUE(stored.is_object()) << "round " << round;
+    EXPECT_EQ(stored["recents"][1], big);
+  }
 }
 
 TEST_F(StoreTest, FailedWriteIsSilentAndKeepsTheCopy) {
@@ -261,7 +296,7 @@ TEST_F(StoreTest, ConcurrentCallsAndWritesStayConsistent) {
   for (int i = 0; i < 200; ++i) ok(store.call("set", {{"key", "recents"}, {"value", Json::array({i})}}));
   other.join();
   store.flush();
-  EXPECT_EQ(Json::parse(slurp(file()))["recents"], Json::array({199}));
+  EXPECT_EQ(Reader::parse(slurp(file()))["recents"], Reader::array({199}));
 }
 
 TEST(SettingsFolder, FollowsXdgConfigHome) {
