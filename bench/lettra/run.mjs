@@ -32,10 +32,26 @@ const start = (cmd, args, env = {}) => {
 const stopAll = () => children.forEach((c) => c.kill());
 process.on('exit', stopAll);
 
-const display = `:${100 + (process.pid % 400)}`;
-start('Xvfb', [display, '-screen', '0', '1280x900x24', '-nolisten', 'tcp']);
-const driverPort = 20000 + (process.pid % 20000);
-start('WebKitWebDriver', [`--port=${driverPort}`], { DISPLAY: display, WEBKIT_A11Y_BUS_ADDRESS: '' });
+// Xvfb picks a free display itself and reports its number on fd 3.
+const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x900x24', '-nolisten', 'tcp'], {
+  stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+});
+children.push(xvfb);
+const display = await new Promise((resolve, reject) => {
+  let text = '';
+  xvfb.stdio[3].on('data', (chunk) => {
+    text += chunk;
+    if (text.includes('\n')) resolve(`:${text.trim()}`);
+  });
+  xvfb.on('exit', () => reject(new Error('Xvfb did not start')));
+});
+const driverPort = await new Promise((resolve) => {
+  const probe = createServer().listen(0, '127.0.0.1', () => {
+    const { port } = probe.address();
+    probe.close(() => resolve(port));
+  });
+});
+start('WebKitWebDriver', [`--port=${driverPort}`, '--host=127.0.0.1'], { DISPLAY: display, WEBKIT_A11Y_BUS_ADDRESS: '' });
 await new Promise((r) => setTimeout(r, 1500));
 
 const wd = async (method, path, body) => {
@@ -67,7 +83,7 @@ try {
   if (result.error) code = 1;
   else if (result.keys) {
     const k = result.keys;
-    console.log(`keystroke in ${k.words} words: median ${k.median} ms (bare editor ${k.bare.median} ms), p95 ${k.p95} ms (goal < 16)`);
+    console.log(`keystroke in ${k.words} words: median ${k.median.toFixed(1)} ms (bare editor ${k.bare.median.toFixed(1)} ms), p95 ${k.p95} ms (goal < 16)`);
   } else {
     console.log(`open 2 MB body: ${result.oursMs.toFixed(0)} ms vs bare ${result.bareMs.toFixed(0)} ms, ratio ${result.ratio.toFixed(2)} (goal <= 1.2)`);
     console.log(
