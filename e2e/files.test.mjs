@@ -1,0 +1,81 @@
+// The local file commands from a page of the real executable: write a file into a
+// folder that does not exist yet, list the folder, read the file back, delete it.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { startApp } from './harness.mjs';
+
+// Runs the command in the page and hands back { value, keys } or { rejected }: keys are
+// the member names of each answer object in the order the page sees them, taken in
+// the page, since the driver's own transport does not keep member order.
+function call(app, cmd, args) {
+  return app.executeAsync(
+    (c, a, done) => {
+      const keysOf = (v) => (Array.isArray(v) ? v.map(keysOf) : v && typeof v === 'object' ? Object.keys(v) : null);
+      window.__marlune.invoke(c, a).then(
+        (value) => done({ value, keys: keysOf(value) }),
+        (rejected) => done({ rejected }),
+      );
+    },
+    cmd,
+    args,
+  );
+}
+
+describe('file commands from a page', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await app.switchTo('main', { timeout: 60_000 });
+  });
+  after(() => app?.stop());
+
+  it('writes, lists, reads back and deletes a document in a new folder', async () => {
+    const product = await call(app, 'default_documents_dir', {});
+    assert.deepEqual(product, { value: path.join(app.profile.documents, 'Pelmora Marlune'), keys: null });
+
+    const folder = path.join(product.value, 'Trip notes', 'Día 1');
+    const file = path.join(folder, 'Plan é.wydoc');
+    const contents = '\uFEFF{"title":"Plan é"}\nline two\r\n';
+    assert.deepEqual(await call(app, 'write_text_file', { path: file, contents }), { value: null, keys: null });
+    assert.equal(readFileSync(file, 'utf8'), contents);
+
+    const listed = await call(app, 'list_directory', { path: folder });
+    assert.equal(listed.value.length, 1);
+    const [row] = listed.value;
+    assert.deepEqual(listed.keys, [['name', 'path', 'is_dir', 'size', 'modified', 'kind']]);
+    assert.deepEqual(
+      { ...row, modified: undefined },
+      { name: 'Plan é.wydoc', path: file, is_dir: false, size: Buffer.byteLength(contents), modified: undefined, kind: 'lettra' },
+    );
+    assert.ok(Math.abs(row.modified - Date.now() / 1000) < 600, `modified ${row.modified}`);
+
+    assert.deepEqual(await call(app, 'read_text_file', { path: file }), { value: contents, keys: null });
+    assert.deepEqual(await call(app, 'file_exists', { path: file }), { value: true, keys: null });
+
+    assert.deepEqual(await call(app, 'delete_file', { path: file }), { value: null, keys: null });
+    assert.equal(existsSync(file), false);
+    assert.deepEqual(await call(app, 'file_exists', { path: file }), { value: false, keys: null });
+    assert.deepEqual(await call(app, 'list_directory', { path: folder }), { value: [], keys: [] });
+    assert.deepEqual(await call(app, 'read_text_file', { path: file }), {
+      rejected: 'No such file or directory (os error 2)',
+    });
+  });
+
+  it('answers the user folders with their members in key order', async () => {
+    const { value, keys } = await call(app, 'user_directories', {});
+    assert.deepEqual(keys, ['desktop', 'documents', 'downloads', 'home', 'marlune', 'pictures', 'videos']);
+    assert.equal(value.documents, app.profile.documents);
+    assert.equal(value.marlune, path.join(app.profile.documents, 'Pelmora Marlune'));
+    assert.equal(value.home, app.profile.home);
+    // Named in user-dirs.dirs but not on disk: not resolved.
+    assert.equal(value.pictures, '');
+  });
+
+  it('lists a missing folder as an error, not as an empty folder', async () => {
+    assert.deepEqual(await call(app, 'list_directory', { path: path.join(app.profile.home, 'Nowhere') }), {
+      rejected: 'No such file or directory (os error 2)',
+    });
+  });
+});
