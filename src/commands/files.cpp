@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -143,7 +144,8 @@ CommandResult read_text_file(const std::string& path) {
   // One spare byte past the known size lets the read that sees the end fit.
   std::size_t capacity = 64 * 1024;
   struct stat st;
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) capacity = std::size_t(st.st_size) + 1;
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode))
+    capacity = std::max<std::size_t>(std::size_t(st.st_size) + 1, 4096);
   std::string data(capacity, '\0');
   std::size_t length = 0;
   for (;;) {
