@@ -125,8 +125,9 @@ WebKitWebView* App::make_view(const WindowConfig& config, bool related) {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   GObject* object;
   if (related && shared_view_) {
-    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", shared_view_, "settings", settings,
-                                   "is-controlled-by-automation", options_.automation, nullptr));
+    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", shared_view_, "user-content-manager",
+                                   content_manager_, "settings", settings, "is-controlled-by-automation",
+                                   options_.automation, nullptr));
   } else {
     object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
                                    content_manager_, "settings", settings, "is-controlled-by-automation",
@@ -222,6 +223,8 @@ std::optional<std::string> App::create_windows() {
     if (!widget) return "failed to create window " + config.label;
     window->window = GTK_WINDOW(widget);
     gtk_window_set_title(window->window, config.title.c_str());
+    // The label as the X window's role lets scripts and tests tell the windows apart.
+    gtk_window_set_role(window->window, config.label.c_str());
     gtk_window_set_decorated(window->window, config.decorations);
     gtk_window_set_resizable(window->window, config.resizable);
     gtk_window_set_default_size(window->window, static_cast<int>(config.width), static_cast<int>(config.height));

@@ -169,10 +169,14 @@ void run_framework_command(App& app, App::Window& caller, std::string_view key, 
     reply(window_command(app, caller, command, args));
   } else if (service == "event") {
     // Every page receives every event; the page keeps its own listeners.
-    if (command == "listen" || command == "unlisten")
+    if (command == "listen" || command == "unlisten") {
       reply(CommandResult::ok());
-    else
+    } else if (command == "emit" && args.is_object() && args.contains("event") && args["event"].is_string()) {
+      app.emit(args["event"].get<std::string>(), args.value("payload", Json()));
+      reply(CommandResult::ok());
+    } else {
       reply(not_found(key));
+    }
   } else if (service == "dialog" && command == "message") {
     message_dialog(caller, args, std::move(reply));
   } else if (service == "shell" && command == "open") {

@@ -1,0 +1,395 @@
+/**
+ * End-to-end harness: drives the real `marlune` executable (a MARLUNE_TESTING build)
+ * under Xvfb with a window manager, through WebKitWebDriver or as a plain process.
+ *
+ * Everything runs on a display and ports of its own, with an isolated profile, so
+ * test files may run in parallel. Always stop what you start (`after(() => x.stop())`).
+ *
+ *   startDisplay({ compositor = true }) -> Display
+ *     Xvfb on a free display, openbox, and xcompmgr (for the transparent splash).
+ *     Display: { display, env, stop() }
+ *
+ *   makeProfile() -> Profile
+ *     A temporary HOME with XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME,
+ *     XDG_RUNTIME_DIR and a user-dirs.dirs naming $HOME/Documents (created).
+ *     Profile: { root, home, documents, config, data, runtime, env, remove() }
+ *
+ *   startApp({ args = [], env = {}, display, profile }) -> Session
+ *     Display and profile (made when not given), WebKitWebDriver on a free port and a
+ *     session whose browser is `marlune --automation ...args`.
+ *     Session: {
+ *       display, profile, env,
+ *       labels()                    labels of the windows that have a page, e.g. ["main", "wyr-tallix"]
+ *       switchTo(label)             makes the window with that label current (waits for it)
+ *       execute(fn | source, ...args)       runs a script in the current page, answers its value
+ *       executeAsync(fn | source, ...args)  the same for a script that calls its last argument
+ *       invoke(cmd, args)           the page's window.__marlune.invoke; { value } or { error }
+ *       find(css) / findAll(css)    element ids; click(id), sendKeys(id, text), text(id)
+ *       screenshot()                PNG of the current page as a Buffer
+ *       x: X11 helpers bound to the display (see below)
+ *       stop()                      ends the session and everything started for it
+ *     }
+ *
+ *   launchApp({ args = [], env = {}, display, profile }) -> AppProcess
+ *     The executable started directly (no automation), for exit codes and launches.
+ *     AppProcess: { child, pid, exited (Promise<{code, signal}>), output(), stop() }
+ *
+ *   x11(display) -> X: run(cmd, ...args), windows() [{id, role, title, mapped,
+ *     width, height, x, y}] for the program's top-level windows, waitForWindows(pred),
+ *     prop(id, name), netState(id), key(id, keys), drag(fromX, fromY, toX, toY)
+ *
+ *   waitFor(check, { timeout = 30000, interval = 100, message }) -> the first truthy value
+ *   Timeouts are generous: tests run in parallel and under load.
+ */
+import { spawn, execFile } from 'node:child_process';
+import { mkdtemp, mkdir, rm, writeFile } from 'node:fs/promises';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+
+export const BIN = process.env.MARLUNE_BIN ?? path.resolve('build/marlune');
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+const CALL_TIMEOUT = 60_000;
+
+export async function waitFor(check, { timeout = 30_000, interval = 100, message = 'condition' } = {}) {
+  const deadline = Date.now() + timeout;
+  let lastError;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value) return value;
+    } catch (err) {
+      lastError = err;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${message}${lastError ? `: ${lastError.message ?? lastError}` : ''}`);
+    }
+    await new Promise((r) => setTimeout(r, interval));
+  }
+}
+
+function run(cmd, args, env, { timeout = 20_000 } = {}) {
+  return new Promise((resolve, reject) => {
+    execFile(cmd, args, { env: { ...process.env, ...env }, timeout, maxBuffer: 64 << 20 }, (err, stdout, stderr) => {
+      if (err) reject(Object.assign(err, { stdout, stderr }));
+      else resolve(stdout);
+    });
+  });
+}
+
+// Children get a process group of their own, so stop() also ends what they started.
+function startChild(cmd, args, env, extraStdio = []) {
+  const child = spawn(cmd, args, {
+    env: { ...process.env, ...env },
+    stdio: ['ignore', 'pipe', 'pipe', ...extraStdio],
+    detached: true,
+  });
+  let output = '';
+  child.stdout.on('data', (d) => (output += d));
+  child.stderr.on('data', (d) => (output += d));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  return { child, pid: child.pid, exited, output: () => output };
+}
+
+async function killGroup(proc, { grace = 3000 } = {}) {
+  if (!proc || proc.child.exitCode !== null || proc.child.signalCode !== null) return;
+  try {
+    process.kill(-proc.pid, 'SIGTERM');
+  } catch {
+    return;
+  }
+  const timer = new Promise((r) => setTimeout(r, grace, 'late'));
+  if ((await Promise.race([proc.exited, timer])) === 'late') {
+    try {
+      process.kill(-proc.pid, 'SIGKILL');
+    } catch {}
+    await proc.exited;
+  }
+}
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+export async function startDisplay({ compositor = true } = {}) {
+  const xvfb = startChild('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'], {}, ['pipe']);
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error('Xvfb did not report its display')), 30_000);
+    xvfb.child.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) {
+        clearTimeout(timer);
+        resolve(text.trim());
+      }
+    });
+    xvfb.exited.then(() => reject(new Error(`Xvfb ended: ${xvfb.output()}`)));
+  });
+  const display = `:${number}`;
+  const env = { DISPLAY: display };
+  const started = [xvfb];
+  const stop = async () => {
+    for (const proc of started.reverse()) await killGroup(proc);
+  };
+  try {
+    started.push(startChild('openbox', ['--sm-disable'], env));
+    await waitFor(async () => (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env)).includes('window id'), {
+      message: 'the window manager',
+    });
+    if (compositor) started.push(startChild('xcompmgr', [], env));
+  } catch (err) {
+    await stop();
+    throw err;
+  }
+  return { display, env, stop, x: x11(env) };
+}
+
+export async function makeProfile() {
+  const root = await mkdtemp(path.join(os.tmpdir(), 'marlune-e2e-'));
+  const home = path.join(root, 'home');
+  const config = path.join(home, '.config');
+  const data = path.join(home, '.local', 'share');
+  const cache = path.join(home, '.cache');
+  const runtime = path.join(root, 'runtime');
+  const documents = path.join(home, 'Documents');
+  for (const dir of [config, data, cache, documents]) await mkdir(dir, { recursive: true });
+  await mkdir(runtime, { mode: 0o700 });
+  await writeFile(
+    path.join(config, 'user-dirs.dirs'),
+    'XDG_DOCUMENTS_DIR="$HOME/Documents"\nXDG_DESKTOP_DIR="$HOME/Desktop"\nXDG_DOWNLOAD_DIR="$HOME/Downloads"\n' +
+      'XDG_PICTURES_DIR="$HOME/Pictures"\nXDG_VIDEOS_DIR="$HOME/Videos"\n',
+  );
+  const env = {
+    HOME: home,
+    XDG_CONFIG_HOME: config,
+    XDG_DATA_HOME: data,
+    XDG_CACHE_HOME: cache,
+    XDG_RUNTIME_DIR: runtime,
+    WEBKIT_A11Y_BUS_ADDRESS: '',
+    NO_AT_BRIDGE: '1',
+    GTK_A11Y: 'none',
+  };
+  return { root, home, documents, config, data, runtime, env, remove: () => rm(root, { recursive: true, force: true }) };
+}
+
+export function x11(env) {
+  const x = {
+    run: (cmd, ...args) => run(cmd, args, env),
+    async prop(id, name) {
+      return (await run('xprop', ['-id', String(id), name], env)).trim();
+    },
+    /** The program's top-level windows (the ones with a WM_WINDOW_ROLE, i.e. a label). */
+    async windows() {
+      const tree = await run('xwininfo', ['-root', '-tree'], env);
+      const ids = [...tree.matchAll(/^\s+(0x[0-9a-f]+) .*\("marlune" "Marlune"\)/gm)].map((m) => m[1]);
+      const out = [];
+      for (const id of ids) {
+        let role;
+        try {
+          const text = await x.prop(id, 'WM_WINDOW_ROLE');
+          role = /"(.*)"/.exec(text)?.[1];
+        } catch {
+          continue; // gone meanwhile
+        }
+        if (!role) continue;
+        try {
+          const info = await run('xwininfo', ['-id', id], env);
+          const num = (re) => Number(re.exec(info)?.[1]);
+          const title = /"(.*)"/.exec((await x.prop(id, 'WM_NAME')) ?? '')?.[1];
+          out.push({
+            id,
+            role,
+            title,
+            mapped: /Map State: IsViewable/.test(info),
+            x: num(/Absolute upper-left X:\s+(-?\d+)/),
+            y: num(/Absolute upper-left Y:\s+(-?\d+)/),
+            width: num(/Width:\s+(\d+)/),
+            height: num(/Height:\s+(\d+)/),
+          });
+        } catch {}
+      }
+      return out;
+    },
+    async mapped() {
+      return (await x.windows()).filter((w) => w.mapped);
+    },
+    waitForWindows(predicate, options) {
+      return waitFor(async () => {
+        const list = await x.windows();
+        return predicate(list) ? list : null;
+      }, { message: 'the expected windows', ...options });
+    },
+    /** _NET_WM_STATE atoms of the window manager's frame-level view of the client. */
+    async netState(id) {
+      return await x.prop(id, '_NET_WM_STATE');
+    },
+    key(id, ...keys) {
+      return run('xdotool', ['key', '--window', String(id), ...keys], env);
+    },
+    async drag(fromX, fromY, toX, toY) {
+      await run('xdotool', ['mousemove', '--sync', String(fromX), String(fromY)], env);
+      await run('xdotool', ['mousedown', '1'], env);
+      for (let i = 1; i <= 10; i++) {
+        const px = Math.round(fromX + ((toX - fromX) * i) / 10);
+        const py = Math.round(fromY + ((toY - fromY) * i) / 10);
+        await run('xdotool', ['mousemove', '--sync', String(px), String(py)], env);
+        await new Promise((r) => setTimeout(r, 30));
+      }
+      await run('xdotool', ['mouseup', '1'], env);
+    },
+  };
+  return x;
+}
+
+class WebDriver {
+  constructor(base) {
+    this.base = base;
+  }
+
+  async call(method, route, body, timeout = CALL_TIMEOUT) {
+    const response = await fetch(this.base + route, {
+      method,
+      headers: body === undefined ? undefined : { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(timeout),
+    });
+    const json = await response.json();
+    if (!response.ok) {
+      throw new Error(`WebDriver ${method} ${route}: ${json.value.error}: ${json.value.message}`);
+    }
+    return json.value;
+  }
+}
+
+const asSource = (script) => (typeof script === 'function' ? `return (${script}).apply(null, arguments);` : script);
+// An async script must not hand a promise back: the driver would answer with that instead.
+const asAsyncSource = (script) => (typeof script === 'function' ? `(${script}).apply(null, arguments);` : script);
+
+export async function launchApp({ args = [], env = {}, display, profile } = {}) {
+  const ownDisplay = display ? null : await startDisplay();
+  const ownProfile = profile ? null : await makeProfile();
+  display ??= ownDisplay;
+  profile ??= ownProfile;
+  const proc = startChild(BIN, args, { ...display.env, ...profile.env, ...env });
+  return {
+    ...proc,
+    display,
+    profile,
+    x: x11(display.env),
+    async stop() {
+      await killGroup(proc);
+      if (ownProfile) await ownProfile.remove();
+      if (ownDisplay) await ownDisplay.stop();
+    },
+  };
+}
+
+export async function startApp({ args = [], env = {}, display, profile } = {}) {
+  const cleanups = [];
+  const stop = async () => {
+    for (const clean of cleanups.reverse()) {
+      try {
+        await clean();
+      } catch {}
+    }
+    cleanups.length = 0;
+  };
+  try {
+    if (!display) {
+      display = await startDisplay();
+      cleanups.push(() => display.stop());
+    }
+    if (!profile) {
+      profile = await makeProfile();
+      cleanups.push(() => profile.remove());
+    }
+    const appEnv = { ...display.env, ...profile.env, ...env };
+    const port = await freePort();
+    const driverProc = startChild('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], appEnv);
+    cleanups.push(() => killGroup(driverProc));
+    const driver = new WebDriver(`http://127.0.0.1:${port}`);
+    await waitFor(async () => (await driver.call('GET', '/status', undefined, 2000))?.ready, {
+      message: 'WebKitWebDriver',
+    });
+    const created = await driver.call('POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          browserName: 'marlune',
+          'webkitgtk:browserOptions': { binary: BIN, args: ['--automation', ...args] },
+        },
+      },
+    }, 90_000);
+    const sid = `/session/${created.sessionId}`;
+    cleanups.push(() => driver.call('DELETE', sid, undefined, 10_000));
+    await driver.call('POST', `${sid}/timeouts`, { script: 60_000 });
+
+    const handles = new Map();
+    const session = {
+      display,
+      profile,
+      env: appEnv,
+      driver,
+      sid,
+      x: x11(display.env),
+      stop,
+      async labels() {
+        const found = [];
+        for (const handle of await driver.call('GET', `${sid}/window/handles`)) {
+          try {
+            await driver.call('POST', `${sid}/window`, { handle }, 10_000);
+            const label = await driver.call('POST', `${sid}/execute/sync`, {
+              script: 'return window.__marlune ? window.__marlune.label : null',
+              args: [],
+            }, 10_000);
+            if (label) {
+              handles.set(label, handle);
+              found.push(label);
+            }
+          } catch {}
+        }
+        return found;
+      },
+      async switchTo(label, { timeout = 30_000 } = {}) {
+        await waitFor(async () => {
+          if (!handles.has(label)) await session.labels();
+          const handle = handles.get(label);
+          if (!handle) return false;
+          await driver.call('POST', `${sid}/window`, { handle }, 10_000);
+          return (await session.execute('return window.__marlune && window.__marlune.label')) === label;
+        }, { timeout, message: `the window ${label}` });
+      },
+      execute: (script, ...args) => driver.call('POST', `${sid}/execute/sync`, { script: asSource(script), args }),
+      executeAsync: (script, ...args) =>
+        driver.call('POST', `${sid}/execute/async`, { script: asAsyncSource(script), args }, 90_000),
+      invoke: (cmd, args = {}) =>
+        session.executeAsync(
+          (c, a, done) => window.__marlune.invoke(c, a).then((value) => done({ value }), (error) => done({ error })),
+          cmd,
+          args,
+        ),
+      async find(css) {
+        return (await driver.call('POST', `${sid}/element`, { using: 'css selector', value: css }))[ELEMENT];
+      },
+      async findAll(css) {
+        return (await driver.call('POST', `${sid}/elements`, { using: 'css selector', value: css })).map((e) => e[ELEMENT]);
+      },
+      click: (id) => driver.call('POST', `${sid}/element/${id}/click`, {}),
+      sendKeys: (id, text) => driver.call('POST', `${sid}/element/${id}/value`, { text }),
+      text: (id) => driver.call('GET', `${sid}/element/${id}/text`),
+      async screenshot() {
+        return Buffer.from(await driver.call('GET', `${sid}/screenshot`), 'base64');
+      },
+    };
+    return session;
+  } catch (err) {
+    await stop();
+    throw err;
+  }
+}
