@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -36,19 +37,19 @@ TEST(WriteTextFileCrash, KilledWriterLeavesTheOldOrTheNewDocumentWhole) {
   const std::string b = document('b', 8u << 20);
   ASSERT_TRUE(write_text_file(path, a).is_ok());
 
-  // How long a write takes here (the shorter of two), to spread the kills over it.
-  long one_write = 0;
-  for (const std::string* text : {&b, &a}) {
+  // How long a write takes here, to spread the kills over it. The window shrinks
+  // whenever a writer finished before its kill, so that load on the machine does
+  // not push the kills past the writes.
+  long window = 0;
+  {
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(write_text_file(path, *text).is_ok());
-    const long took = long(std::chrono::duration_cast<std::chrono::microseconds>(
-                               std::chrono::steady_clock::now() - start).count());
-    one_write = one_write ? std::min(one_write, took) : took;
+    ASSERT_TRUE(write_text_file(path, b).is_ok());
+    window = long(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                      .count());
   }
 
   std::mt19937 random(12345);
-  std::uniform_int_distribution<long> delay(0, std::max<long>(200, one_write * 4 / 5));
-  int killed = 0;
+  int cut_short = 0;  // kills that left the writer's temporary file behind
   const int rounds = 40;
   for (int round = 0; round < rounds; ++round) {
     const std::string& next = round % 2 ? b : a;
@@ -67,19 +68,27 @@ TEST(WriteTextFileCrash, KilledWriterLeavesTheOldOrTheNewDocumentWhole) {
     char go = 0;
     ASSERT_EQ(::read(started[0], &go, 1), 1);
     ::close(started[0]);
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<long>(0, std::max(200L, window))(random)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) ++killed;
+    if (!WIFSIGNALED(status)) window = window * 3 / 4;
 
     const auto now = read_bytes(path);
     ASSERT_TRUE(now.has_value());
     const bool whole = *now == a || *now == b;
     ASSERT_TRUE(whole) << "round " << round << ": the file holds " << now->size() << " bytes";
+
+    // Clear what a killed writer left, so each round starts alike.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.str())) {
+      if (entry.path().filename() == "big.wydoc") continue;
+      ++cut_short;
+      std::filesystem::remove(entry.path());
+    }
   }
-  // The kills must have landed during writes for the test to mean anything.
-  EXPECT_GE(killed, rounds / 2);
+  // The kills must have landed in the middle of writes for the test to mean anything.
+  EXPECT_GE(cut_short, rounds / 4);
 }
 
 }  // namespace
