@@ -1,0 +1,169 @@
+#include "commands/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace marlune {
+namespace {
+
+struct Harness {
+  std::vector<std::function<void()>> tasks;
+  std::vector<std::string> calls;
+  Dispatcher dispatcher{bodies(), [this](std::function<void()> task) { tasks.push_back(std::move(task)); }};
+
+  CommandBodies bodies() {
+    CommandBodies b;
+    b.ready = [this](const Caller& c) {
+      calls.push_back("ready from " + c.window_label);
+      return CommandResult::ok();
+    };
+    b.open_app_window = [this](const Caller&, const std::string& slug) {
+      calls.push_back("open " + slug);
+      return CommandResult::ok();
+    };
+    b.set_sync_folders = [this](const Caller&, const std::vector<std::string>& paths) {
+      calls.push_back("sync " + std::to_string(paths.size()));
+      return CommandResult::ok();
+    };
+    b.validate_jwt = [this](const std::string& jwt) {
+      calls.push_back("validate " + jwt);
+      return CommandResult::ok(Json::object());
+    };
+    b.cloud_upload_file = [this](const std::string& jwt, const std::string& user, const std::string& path) {
+      calls.push_back("upload " + jwt + " " + user + " " + path);
+      return CommandResult::ok("id");
+    };
+    b.pick_save_destination = [this](const Caller&, const std::string& suggested) {
+      calls.push_back("save " + suggested);
+      return CommandResult::ok(nullptr);
+    };
+    return b;
+  }
+
+  // Dispatches and runs any task at once; answers the reply, or nothing if declined.
+  std::optional<CommandResult> call(const std::string& name, std::variant<Json, Bytes> payload) {
+    std::optional<CommandResult> answer;
+    bool accepted = dispatcher.dispatch({name, std::move(payload), "wyr-tallix"},
+                                        [&](CommandResult r) { answer.emplace(std::move(r)); });
+    for (auto& task : tasks) task();
+    tasks.clear();
+    EXPECT_EQ(accepted, answer.has_value());
+    return answer;
+  }
+};
+
+struct ArgCase {
+  std::string name;
+  Json args;
+  std::string error;
+};
+
+class ArgumentErrors : public ::testing::TestWithParam<ArgCase> {};
+
+TEST_P(ArgumentErrors, AnswerTheBridgeText) {
+  Harness h;
+  auto answer = h.call(GetParam().name, GetParam().args);
+  ASSERT_TRUE(answer);
+  ASSERT_FALSE(answer->is_ok());
+  EXPECT_EQ(answer->error(), GetParam().error);
+  EXPECT_TRUE(h.calls.empty());
+}
+
+std::string missing(const std::string& key, const std::string& name) {
+  return "invalid args `" + key + "` for command `" + name + "`: command " + name + " missing required key " + key;
+}
+std::string mismatch(const std::string& key, const std::string& name, const std::string& detail) {
+  return "invalid args `" + key + "` for command `" + name + "`: " + detail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArgumentErrors,
+    ::testing::Values(
+        ArgCase{"read_text_file", Json::object(), missing("path", "read_text_file")},
+        ArgCase{"read_text_file", Json::array(), missing("path", "read_text_file")},
+        ArgCase{"read_text_file", "a string", missing("path", "read_text_file")},
+        ArgCase{"read_text_file", {{"Path", "/x"}}, missing("path", "read_text_file")},
+        ArgCase{"write_text_file", Json::object(), missing("path", "write_text_file")},
+        ArgCase{"write_text_file", {{"path", "/x"}}, missing("contents", "write_text_file")},
+        ArgCase{"write_text_file", {{"contents", "x"}}, missing("path", "write_text_file")},
+        ArgCase{"cloud_upload_file", {{"jwt", "t"}, {"user_id", "u"}, {"path", "/x"}},
+                missing("userId", "cloud_upload_file")},
+        ArgCase{"cloud_upload_file", {{"user_id", "u"}, {"path", "/x"}}, missing("jwt", "cloud_upload_file")},
+        ArgCase{"file_exists", {{"path", nullptr}}, mismatch("path", "file_exists", "invalid type: null, expected a string")},
+        ArgCase{"delete_file", {{"path", 5}}, mismatch("path", "delete_file", "invalid type: integer `5`, expected a string")},
+        ArgCase{"list_directory", {{"path", true}},
+                mismatch("path", "list_directory", "invalid type: boolean `true`, expected a string")},
+        ArgCase{"open_app_window", {{"slug", Json::array()}},
+                mismatch("slug", "open_app_window", "invalid type: sequence, expected a string")},
+        ArgCase{"set_sync_folders", {{"paths", "/x"}},
+                mismatch("paths", "set_sync_folders", "invalid type: string \"/x\", expected a sequence")},
+        ArgCase{"set_sync_folders", {{"paths", {"/x", 1}}},
+                mismatch("paths", "set_sync_folders", "invalid type: integer `1`, expected a string")},
+        ArgCase{"validate_jwt", {{"jwt", 1.5}}, mismatch("jwt", "validate_jwt", "invalid type: floating point `1.5`, expected a string")},
+        ArgCase{"pick_save_destination", Json::object(), missing("suggested", "pick_save_destination")}));
+
+TEST(Dispatcher, DeclinesNamesOutsideTheTable) {
+  Harness h;
+  for (std::string name : {"Ready", "ready ", "read_text_fil", "plugin:window|close", ""}) {
+    EXPECT_FALSE(h.call(name, Json::object())) << name;
+  }
+  EXPECT_EQ(command_not_found("ready "), "Command ready  not found");
+}
+
+TEST(Dispatcher, BytesPayloadIsReportedForTheFirstKey) {
+  Harness h;
+  auto answer = h.call("cloud_upload_file", Bytes{1, 2});
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->error(), "invalid args `jwt` for command `cloud_upload_file`: command cloud_upload_file expected a "
+                             "value for key jwt but the IPC call used a bytes payload");
+  // A command without JSON inputs takes no notice of the payload.
+  EXPECT_TRUE(h.call("ready", Bytes{1})->is_ok());
+}
+
+TEST(Dispatcher, TakesTheAppFromTheCallerNeverFromTheArguments) {
+  Harness h;
+  EXPECT_TRUE(h.call("ready", Json{{"app", 5}})->is_ok());
+  EXPECT_EQ(h.calls, std::vector<std::string>{"ready from wyr-tallix"});
+}
+
+TEST(Dispatcher, PassesTheNamedArgumentsAndIgnoresOthers) {
+  Harness h;
+  h.call("cloud_upload_file", Json{{"path", "/p"}, {"userId", "u"}, {"jwt", "t"}, {"extra", 1}});
+  h.call("set_sync_folders", Json{{"paths", {"/a", "/b"}}});
+  h.call("open_app_window", Json{{"slug", "jotta"}});
+  EXPECT_EQ(h.calls, (std::vector<std::string>{"upload t u /p", "sync 2", "open jotta"}));
+}
+
+TEST(Dispatcher, TaskCommandsAnswerOnlyWhenTheTaskRuns) {
+  Harness h;
+  for (std::string name : {"validate_jwt", "cloud_upload_file", "start_link_callback", "pick_image_data_url",
+                           "pick_save_destination", "pick_open_files"}) {
+    bool answered = false;
+    EXPECT_TRUE(h.dispatcher.dispatch({name, Json::object(), "main"}, [&](CommandResult) { answered = true; }));
+    EXPECT_FALSE(answered) << name;
+    ASSERT_EQ(h.tasks.size(), 1u) << name;
+    h.tasks.front()();  // argument errors too arrive from the task
+    h.tasks.clear();
+    EXPECT_TRUE(answered) << name;
+  }
+}
+
+TEST(Dispatcher, InlineCommandsAnswerBeforeReturning) {
+  Harness h;
+  bool answered = false;
+  EXPECT_TRUE(h.dispatcher.dispatch({"ready", Json::object(), "main"}, [&](CommandResult) { answered = true; }));
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(h.tasks.empty());
+}
+
+TEST(Dispatcher, BodiesNotBuiltYetAnswerAnErrorText) {
+  Harness h;
+  auto answer = h.call("start_link_callback", Json::object());
+  ASSERT_TRUE(answer);
+  EXPECT_FALSE(answer->is_ok());
+  EXPECT_EQ(answer->error(), "start_link_callback is not available in this build");
+}
+
+}  // namespace
+}  // namespace marlune
