@@ -193,10 +193,8 @@ CommandResult write_text_file(const std::string& path, const std::string& conten
   // Devices, pipes and sockets are written to, never replaced by a file.
   if (!S_ISREG(st.st_mode)) return write_in_place(target, contents);
   // The old file must be writable for us, as a write in place would need it to be.
-  {
-    Fd probe(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (probe.get() < 0) return fail_os(errno);
-  }
+  // Asked without opening it, so that folder watchers see no write of the old file.
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return fail_os(errno);
   return replace_atomically(target, contents, &st);
 }
 
