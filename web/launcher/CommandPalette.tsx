@@ -55,6 +55,7 @@ export function CommandPalette(props: CommandPaletteProps) {
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, [openPalette]);
+
   useEffect(() => {
     if (!open) return;
     listRef.current?.querySelector('.is-sel')?.scrollIntoView?.({ block: 'nearest' });
