@@ -87,11 +87,12 @@ describe('window buttons', () => {
 });
 
 describe('drag region', () => {
+  const fill = () => document.querySelector('.tb-fill')!;
   it.each<[string, () => Element, MouseEventInit, string[]]>([
-    ['a press on the filler moves the window', () => document.querySelector('.tb-fill')!, { button: 0, detail: 1 }, ['startDragging']],
-    ['a double press on the filler toggles maximise', () => document.querySelector('.tb-fill')!, { button: 0, detail: 2 }, ['internalToggleMaximize']],
-    ['a press on the bar itself moves the window', () => document.querySelector('.titlebar')!, { button: 0, detail: 1 }, ['startDragging']],
-    ['a right press on the filler does nothing', () => document.querySelector('.tb-fill')!, { button: 2, detail: 1 }, []],
+    ['a press and move on the filler moves the window', fill, { button: 0, detail: 1 }, ['startDragging']],
+    ['a press and move on the bar itself moves the window', () => document.querySelector('.titlebar')!, { button: 0, detail: 1 }, ['startDragging']],
+    ['a double press on the filler toggles maximise', fill, { button: 0, detail: 2 }, ['internalToggleMaximize']],
+    ['a right press on the filler does nothing', fill, { button: 2, detail: 1 }, []],
     ['a press on a menu button does not move', () => screen.getByText('File'), { button: 0, detail: 1 }, []],
     ['a press on the logo does not move', () => document.querySelector('.tb-logo img')!, { button: 0, detail: 1 }, []],
     ['a press on a window button does not move', () => middleButton(), { button: 0, detail: 1 }, []],
@@ -100,8 +101,21 @@ describe('drag region', () => {
     await flush();
     win.calls = [];
     fireEvent.mouseDown(target(), init);
+    fireEvent.mouseMove(target(), { buttons: 1 });
+    fireEvent.mouseMove(target(), { buttons: 1 });
     await flush();
     expect(win.calls).toEqual(calls);
+  });
+
+  it('a press released without moving does not move the window', async () => {
+    mount();
+    await flush();
+    win.calls = [];
+    fireEvent.mouseDown(fill(), { button: 0, detail: 1 });
+    fireEvent.mouseUp(fill(), { button: 0 });
+    fireEvent.mouseMove(fill(), { buttons: 0 });
+    await flush();
+    expect(win.calls).toEqual([]);
   });
 });
 

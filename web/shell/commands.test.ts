@@ -11,6 +11,8 @@ describe('keyCommand', () => {
     ['Ctrl+W', press('w', { ctrlKey: true }), 'close-tab'],
     ['Ctrl+Tab', press('Tab', { ctrlKey: true }), 'next-tab'],
     ['Ctrl+Shift+Tab', press('Tab', { ctrlKey: true, shiftKey: true }), 'previous-tab'],
+    ['Ctrl+Shift+Tab as WebKitGTK reports it', press('Unidentified', { code: 'Tab', ctrlKey: true, shiftKey: true }), 'previous-tab'],
+    ['an unidentified key elsewhere', press('Unidentified', { code: 'KeyQ', ctrlKey: true }), null],
     ['T alone', press('t'), null],
     ['Tab alone', press('Tab'), null],
     ['Shift+W', press('W', { shiftKey: true }), null],

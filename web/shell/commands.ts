@@ -67,15 +67,22 @@ export function menuEventCommand(payload: unknown): ShellCommandId | null {
 
 export interface KeyLike {
   key: string;
+  code?: string;
   ctrlKey: boolean;
   metaKey: boolean;
   shiftKey: boolean;
 }
 
+// WebKitGTK reports Shift+Tab (the X keysym ISO_Left_Tab) with the key
+// "Unidentified"; only its physical code still says Tab.
+function isTab(event: KeyLike): boolean {
+  return event.key === 'Tab' || (event.key === 'Unidentified' && event.code === 'Tab');
+}
+
 /** The command a key press names; only presses with Ctrl or Meta are looked at. */
 export function keyCommand(event: KeyLike): ShellCommandId | null {
   if (!event.ctrlKey && !event.metaKey) return null;
-  if (event.key === 'Tab') return event.shiftKey ? 'previous-tab' : 'next-tab';
+  if (isTab(event)) return event.shiftKey ? 'previous-tab' : 'next-tab';
   switch (event.key.toLowerCase()) {
     case 't':
       return 'go-home';
