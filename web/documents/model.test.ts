@@ -143,7 +143,7 @@ describe('recents', () => {
   });
 
   it('drops entries of a stored list that are not entries', async () => {
-    host.settings.set('recents', JSON.stringify([entry('d1', '/1'), null, 5, { title: 'no id' }]));
+    host.settings.set('recents', JSON.stringify([entry('d1', '/1'), null, 5, { title: 'no id' }, { ...entry('d2', '/2'), path: null }]));
     await expect(loadRecents()).resolves.toEqual([entry('d1', '/1')]);
   });
 

@@ -160,7 +160,10 @@ export function relativeTime(time: number, now: number = Date.now()): string {
 function isRecentEntry(value: unknown): value is RecentEntry {
   if (!value || typeof value !== 'object') return false;
   const entry = value as Record<string, unknown>;
-  return typeof entry.id === 'string' && typeof entry.kind === 'string' && typeof entry.title === 'string';
+  return (
+    typeof entry.id === 'string' && typeof entry.kind === 'string' && typeof entry.title === 'string' &&
+    typeof entry.path === 'string'
+  );
 }
 
 /** The stored recents, newest first; an absent or unusable value reads as an empty list. */
