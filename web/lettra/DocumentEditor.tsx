@@ -74,6 +74,7 @@ export function DocumentEditor({ doc, onBack }: DocumentEditorProps) {
         <span className="ed-fill" />
         <SaveButtons cycle={cycle} />
       </div>
+      {/* The formatting toolbar's band (ed-ribbon-row) goes here; the side panel beside the scroll. */}
       <div className="ed-body">
         <div className="ed-scroll">
           <div
