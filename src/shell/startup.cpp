@@ -1,7 +1,5 @@
 #include "shell/startup.h"
 
-#include "shell/app_icons.h"
-
 #include <array>
 
 namespace marlune::shell {
@@ -53,16 +51,6 @@ CommandResult ready(AppHandle& app) {
     app.show("main");
     app.focus("main");
   }
-  return CommandResult::ok();
-}
-
-CommandResult open_app_window(AppHandle& app, std::string_view slug) {
-  std::string label = "wyr-" + std::string(slug);
-  if (!app.window_exists(label)) return CommandResult::fail("Sub-app window '" + label + "' not found in config");
-  if (auto icon = app_window_icon(slug)) app.set_icon(label, *icon);
-  app.show(label);
-  app.unminimise(label);
-  app.focus(label);
   return CommandResult::ok();
 }
 

@@ -1,9 +1,10 @@
-// The start-up decisions: the `--app=` scan, the setup step with its start-up task,
-// `ready` and `open_app_window`.
+// The start-up decisions: the `--app=` scan, the setup step with its start-up task
+// and `ready`.
 #pragma once
 
 #include "commands/command.h"
 #include "shell/app_handle.h"
+#include "shell/open_app_window.h"
 
 #include <chrono>
 #include <optional>
@@ -31,8 +32,5 @@ void startup_window_task(AppHandle& app, std::optional<std::string> slug);
 
 // Closes `splash`, shows and focuses `main`; answers null.
 CommandResult ready(AppHandle& app);
-
-// Finds "wyr-" + slug, gives it the app's icon, shows, unminimises and focuses it.
-CommandResult open_app_window(AppHandle& app, std::string_view slug);
 
 }  // namespace marlune::shell

@@ -1,0 +1,330 @@
+#include "platform/instance_guard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace marlune::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A command line is far below this; a longer text is not one of ours.
+constexpr std::size_t kMaxText = 1 << 20;
+constexpr char kHandled = '1';
+constexpr milliseconds kRetryStep{10};
+
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(Fd&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd = std::exchange(other.fd, -1);
+    }
+    return *this;
+  }
+  ~Fd() { reset(); }
+  void reset() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  explicit operator bool() const { return fd >= 0; }
+};
+
+// The socket address of either mode; false when a path does not fit.
+bool make_address(const GuardAddress& address, sockaddr_un& out, socklen_t& length) {
+  std::memset(&out, 0, sizeof out);
+  out.sun_family = AF_UNIX;
+  if (address.is_abstract()) {
+    // A leading NUL puts the name in the abstract namespace; it has no file to go stale.
+    const std::string& name = address.abstract_name;
+    if (name.empty() || name.size() + 1 > sizeof out.sun_path) return false;
+    std::memcpy(out.sun_path + 1, name.data(), name.size());
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return true;
+  }
+  const std::string path = address.socket_path.string();
+  if (path.size() + 1 > sizeof out.sun_path) return false;
+  std::memcpy(out.sun_path, path.c_str(), path.size() + 1);
+  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+  return true;
+}
+
+bool same_user(int socket) {
+  ucred cred{};
+  socklen_t size = sizeof cred;
+  if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return false;
+  return cred.uid == geteuid();
+}
+
+// Waits for `events` on `fd` until `deadline`; false on time-out or error.
+bool wait_for(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+    if (left < 0) left = 0;
+    pollfd p{fd, events, 0};
+    int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready > 0) return true;
+    if (ready == 0) return false;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool send_all(int fd, std::string_view text, Clock::time_point deadline) {
+  while (!text.empty()) {
+    if (!wait_for(fd, POLLOUT, deadline)) return false;
+    ssize_t sent = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+enum class Connect { Handed, NoReceiver };
+
+// Connects to the holder and hands `text` over. NoReceiver when nobody of ours listens.
+Connect hand_over(const sockaddr_un& addr, socklen_t length, std::string_view text, const GuardTimings& timings,
+                  bool& acknowledged) {
+  Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!socket) return Connect::NoReceiver;
+  if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&addr), length) != 0) return Connect::NoReceiver;
+  // A listener of another user (possible for an abstract name) is no receiver of ours.
+  if (!same_user(socket.fd)) return Connect::NoReceiver;
+
+  const auto deadline = Clock::now() + timings.handover_wait;
+  if (send_all(socket.fd, text, deadline)) {
+    ::shutdown(socket.fd, SHUT_WR);
+    char answer = 0;
+    while (wait_for(socket.fd, POLLIN, deadline)) {
+      ssize_t got = ::recv(socket.fd, &answer, 1, MSG_DONTWAIT);
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      acknowledged = got == 1 && answer == kHandled;
+      break;
+    }
+  }
+  // Whatever became of it, the text went to the running instance.
+  return Connect::Handed;
+}
+
+}  // namespace
+
+struct InstanceGuard::State {
+  GuardAddress address;
+  GuardTimings timings;
+  HandoverReceiver receiver;
+  Fd lock;
+  Fd listener;
+  Fd wake;  // an eventfd that tells the thread to stop
+  std::thread thread;
+
+  // The text being handled, so that stopping need not wait out the hand-over wait.
+  struct Pending {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    bool cancelled = false;
+  };
+  std::mutex current_mutex;
+  std::shared_ptr<Pending> current;
+  bool stopped = false;
+
+  void stop() {
+    std::uint64_t one = 1;
+    (void)::write(wake.fd, &one, sizeof one);
+    std::shared_ptr<Pending> pending;
+    {
+      std::lock_guard lock(current_mutex);
+      stopped = true;
+      pending = current;
+    }
+    if (pending) {
+      std::lock_guard lock(pending->mutex);
+      pending->cancelled = true;
+      pending->cv.notify_all();
+    }
+  }
+
+  void serve() {
+    for (;;) {
+      pollfd fds[2] = {{listener.fd, POLLIN, 0}, {wake.fd, POLLIN, 0}};
+      int ready = ::poll(fds, 2, -1);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents) return;
+      if (!(fds[0].revents & POLLIN)) continue;
+      Fd client(::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+      if (!client) continue;
+      // One connection at a time, each bounded by the read time-out and the hand-over wait.
+      if (same_user(client.fd)) serve_one(client.fd);
+    }
+  }
+
+  void serve_one(int client) {
+    std::string text;
+    const auto deadline = Clock::now() + timings.read_timeout;
+    char buffer[4096];
+    for (;;) {
+      pollfd fds[2] = {{client, POLLIN, 0}, {wake.fd, POLLIN, 0}};
+      auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return;
+      int ready = ::poll(fds, 2, static_cast<int>(left));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0 || fds[1].revents) return;
+      ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+      if (got < 0) {
+        if (errno == EINTR || errno == EAGAIN) continue;
+        return;
+      }
+      if (got == 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+      if (text.size() > kMaxText) return;
+    }
+
+    auto pending = std::make_shared<Pending>();
+    {
+      std::lock_guard lock(current_mutex);
+      if (stopped) return;
+      current = pending;
+    }
+    receiver(std::move(text), [pending] {
+      std::lock_guard lock(pending->mutex);
+      pending->done = true;
+      pending->cv.notify_all();
+    });
+    bool handled;
+    {
+      std::unique_lock lock(pending->mutex);
+      pending->cv.wait_for(lock, timings.handover_wait, [&] { return pending->done || pending->cancelled; });
+      handled = pending->done;
+    }
+    {
+      std::lock_guard lock(current_mutex);
+      current.reset();
+    }
+    if (handled) (void)::send(client, &kHandled, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+};
+
+GuardAddress GuardAddress::for_identifier(std::string_view identifier) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime) {
+    struct stat info{};
+    // Only a folder of ours that no one else may enter keeps the socket private.
+    if (::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+        (info.st_mode & 077) == 0) {
+      GuardAddress address = in_folder(runtime, identifier);
+      sockaddr_un probe;
+      socklen_t length;
+      if (make_address(address, probe, length)) return address;
+    }
+  }
+  return abstract(std::string(identifier) + "." + std::to_string(geteuid()));
+}
+
+GuardAddress GuardAddress::in_folder(const std::filesystem::path& folder, std::string_view identifier) {
+  GuardAddress address;
+  address.socket_path = folder / (std::string(identifier) + ".sock");
+  address.lock_path = folder / (std::string(identifier) + ".lock");
+  return address;
+}
+
+GuardAddress GuardAddress::abstract(std::string name) {
+  GuardAddress address;
+  address.abstract_name = std::move(name);
+  return address;
+}
+
+InstanceGuard::InstanceGuard(std::unique_ptr<State> state) : state_(std::move(state)) {
+  state_->thread = std::thread([s = state_.get()] { s->serve(); });
+}
+
+InstanceGuard::~InstanceGuard() {
+  state_->stop();
+  if (state_->thread.joinable()) state_->thread.join();
+  state_->listener.reset();
+  // The socket file goes before the lock, so the next holder never meets ours live.
+  if (!state_->address.is_abstract()) ::unlink(state_->address.socket_path.c_str());
+  state_->lock.reset();
+}
+
+InstanceGuard::Start InstanceGuard::start(const GuardAddress& address, std::string_view text,
+                                          HandoverReceiver receiver, GuardTimings timings) {
+  Start result;
+  sockaddr_un addr;
+  socklen_t length = 0;
+  if (!make_address(address, addr, length)) return result;
+
+  auto state = std::make_unique<State>();
+  state->address = address;
+  state->timings = timings;
+  state->receiver = std::move(receiver);
+  if (!address.is_abstract()) {
+    state->lock = Fd(::open(address.lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!state->lock) return result;
+  }
+
+  // Listens on `addr`; in socket mode only while holding the lock.
+  auto listen_here = [&]() -> bool {
+    Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket) return false;
+    if (!address.is_abstract()) ::unlink(address.socket_path.c_str());  // a killed holder's file
+    if (::bind(socket.fd, reinterpret_cast<const sockaddr*>(&addr), length) != 0) return false;
+    if (::listen(socket.fd, 16) != 0) return false;
+    state->listener = std::move(socket);
+    return true;
+  };
+
+  const auto deadline = Clock::now() + timings.receiver_search;
+  for (;;) {
+    bool holds;
+    if (address.is_abstract()) {
+      // Binding the name is the lock: the kernel frees it with the process.
+      holds = listen_here();
+    } else {
+      holds = ::flock(state->lock.fd, LOCK_EX | LOCK_NB) == 0;
+      if (holds && !listen_here()) {
+        // Holding the lock without a receiver would leave every later start waiting.
+        ::flock(state->lock.fd, LOCK_UN);
+        return result;
+      }
+    }
+    if (holds) {
+      state->wake = Fd(::eventfd(0, EFD_CLOEXEC));
+      if (!state->wake) return result;
+      result.outcome = Outcome::Holder;
+      result.guard.reset(new InstanceGuard(std::move(state)));
+      return result;
+    }
+    if (hand_over(addr, length, text, timings, result.acknowledged) == Connect::Handed) {
+      result.outcome = Outcome::HandedOver;
+      return result;
+    }
+    if (Clock::now() >= deadline) return result;  // a holder with no receiver: run alone
+    std::this_thread::sleep_for(kRetryStep);
+  }
+}
+
+}  // namespace marlune::platform
