@@ -229,6 +229,17 @@ describe('keys and menu events', () => {
     expect(document.querySelector('.tab')!.getAttribute('data-tab-id')).not.toBe(before);
   });
 
+  it('two Ctrl+W before a redraw close two tabs', async () => {
+    await mounted();
+    await menu('open_tallix');
+    await menu('open_ravelle');
+    await act(() => {
+      fireEvent.keyDown(window, { key: 'w', ctrlKey: true });
+      fireEvent.keyDown(window, { key: 'w', ctrlKey: true });
+    });
+    expect(strip()).toEqual(['Home*']);
+  });
+
   it('ignores keys without Ctrl or Meta', async () => {
     await mounted();
     await act(() => void fireEvent.keyDown(window, { key: 't' }));

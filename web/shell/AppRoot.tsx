@@ -41,7 +41,7 @@ export function AppRoot() {
   const [onboarding, setOnboarding] = useState<Onboarding>('undecided');
   const [, redraw] = useReducer((n: number) => n + 1, 0);
 
-  // Keys, menu events and late answers act on the state of their moment.
+  // Menu events and late answers act on the state of their moment.
   const latest = useRef({ tabs, theme });
   latest.current = { tabs, theme };
 
@@ -79,13 +79,15 @@ export function AppRoot() {
     const shell: ShellActions = {
       openApp: surface.openApp,
       goHome: () => dispatch({ type: 'goHome', newId: newDocumentId() }),
-      closeActiveTab: () => closeTab(activeTab(latest.current.tabs).id),
+      closeActiveTab: () => dispatch({ type: 'closeActive', newId: newDocumentId() }),
       cycleTab: (step) => dispatch({ type: 'cycle', step }),
       openFromDialog,
       toggleTheme: () => setTheme(otherTheme(latest.current.theme)),
     };
-    const closeTab = (tabId: string) => dispatch({ type: 'closeTab', tabId, newId: newDocumentId() });
-    return { surface, shell, closeTab, select: (tabId: string) => dispatch({ type: 'select', tabId }) };
+    return {
+      surface,
+      shell,
+      closeTab: (tabId: string) => dispatch({ type: 'closeTab', tabId, newId: newDocumentId() }), select: (tabId: string) => dispatch({ type: 'select', tabId }) };
   }, []);
 
   // Start: settings first, then tell the host the launcher can be shown.

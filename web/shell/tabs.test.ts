@@ -63,6 +63,8 @@ describe('tabsReducer', () => {
     ['closing the active last tab activates the new last', ['a:home', 'b:lettra', 'c:tallix*'], { type: 'closeTab', tabId: 'c', newId: N }, ['a:home', 'b:lettra*']],
     ['closing an inactive tab keeps the active one', ['a:home', 'b:lettra*', 'c:tallix'], { type: 'closeTab', tabId: 'a', newId: N }, ['b:lettra*', 'c:tallix']],
     ['closing an unknown id does nothing', ['a:home*', 'b:lettra'], { type: 'closeTab', tabId: 'zz', newId: N }, ['a:home*', 'b:lettra']],
+    ['closeActive closes the active tab', ['a:home', 'b:lettra*', 'c:tallix'], { type: 'closeActive', newId: N }, ['a:home', 'c:tallix*']],
+    ['closeActive on a single tab starts a new Home', ['a:lettra*'], { type: 'closeActive', newId: N }, ['n:home*']],
     ['select activates', ['a:home*', 'b:lettra'], { type: 'select', tabId: 'b' }, ['a:home', 'b:lettra*']],
     ['select of an unknown id does nothing', ['a:home*', 'b:lettra'], { type: 'select', tabId: 'zz' }, ['a:home*', 'b:lettra']],
     ['cycle forward wraps to the first', ['a:home', 'b:lettra', 'c:tallix*'], { type: 'cycle', step: 1 }, ['a:home*', 'b:lettra', 'c:tallix']],
@@ -109,6 +111,7 @@ describe('tabsReducer', () => {
           { type: 'goBack', tabId: pick() },
           { type: 'closeTab', tabId: pick(), newId },
           { type: 'closeTab', tabId: pick(), newId },
+          { type: 'closeActive', newId },
           { type: 'select', tabId: pick() },
           { type: 'cycle', step: rand(2) ? 1 : -1 },
         ];

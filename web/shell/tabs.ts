@@ -23,6 +23,8 @@ export type TabsAction =
   /** Turns the editor in that tab back into its app's home, keeping the tab's id and place. */
   | { type: 'goBack'; tabId: string }
   | { type: 'closeTab'; tabId: string; newId: string }
+  /** Closes whichever tab is active when the action is applied. */
+  | { type: 'closeActive'; newId: string }
   | { type: 'select'; tabId: string }
   /** Moves the active tab by one, wrapping at both ends. */
   | { type: 'cycle'; step: 1 | -1 };
@@ -100,6 +102,9 @@ export function tabsReducer(state: TabsState, action: TabsAction): TabsState {
       }
       return { tabs, activeId: tabs[Math.min(index, tabs.length - 1)].id };
     }
+
+    case 'closeActive':
+      return tabsReducer(state, { type: 'closeTab', tabId: activeTab(state).id, newId: action.newId });
 
     case 'select':
       return state.tabs.some((tab) => tab.id === action.tabId) ? activate(state, action.tabId) : state;
