@@ -192,7 +192,9 @@ gboolean AppAccess::decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       // Pages stay on our own origin: a navigation elsewhere, a dropped file's
-      // file:// address included, is refused and the page stays as it was.
+      // file:// address included, is refused and the page stays as it was. The
+      // decision does not say which frame navigates (WebKitGTK 4.1), so frames are
+      // held to the same rule; our pages embed no remote frames.
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       WebKitURIRequest* request = webkit_navigation_action_get_request(action);

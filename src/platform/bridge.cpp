@@ -112,7 +112,8 @@ void App::serve_command(WebKitURISchemeRequest* request) {
   const bool ours = caller && g_strcmp0(method, "POST") == 0 && starts_with_origin(webkit_web_view_get_uri(caller->view)) &&
                     (!origin || std::string_view(origin) == kOrigin);
   if (!ours) {
-    finish_json(request, 403, envelope_of(CommandResult::fail("Command " + name + " not allowed by ACL")));
+    // Every grant entry is for our own pages, and so are our own commands.
+    finish_json(request, 403, envelope_of(CommandResult::fail(not_allowed_by_grant(name))));
     return;
   }
   if (name.empty()) {

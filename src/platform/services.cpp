@@ -146,7 +146,11 @@ void message_dialog(App::Window& caller, const Json& args, Reply reply) {
                                              message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? gtk_window_get_title(caller.window) : title.c_str());
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_role(GTK_WINDOW(dialog), "dialog");
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  // Enter means OK, as in a browser's own confirm; Escape is Cancel.
+  if (GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK))
+    gtk_widget_grab_focus(ok);
   auto* answer = new DialogAnswer{std::move(reply), ok_cancel};
   g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), answer);
   gtk_widget_show(dialog);
@@ -156,6 +160,11 @@ void message_dialog(App::Window& caller, const Json& args, Reply reply) {
 }  // namespace
 
 void run_framework_command(App& app, App::Window& caller, std::string_view key, const Json& args, Reply reply) {
+  // The bridge lets only our own pages this far; the grant decides per key.
+  if (app.context().permission_grant.check(key, caller.label, caller.label, CallOrigin{true, {}}).empty()) {
+    reply(CommandResult::fail(not_allowed_by_grant(key)));
+    return;
+  }
   std::string_view rest = key.substr(std::string_view("plugin:").size());
   auto bar = rest.find('|');
   if (bar == std::string_view::npos) {

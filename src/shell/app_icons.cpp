@@ -1,9 +1,9 @@
 #include "shell/app_icons.h"
 
+#include "context/app_window_icons.h"
+
 namespace marlune::shell {
 
-// The icons are drawn with the app windows' own work; until then app windows keep
-// the default window icon.
-std::optional<RgbaImage> app_window_icon(std::string_view) { return std::nullopt; }
+std::optional<RgbaImage> app_window_icon(std::string_view slug) { return app_window_icon_rgba(slug); }
 
 }  // namespace marlune::shell

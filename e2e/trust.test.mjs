@@ -1,0 +1,192 @@
+// The bridge's trust boundary and the window services, in the real executable.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { startApp, waitFor } from './harness.mjs';
+
+describe('our own origin only', () => {
+  let app;
+  let server;
+  const requests = [];
+  before(async () => {
+    server = http.createServer((req, res) => {
+      requests.push(req.url);
+      if (req.url.startsWith('/frame.html')) {
+        const target = new URL(req.url, 'http://x').searchParams.get('target');
+        res.writeHead(200, { 'Content-Type': 'text/html' });
+        res.end(`<script>
+          const body = JSON.stringify({ cmd: 'write_text_file', args: { path: ${JSON.stringify(target)}, contents: 'x' } });
+          const report = (r) => parent.postMessage(Object.assign(r, { host: typeof window.__MARLUNE__ }), '*');
+          Promise.allSettled([
+            fetch('marlune://app/.ipc', { method: 'POST', headers: { 'Content-Type': 'text/plain' }, body }).then((r) => r.text()),
+            fetch('marlune://app/.ipc', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body }).then((r) => r.text()),
+          ]).then((all) => report({ all: all.map((a) => a.status + ':' + (a.value ?? String(a.reason))) }));
+        </script>`);
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': 'text/html' });
+      res.end('<p>elsewhere</p>');
+    });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    app = await startApp();
+  });
+  after(async () => {
+    await app?.stop();
+    server?.close();
+  });
+
+  for (const target of ['http://127.0.0.1:PORT/away.html', 'file:///etc/hostname', 'data:text/html,<p>x</p>']) {
+    it(`refuses a main-frame navigation to ${target.split(':')[0]}`, async () => {
+      const url = target.replace('PORT', server.address().port);
+      await app.switchTo('wyr-lettra');
+      const before = await app.execute(() => location.href);
+      await app.execute((u) => {
+        window.__stillHere = true;
+        location.href = u;
+      }, url);
+      // Give a navigation every chance to happen; the page must be the same document.
+      await new Promise((r) => setTimeout(r, 1500));
+      assert.equal(await app.execute(() => location.href), before);
+      assert.equal(await app.execute(() => window.__stillHere === true), true);
+      assert.ok(!requests.some((r) => r.startsWith('/away')));
+    });
+  }
+
+  it('loads no frame from another origin', async () => {
+    await app.switchTo('wyr-lettra');
+    await app.execute((src) => {
+      const frame = document.createElement('iframe');
+      frame.src = src;
+      document.body.appendChild(frame);
+    }, `http://127.0.0.1:${server.address().port}/frame.html?target=x`);
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.ok(!requests.some((r) => r.startsWith('/frame.html')));
+  });
+
+  it('answers no command to a page of another origin', async () => {
+    // A sandboxed frame has an origin of its own (null): the nearest a stranger's
+    // script can come to the bridge.
+    const target = path.join(app.profile.documents, 'written-by-a-stranger.txt');
+    await app.switchTo('wyr-lettra');
+    const report = await app.executeAsync((target, done) => {
+      window.addEventListener('message', (e) => done(e.data), { once: true });
+      const frame = document.createElement('iframe');
+      frame.sandbox = 'allow-scripts';
+      const body = JSON.stringify({ cmd: 'write_text_file', args: { path: target, contents: 'x' } });
+      frame.srcdoc = `<script>
+        const body = ${JSON.stringify(body)};
+        Promise.allSettled(['text/plain', 'application/json'].map((type) =>
+          fetch('marlune://app/.ipc', { method: 'POST', headers: { 'Content-Type': type }, body }).then((r) => r.text())))
+          .then((all) => parent.postMessage({ host: typeof window.__MARLUNE__,
+            all: all.map((a) => a.status + ':' + (a.value ?? String(a.reason))) }, '*'));
+      <\/script>`;
+      document.body.appendChild(frame);
+    }, target);
+    assert.equal(report.host, 'undefined', 'the page scripts are for our top frame only');
+    assert.equal(report.all.length, 2);
+    for (const outcome of report.all) assert.doesNotMatch(outcome, /"ok":true/);
+    assert.equal(existsSync(target), false);
+  });
+
+  it('refuses framework keys the grant does not admit, byte for byte', async () => {
+    await app.switchTo('main');
+    for (const key of ['plugin:window|hide', 'plugin:fs|write_text_file', 'plugin:window|Minimize']) {
+      assert.deepEqual(await app.invoke(key), { error: `Command ${key} not allowed by ACL` });
+    }
+    assert.deepEqual(await app.invoke('plugin:window|is_visible'), { value: true });
+  });
+});
+
+describe('dialogs and the window services', () => {
+  let app;
+  let main;
+  before(async () => {
+    app = await startApp();
+    await app.switchTo('main');
+    const list = await app.x.waitForWindows((l) => l.some((w) => w.role === 'main' && w.mapped), { timeout: 60_000 });
+    main = list.find((w) => w.role === 'main');
+  });
+  after(() => app?.stop());
+
+  const dialog = () =>
+    app.x.waitForWindows((l) => l.some((w) => w.role === 'dialog' && w.mapped)).then((l) => l.find((w) => w.role === 'dialog'));
+  const dialogGone = () => app.x.waitForWindows((l) => !l.some((w) => w.role === 'dialog' && w.mapped));
+  const press = async (id, key) => app.x.run('xdotool', 'windowactivate', '--sync', id, 'key', '--clearmodifiers', key);
+
+  it('alert returns at once and shows a message box', async () => {
+    const took = await app.execute(() => {
+      const t = performance.now();
+      const value = alert('Saved elsewhere');
+      return { ms: performance.now() - t, value: value === undefined };
+    });
+    assert.ok(took.ms < 200, `alert took ${took.ms} ms`);
+    assert.equal(took.value, true);
+    const box = await dialog();
+    await press(box.id, 'Return');
+    await dialogGone();
+  });
+
+  for (const [key, answer] of [['Escape', false], ['Return', true]]) {
+    it(`confirm resolves to ${answer} for ${key}`, async () => {
+      await app.execute(() => {
+        window.__answer = undefined;
+        const pending = confirm('Delete this?');
+        window.__isPromise = pending instanceof Promise;
+        pending.then((a) => (window.__answer = a));
+      });
+      assert.equal(await app.execute(() => window.__isPromise), true);
+      const box = await dialog();
+      await press(box.id, key);
+      const got = await waitFor(async () => {
+        const a = await app.execute(() => window.__answer);
+        return a === undefined ? null : { a };
+      }, { message: 'the confirm answer' });
+      assert.equal(got.a, answer);
+      await dialogGone();
+    });
+  }
+
+  const state = () => app.x.netState(main.id);
+
+  it('maximises and goes full screen for real', async () => {
+    assert.deepEqual(await app.invoke('plugin:window|toggle_maximize'), { value: null });
+    await waitFor(async () => /MAXIMIZED_VERT/.test(await state()) && /MAXIMIZED_HORZ/.test(await state()), {
+      message: 'the maximised state',
+    });
+    assert.deepEqual(await app.invoke('plugin:window|is_maximized'), { value: true });
+    await app.invoke('plugin:window|toggle_maximize');
+    await waitFor(async () => !/MAXIMIZED/.test(await state()), { message: 'the restored state' });
+
+    await app.invoke('plugin:window|set_fullscreen', { value: true });
+    await waitFor(async () => /FULLSCREEN/.test(await state()), { message: 'full screen' });
+    await waitFor(async () => (await app.invoke('plugin:window|is_fullscreen')).value === true);
+    await app.invoke('plugin:window|set_fullscreen', { value: false });
+    await waitFor(async () => !/FULLSCREEN/.test(await state()), { message: 'full screen left' });
+  });
+
+  it('moves the window by a drag started in the page', async () => {
+    await app.execute(() => {
+      window.__dragging = false;
+      document.addEventListener('mousedown', () => {
+        window.__marlune.invoke('plugin:window|start_dragging').then(() => (window.__dragging = true));
+      }, { capture: true, once: true });
+    });
+    const start = (await app.x.windows()).find((w) => w.role === 'main');
+    const fromX = start.x + 400;
+    const fromY = start.y + 300;
+    await app.x.run('xdotool', 'mousemove', '--sync', String(fromX), String(fromY));
+    await app.x.run('xdotool', 'mousedown', '1');
+    await waitFor(() => app.execute(() => window.__dragging), { message: 'the drag to start' });
+    for (let i = 1; i <= 10; i++) {
+      await app.x.run('xdotool', 'mousemove', '--sync', String(fromX + 20 * i), String(fromY + 10 * i));
+    }
+    await app.x.run('xdotool', 'mouseup', '1');
+    const moved = await waitFor(async () => {
+      const now = (await app.x.windows()).find((w) => w.role === 'main');
+      return now.x - start.x > 100 ? now : null;
+    }, { message: 'the window to move' });
+    assert.ok(Math.abs(moved.y - start.y - 100) < 40, `moved to ${moved.x},${moved.y} from ${start.x},${start.y}`);
+  });
+});
