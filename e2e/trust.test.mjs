@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { startApp, waitFor } from './harness.mjs';
+import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
+import { makeProfile, startApp, waitFor } from './harness.mjs';
 
 describe('our own origin only', () => {
   let app;
@@ -188,5 +189,65 @@ describe('dialogs and the window services', () => {
       return now.x - start.x > 100 ? now : null;
     }, { message: 'the window to move' });
     assert.ok(Math.abs(moved.y - start.y - 100) < 40, `moved to ${moved.x},${moved.y} from ${start.x},${start.y}`);
+  });
+});
+
+describe('the page-wide link rule', () => {
+  let app;
+  let profile;
+  let opened;
+  before(async () => {
+    // A stand-in default browser, found by GIO the way the user's own would be.
+    profile = await makeProfile();
+    opened = path.join(profile.root, 'opened.txt');
+    const script = path.join(profile.root, 'opener.sh');
+    await writeFile(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+    await chmod(script, 0o755);
+    const apps = path.join(profile.data, 'applications');
+    await mkdir(apps, { recursive: true });
+    await writeFile(path.join(apps, 'marlune-test-opener.desktop'),
+      `[Desktop Entry]\nType=Application\nName=Opener\nExec=${script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/mailto;\n`);
+    await writeFile(path.join(profile.config, 'mimeapps.list'),
+      '[Default Applications]\nx-scheme-handler/https=marlune-test-opener.desktop\nx-scheme-handler/mailto=marlune-test-opener.desktop\n');
+    app = await startApp({ profile });
+    await app.switchTo('main');
+  });
+  after(async () => {
+    await app?.stop();
+    await profile?.remove();
+  });
+
+  const addLink = (href, target) =>
+    app.execute((h, t) => {
+      const a = document.createElement('a');
+      a.href = h;
+      if (t) a.target = t;
+      a.id = 'probe-link';
+      a.innerHTML = '<span id="probe-inner">open</span>';
+      a.style.cssText = 'position:fixed;left:10px;top:10px;z-index:99999;padding:20px;background:#fff';
+      document.getElementById('probe-link')?.remove();
+      document.body.appendChild(a);
+      window.__stillHere = true;
+    }, href, target);
+
+  it('opens a _blank web link with the default handler and stays on the page', async () => {
+    await addLink('https://example.org/read?x=1', '_blank');
+    await app.click(await app.find('#probe-inner'));
+    const text = await waitFor(async () => existsSync(opened) && (await readFile(opened, 'utf8')), {
+      message: 'the default handler',
+    });
+    assert.equal(text.trim(), 'https://example.org/read?x=1');
+    assert.equal(await app.execute(() => window.__stillHere), true);
+  });
+
+  it('leaves other links to the web view', async () => {
+    const before = existsSync(opened) ? await readFile(opened, 'utf8') : '';
+    await addLink('https://example.org/same-window');
+    await app.click(await app.find('#probe-link'));
+    await addLink('file:///etc/hostname', '_blank');
+    await app.click(await app.find('#probe-link'));
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.equal(existsSync(opened) ? await readFile(opened, 'utf8') : '', before);
+    assert.equal(await app.execute(() => window.__stillHere), true);
   });
 });
