@@ -107,6 +107,16 @@ describe('drag region', () => {
     expect(win.calls).toEqual(calls);
   });
 
+  it('a move that already left the bar still moves the window', async () => {
+    mount();
+    await flush();
+    win.calls = [];
+    fireEvent.mouseDown(fill(), { button: 0, detail: 1 });
+    fireEvent.mouseMove(screen.getByTestId('content'), { buttons: 1 });
+    await flush();
+    expect(win.calls).toEqual(['startDragging']);
+  });
+
   it('a press released without moving does not move the window', async () => {
     mount();
     await flush();

@@ -40,28 +40,26 @@ function editCommand(name: string) {
 // maximises. The move starts with the first pointer motion, not at the press:
 // once the window manager holds a move grab, the second press of a double click
 // never reaches the page (seen with GTK's move drag under X11).
-let armedDrag = false;
-
 function onDragPress(event: MouseEvent<HTMLElement>) {
   if (event.button !== 0 || event.target !== event.currentTarget) return;
   event.preventDefault();
   if (event.detail >= 2) {
-    armedDrag = false;
     quietly(currentWindow.internalToggleMaximize);
-  } else {
-    armedDrag = true;
+    return;
   }
+  // Listened for on the whole window: a quick move may leave the bar before
+  // its first motion event.
+  const stop = () => {
+    window.removeEventListener('mousemove', onMove, true);
+    window.removeEventListener('mouseup', stop, true);
+  };
+  const onMove = (move: globalThis.MouseEvent) => {
+    stop();
+    if ((move.buttons & 1) === 1) quietly(currentWindow.startDragging);
+  };
+  window.addEventListener('mousemove', onMove, true);
+  window.addEventListener('mouseup', stop, true);
 }
-
-function onDragMove(event: MouseEvent<HTMLElement>) {
-  if (!armedDrag) return;
-  armedDrag = false;
-  if ((event.buttons & 1) === 1) quietly(currentWindow.startDragging);
-}
-
-const disarmDrag = () => {
-  armedDrag = false;
-};
 
 // Keeps the focus and selection where they are, so Edit commands act on them.
 const keepFocus = (event: MouseEvent) => event.preventDefault();
@@ -115,7 +113,7 @@ export function TitleBar({ theme, onNew, onOpen, onToggleTheme }: TitleBarProps)
   };
 
   return (
-    <div className="titlebar" ref={barRef} onMouseDown={onDragPress} onMouseMove={onDragMove} onMouseUp={disarmDrag} onMouseLeave={disarmDrag}>
+    <div className="titlebar" ref={barRef} onMouseDown={onDragPress}>
       <div className="tb-logo">
         <img src={theme === 'dark' ? 'logo-dark.png' : 'logo-light.png'} alt="Pelmora Marlune" draggable={false} />
       </div>
