@@ -88,6 +88,13 @@ export function keyCommand(event: KeyLike): ShellCommandId | null {
       return 'go-home';
     case 'w':
       return 'close-tab';
+    // The title bar shows these three beside its items, so they do what it says.
+    case 'n':
+      return event.shiftKey ? null : 'open-lettra';
+    case 'o':
+      return event.shiftKey ? null : 'open-file';
+    case 'd':
+      return event.shiftKey ? 'toggle-theme' : null;
     default:
       return null;
   }
