@@ -22,6 +22,28 @@ describe('invoke', () => {
   });
 });
 
+describe('invoke in a page of the host', () => {
+  afterEach(() => {
+    delete window.__MARLUNE__?.invoke;
+    vi.unstubAllGlobals();
+  });
+
+  it('goes through the binding the host installed before the page scripts', async () => {
+    const fetchMock = answer({ ok: true, value: 'unused' });
+    vi.stubGlobal('fetch', fetchMock);
+    const hostInvoke = vi.fn(async () => 'from host');
+    window.__MARLUNE__ = { ...window.__MARLUNE__, invoke: hostInvoke };
+    await expect(invoke('default_documents_dir')).resolves.toBe('from host');
+    expect(hostInvoke).toHaveBeenCalledWith('default_documents_dir', {});
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+
+  it('passes the host binding\'s plain-text rejection through', async () => {
+    window.__MARLUNE__ = { ...window.__MARLUNE__, invoke: async () => Promise.reject('Command x not found') };
+    await expect(invoke('x')).rejects.toBe('Command x not found');
+  });
+});
+
 describe('events', () => {
   it('reach the listeners of the moment and stop after unlisten', async () => {
     vi.stubGlobal('fetch', answer({ ok: true, value: null }));
