@@ -24,6 +24,25 @@ describe('start-up windows', () => {
     assert.equal(later.find((w) => w.role === 'main').width, 1280);
     await app.x.waitForWindows((list) => !list.some((w) => w.role === 'splash' && w.mapped));
   });
+
+  it('ends with code 0 when main closes and nothing else is visible', async () => {
+    const main = (await app.x.windows()).find((w) => w.role === 'main' && w.mapped);
+    await app.x.run('wmctrl', '-i', '-c', main.id);
+    const ended = await Promise.race([app.exited, new Promise((r) => setTimeout(r, 30_000, 'still running'))]);
+    assert.deepEqual(ended, { code: 0, signal: null });
+  });
+});
+
+describe('without a display', () => {
+  it('ends with 101 and says why', async () => {
+    const { spawnSync } = await import('node:child_process');
+    const env = { ...process.env };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    const run = spawnSync(process.env.MARLUNE_BIN ?? 'build/marlune', [], { env, encoding: 'utf8', timeout: 60_000 });
+    assert.equal(run.status, 101);
+    assert.match(run.stderr, /^error while running Marlune desktop app: /);
+  });
 });
 
 describe('the command bridge', () => {
