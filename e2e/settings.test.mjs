@@ -1,0 +1,128 @@
+// The settings store in the real executable: one copy shared by every window,
+// kept across runs, and a file that stays readable when the program is killed.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile, readdir, readlink, realpath } from 'node:fs/promises';
+import path from 'node:path';
+import { BIN, makeProfile, startApp, startDisplay, waitFor } from './harness.mjs';
+
+const settingsFile = (profile) => path.join(profile.config, 'app.pelmora.marlune', 'settings.json');
+
+async function readSettings(profile) {
+  try {
+    return JSON.parse(await readFile(settingsFile(profile), 'utf8'));
+  } catch {
+    return null;
+  }
+}
+
+// The program's own process for this profile, found by its executable and environment.
+async function appPid(profile) {
+  const exe = await realpath(BIN);
+  const marker = `XDG_CONFIG_HOME=${profile.config}\0`;
+  for (const name of await readdir('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      if ((await readlink(`/proc/${name}/exe`)) !== exe) continue;
+      if ((await readFile(`/proc/${name}/environ`, 'utf8')).includes(marker)) return Number(name);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return null;
+}
+
+describe('settings shared by windows and kept across runs', () => {
+  let display;
+  let profile;
+  let app;
+  before(async () => {
+    display = await startDisplay({ compositor: false });
+    profile = await makeProfile();
+  });
+  after(async () => {
+    await app?.stop();
+    await profile?.remove();
+    await display?.stop();
+  });
+
+  it('a value set in one window is seen by the next read in another', async () => {
+    app = await startApp({ display, profile });
+    await app.switchTo('main', { timeout: 60_000 });
+    assert.deepEqual(await app.invoke('plugin:store|load', {}), { value: null });
+    assert.deepEqual(await app.invoke('plugin:store|set', { key: 'theme', value: 'dark' }), { value: null });
+    assert.deepEqual(await app.invoke('plugin:store|set', { key: 'account', value: null }), { value: null });
+
+    // The hidden app windows load their pages once the launcher has loaded.
+    await app.switchTo('wyr-tallix', { timeout: 90_000 });
+    assert.deepEqual(await app.invoke('plugin:store|get', { key: 'theme' }), {
+      value: { present: true, value: 'dark' },
+    });
+    assert.deepEqual(await app.invoke('plugin:store|get', { key: 'account' }), {
+      value: { present: true, value: null },
+    });
+    assert.deepEqual(await app.invoke('plugin:store|get', { key: 'onboarded' }), {
+      value: { present: false, value: null },
+    });
+  });
+
+  it('the change reaches the file on its own and the next run reads it', async () => {
+    const written = await waitFor(async () => (await readSettings(profile))?.theme === 'dark' && readSettings(profile), {
+      message: 'the delayed write',
+    });
+    assert.deepEqual(written, { account: null, theme: 'dark' });
+    await app.stop();
+
+    app = await startApp({ display, profile });
+    await app.switchTo('wyr-lettra', { timeout: 90_000 });
+    assert.deepEqual(await app.invoke('plugin:store|get', { key: 'theme' }), {
+      value: { present: true, value: 'dark' },
+    });
+  });
+});
+
+describe('killing the program while it writes its settings', () => {
+  let display;
+  let profile;
+  let app;
+  before(async () => {
+    display = await startDisplay({ compositor: false });
+    profile = await makeProfile();
+  });
+  after(async () => {
+    await app?.stop();
+    await profile?.remove();
+    await display?.stop();
+  });
+
+  it('leaves a settings file that reads whole and starts the next run', async () => {
+    app = await startApp({ display, profile });
+    await app.switchTo('main', { timeout: 60_000 });
+    // A large value written about every 120 ms keeps a write in flight much of the time.
+    await app.execute(() => {
+      const big = 'x'.repeat(4 << 20);
+      let n = 0;
+      const step = () =>
+        window.__marlune.invoke('plugin:store|set', { key: 'recents', value: [n++, big] }).then(() => setTimeout(step, 120));
+      step();
+    });
+    await waitFor(async () => (await readSettings(profile))?.recents?.[0] >= 3, {
+      timeout: 60_000,
+      message: 'a few writes',
+    });
+    const pid = await appPid(profile);
+    assert.ok(pid, 'the program is running');
+    process.kill(pid, 'SIGKILL');
+
+    const stored = await readSettings(profile);
+    assert.ok(stored, 'settings.json parses after the kill');
+    assert.equal(stored.recents[1].length, 4 << 20);
+    await app.stop();
+
+    app = await startApp({ display, profile });
+    await app.switchTo('main', { timeout: 60_000 });
+    const answer = await app.invoke('plugin:store|get', { key: 'recents' });
+    assert.equal(answer.value.present, true);
+    assert.equal(answer.value.value[0], stored.recents[0]);
+  });
+});
