@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace marlune::platform {
@@ -20,6 +21,9 @@ namespace marlune::platform {
 namespace {
 
 constexpr int kWorkerThreads = 4;
+// How long a page may take to finish its pending saves before its window goes or the
+// program ends.
+constexpr guint kSaveWaitMs = 3000;
 
 std::filesystem::path xdg_dir(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
@@ -50,6 +54,60 @@ std::string joined_page_scripts(std::span<const std::string_view> scripts) {
     all += '\n';
   }
   return all;
+}
+
+// Asks each page to finish its pending saves (window.__MARLUNE__.flushSaves) and runs
+// `then` on the main thread once every page has answered or the wait has run out. The
+// pages' writes come back through the bridge, so the loop must keep running meanwhile.
+void ask_pages_to_save(const std::vector<WebKitWebView*>& views, std::function<void()> then) {
+  struct Wait {
+    std::size_t left = 0;
+    bool done = false;
+    guint timer = 0;
+    std::function<void()> then;
+    void finish() {
+      if (done) return;
+      done = true;
+      if (timer) g_source_remove(timer);
+      timer = 0;
+      then();
+    }
+  };
+  auto wait = std::make_shared<Wait>();
+  wait->left = views.size();
+  wait->then = std::move(then);
+  if (views.empty()) {
+    wait->finish();
+    return;
+  }
+  wait->timer = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kSaveWaitMs,
+      [](gpointer data) -> gboolean {
+        auto& w = **static_cast<std::shared_ptr<Wait>*>(data);
+        w.timer = 0;
+        w.finish();
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<Wait>(wait), [](gpointer data) { delete static_cast<std::shared_ptr<Wait>*>(data); });
+  static constexpr const char* kFlush =
+      "const host = window.__MARLUNE__;"
+      "if (host && typeof host.flushSaves === 'function') await host.flushSaves();"
+      "return null;";
+  for (WebKitWebView* view : views) {
+    webkit_web_view_call_async_javascript_function(
+        view, kFlush, -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::shared_ptr<Wait>> held(static_cast<std::shared_ptr<Wait>*>(data));
+          GError* error = nullptr;
+          if (JSCValue* value =
+                  webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error))
+            g_object_unref(value);
+          if (error) g_error_free(error);  // a page without the hook or a failed save: nothing to wait for
+          auto& w = **held;
+          if (--w.left == 0) w.finish();
+        },
+        new std::shared_ptr<Wait>(wait));
+  }
 }
 
 }  // namespace
@@ -105,9 +163,12 @@ App::~App() {
     pool_->stop();
     pool_->join();
   }
-  for (auto& window : windows_)
-    if (window->window) gtk_widget_destroy(GTK_WIDGET(window->window));
+  // A window's destruction reaches window_destroyed, which edits windows_: walk a copy.
+  auto windows = std::move(windows_);
   windows_.clear();
+  for (auto& window : windows)
+    if (window->window) gtk_widget_destroy(GTK_WIDGET(window->window));
+  windows.clear();
   if (content_manager_) g_object_unref(content_manager_);
   if (web_context_) g_object_unref(web_context_);
 }
@@ -139,9 +200,16 @@ WebKitWebView* App::make_view(const WindowConfig& config, bool related) {
 
 namespace {
 
+void close_after_saves(App::Window& window);
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* window = static_cast<App::Window*>(data);
-  return shell::handle_close_request(*window->owner, window->label) ? TRUE : FALSE;
+  if (window->closing) return TRUE;
+  if (shell::handle_close_request(*window->owner, window->label)) return TRUE;
+  // The splash page saves nothing and goes at once, ahead of what was queued after it.
+  if (window->label == "splash" || !window->page_loaded) return FALSE;
+  close_after_saves(*window);
+  return TRUE;
 }
 
 gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer data) {
@@ -170,6 +238,10 @@ void on_view_close(WebKitWebView*, gpointer data) {
 }  // namespace
 
 struct AppAccess {
+  static void forget_label(App& app, const std::string& label) {
+    std::lock_guard lock(app.labels_mutex_);
+    app.live_labels_.erase(label);
+  }
   static void destroyed(GtkWidget*, gpointer data) {
     auto* window = static_cast<App::Window*>(data);
     window->owner->window_destroyed(window);
@@ -186,6 +258,23 @@ struct AppAccess {
   static gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                 gpointer data);
 };
+
+namespace {
+
+// The window is gone for everyone at once; its page may still answer the bridge while
+// it finishes its saves, and then the window is destroyed.
+void close_after_saves(App::Window& window) {
+  window.closing = true;
+  AppAccess::forget_label(*window.owner, window.label);
+  gtk_widget_hide(GTK_WIDGET(window.window));
+  GtkWidget* widget = GTK_WIDGET(g_object_ref(window.window));
+  ask_pages_to_save({window.view}, [widget] {
+    gtk_widget_destroy(widget);
+    g_object_unref(widget);
+  });
+}
+
+}  // namespace
 
 gboolean AppAccess::decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                   gpointer) {
@@ -317,12 +406,12 @@ void App::window_destroyed(Window* window) {
     }
   }
   // The framework's own end: no window left at all.
-  if (windows_.empty()) exit(0);
+  if (windows_.empty() && !quitting_) exit(0);
 }
 
 App::Window* App::find(std::string_view label) {
   for (auto& window : windows_)
-    if (window->label == label && window->window) return window.get();
+    if (window->label == label && window->window && !window->closing) return window.get();
   return nullptr;
 }
 
@@ -382,7 +471,15 @@ void App::focus(std::string_view label) {
 void App::request_close(std::string_view label) {
   // Always queued, also on the main thread: the close runs after the current command.
   post_to_main([this, label = std::string(label)] {
-    if (Window* window = find(label)) gtk_window_close(window->window);
+    Window* window = find(label);
+    if (!window) return;
+    // GTK ignores a close of a window that was never shown, as `main` is after an
+    // --app= start; such a close takes the same way through the close policy.
+    if (gtk_widget_get_realized(GTK_WIDGET(window->window))) {
+      gtk_window_close(window->window);
+    } else if (!on_delete(GTK_WIDGET(window->window), nullptr, window)) {
+      gtk_widget_destroy(GTK_WIDGET(window->window));
+    }
   });
 }
 
@@ -409,7 +506,7 @@ bool App::is_visible(std::string_view label) {
 std::vector<std::string> App::labels() {
   std::vector<std::string> out;
   for (auto& window : windows_)
-    if (window->window) out.push_back(window->label);
+    if (window->window && !window->closing) out.push_back(window->label);
   return out;
 }
 
@@ -431,7 +528,11 @@ void App::exit(int code) {
   post_to_main([this] {
     if (quitting_) return;
     quitting_ = true;
-    gtk_main_quit();
+    // Every page finishes its pending saves first; the store is written after the loop.
+    std::vector<WebKitWebView*> views;
+    for (auto& window : windows_)
+      if (window->view && window->page_loaded && window->label != "splash") views.push_back(window->view);
+    ask_pages_to_save(views, [] { gtk_main_quit(); });
   });
 }
 

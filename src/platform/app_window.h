@@ -14,6 +14,8 @@ struct App::Window {
   bool load_started = false;
   bool page_loaded = false;
   bool fullscreen = false;
+  // Closed and out of sight, destroyed once its page has finished its pending saves.
+  bool closing = false;
   // The last press in the page, for move and resize drags: the bridge's request
   // arrives after GTK has handled the press, and a drag needs its place and time.
   int press_button = 0;

@@ -1,9 +1,13 @@
 #include "platform/run.h"
 
 #include "platform/app.h"
+#include "platform/instance_guard.h"
 #include "platform/main_queue.h"
 #include "shell/entry.h"
+#include "shell/second_launch.h"
 #include "shell/startup.h"
+
+#include <unistd.h>
 
 #include <gtk/gtk.h>
 
@@ -23,6 +27,22 @@ class GtkFramework final : public shell::Framework {
   void register_handlers() override {}
 
   shell::BuildOutcome build(AppContext context) override {
+    // The guard comes first, before the display is opened: a second launch hands its
+    // command line over and ends without a window or anything else initialised.
+    auto guard = InstanceGuard::start(GuardAddress::for_identifier(context.config.product.identifier),
+                                      shell::join_handover(working_dir(), args_),
+                                      [this](std::string text, std::function<void()> handled) {
+                                        post_to_main([this, text = std::move(text), handled = std::move(handled)] {
+                                          if (app_) {
+                                            auto handover = shell::split_handover(text);
+                                            shell::on_second_instance(*app_, handover.args, handover.working_dir);
+                                          }
+                                          handled();
+                                        });
+                                      });
+    if (guard.outcome == InstanceGuard::Outcome::HandedOver) return {shell::BuildStatus::SecondLaunch, {}};
+    guard_ = std::move(guard.guard);
+
     if (!gtk_init_check(&argc_, &argv_)) {
       const char* display = std::getenv("DISPLAY");
       return {shell::BuildStatus::Failed,
@@ -50,6 +70,7 @@ class GtkFramework final : public shell::Framework {
     int code = app_->run_loop();
     shell::LoopOutcome outcome{code, setup_error_};
     app_.reset();
+    guard_.reset();
     return outcome;
   }
 
@@ -63,10 +84,18 @@ class GtkFramework final : public shell::Framework {
     shell::setup(*app_, args_);
   }
 
+  static std::string working_dir() {
+    std::string dir(4096, '\0');
+    if (!getcwd(dir.data(), dir.size())) return {};
+    dir.resize(std::char_traits<char>::length(dir.c_str()));
+    return dir;
+  }
+
   int argc_;
   char** argv_;
   std::vector<std::string> args_;
   std::vector<shell::Service> services_;
+  std::unique_ptr<InstanceGuard> guard_;  // before app_, so that it outlives the windows
   std::unique_ptr<App> app_;
   std::optional<std::string> setup_error_;
 };
