@@ -35,8 +35,13 @@
  *     AppProcess: { child, pid, exited (Promise<{code, signal}>), output(), stop() }
  *
  *   x11(display) -> X: run(cmd, ...args), windows() [{id, role, title, mapped,
- *     width, height, x, y}] for the program's top-level windows, waitForWindows(pred),
- *     prop(id, name), netState(id), key(id, keys), drag(fromX, fromY, toX, toY)
+ *     width, height, x, y}] for the program's top-level windows (role is the window's
+ *     label; message boxes have the role "dialog"), mapped(), waitForWindows(pred),
+ *     prop(id, name), netState(id) (_NET_WM_STATE), key(id, ...keys),
+ *     drag(fromX, fromY, toX, toY) with real pointer events (xdotool)
+ *
+ *   Test builds only: MARLUNE_TEST_TASK_DELAY_MS in `env` holds every task command
+ *   that long before it runs, so a test can keep one in flight.
  *
  *   waitFor(check, { timeout = 30000, interval = 100, message }) -> the first truthy value
  *   Timeouts are generous: tests run in parallel and under load.

@@ -49,7 +49,7 @@ describe('the command bridge', () => {
   let app;
   before(async () => {
     // Holds every task command for a while, so one is surely in flight below.
-    app = await startApp({ env: { MARLUNE_TEST_TASK_DELAY_MS: '4000' } });
+    app = await startApp({ env: { MARLUNE_TEST_TASK_DELAY_MS: '8000' } });
   });
   after(() => app?.stop());
 
@@ -101,7 +101,7 @@ describe('the command bridge', () => {
     const pending = await app.execute(() => window.__task.done ?? null);
     assert.equal(pending, null, `the task answered before the inline command (${inlineMs} ms)`);
     const done = await waitFor(() => app.execute(() => window.__task.done ?? null), { message: 'the task answer' });
-    assert.ok(done.at - (await app.execute(() => window.__task.started)) >= 3500);
+    assert.ok(done.at - (await app.execute(() => window.__task.started)) >= 7500);
   });
 
   it('delivers an event to every page', async () => {
