@@ -133,7 +133,9 @@ describe('the single instance', () => {
     const firstEnd = await Promise.race([a.exited.then(() => a), b.exited.then(() => b)]);
     const survivor = firstEnd === a ? b : a;
     assert.deepEqual(await firstEnd.exited, { code: 0, signal: null });
-    const list = await survivor.x.waitForWindows((l) => byRole(l, 'main')?.mapped, { timeout: 60_000 });
+    const list = await survivor.x.waitForWindows((l) => byRole(l, 'main')?.mapped && !byRole(l, 'splash'), {
+      timeout: 60_000,
+    });
     assert.equal(list.filter((w) => w.role === 'main').length, 1);
     for (const w of list) assert.equal(await pidOf(survivor.x, w.id), survivor.pid);
     assert.equal(await exitWithin(survivor, 500), 'still running');
