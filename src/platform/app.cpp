@@ -4,6 +4,7 @@
 #include "platform/app_window.h"
 #include "platform/automation.h"
 #include "platform/compat.h"
+#include "platform/file_dialogs.h"
 #include "platform/main_queue.h"
 #include "shell/close_policy.h"
 #include "shell/startup.h"
@@ -121,6 +122,7 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
   bodies.open_app_window = [this](const Caller&, const std::string& slug) {
     return shell::open_app_window(*this, slug);
   };
+  add_picker_bodies(bodies);
   TaskRunner run_task = [this](std::function<void()> task) {
 #ifdef MARLUNE_TESTING
     // Lets end-to-end tests hold a task command in flight for a known time.
@@ -549,6 +551,8 @@ void App::spawn(std::function<void()> work, std::chrono::milliseconds delay) {
 
 int App::run_loop() {
   gtk_main();
+  // No dialog answers once the loop has ended: pickers still waiting must not hold the pool.
+  close_file_dialogs();
   store_->flush();
   pool_->stop();
   pool_->join();

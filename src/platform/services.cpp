@@ -2,6 +2,7 @@
 
 #include "platform/app_window.h"
 #include "platform/compat.h"
+#include "platform/file_dialogs.h"
 
 #include <gio/gio.h>
 
@@ -160,6 +161,13 @@ void message_dialog(App::Window& caller, const Json& args, Reply reply) {
 }  // namespace
 
 void run_framework_command(App& app, App::Window& caller, std::string_view key, const Json& args, Reply reply) {
+#ifdef MARLUNE_TESTING
+  // Test builds answer file dialogs from the test (see file_dialogs.h); no grant covers these keys.
+  if (key.starts_with("plugin:test|")) {
+    reply(run_dialog_test_command(key.substr(std::string_view("plugin:test|").size()), args));
+    return;
+  }
+#endif
   // The bridge lets only our own pages this far; the grant decides per key.
   if (app.context().permission_grant.check(key, caller.label, caller.label, CallOrigin{true, {}}).empty()) {
     reply(CommandResult::fail(not_allowed_by_grant(key)));
@@ -188,6 +196,8 @@ void run_framework_command(App& app, App::Window& caller, std::string_view key, 
     }
   } else if (service == "dialog" && command == "message") {
     message_dialog(caller, args, std::move(reply));
+  } else if (service == "dialog" && (command == "open" || command == "save")) {
+    run_file_dialog(caller.window, command == "save" ? DialogKind::Save : DialogKind::Open, args, std::move(reply));
   } else if (service == "shell" && command == "open") {
     reply(open_target(args));
   } else if (service == "store") {
