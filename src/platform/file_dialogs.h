@@ -33,6 +33,7 @@ struct DialogRequest {
 struct DialogFilter {
   std::string name;
   std::vector<std::string> patterns;
+  bool operator==(const DialogFilter&) const = default;
 };
 
 struct DialogOptions {
