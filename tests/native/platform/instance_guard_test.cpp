@@ -99,7 +99,9 @@ TEST_P(InstanceGuardTest, AKilledHolderLeavesNothingThatStopsTheNextStart) {
   waitpid(child, nullptr, 0);
   close(ready[0]);
   close(ready[1]);
-  if (GetParam() == Mode::Socket) EXPECT_TRUE(fs::exists(address_.socket_path));  // stale, and harmless
+  if (GetParam() == Mode::Socket) {
+    EXPECT_TRUE(fs::exists(address_.socket_path));  // stale, and harmless
+  }
 
   auto next = InstanceGuard::start(address_, "", recording(), {.receiver_search = milliseconds(300)});
   EXPECT_EQ(next.outcome, Outcome::Holder);
