@@ -1,11 +1,12 @@
 // File dialogs from a page of the real executable: the framework's save and open
 // dialogs and the three picker commands, answered through the test build's dialog
-// seam (plugin:test|answer_dialogs), and one real system dialog driven by keys.
+// seam (plugin:test|answer_dialogs), one real system dialog driven by keys, and the
+// launcher's "Open…" (Ctrl+O) opening the document its dialog answers.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { startApp, waitFor } from './harness.mjs';
+import { makeProfile, startApp, waitFor } from './harness.mjs';
 
 const PNG = Buffer.from(
   '89504e470d0a1a0a0000000d4948445200000001000000010806000000' +
@@ -172,5 +173,94 @@ describe('file dialogs', () => {
     await app.x.run('xdotool', 'type', '--delay', '20', 'typed');
     await app.x.run('xdotool', 'key', 'Return');
     assert.deepEqual(await outcome(), { value: path.join(product, 'typed.csv') });
+  });
+
+  it('a real save dialog asks before the added extension replaces a file', async () => {
+    await writeFile(path.join(product, 'kept.csv'), 'a,b\n');
+    await app.execute((a) => {
+      window.__dialogOutcome = undefined;
+      window.__marlune.invoke('plugin:dialog|save', a).then((value) => (window.__dialogOutcome = { value }));
+    }, { defaultPath: `${product}/Untitled.csv`, filters: [{ name: 'CSV', extensions: ['csv'] }] });
+    const mapped = async (role) =>
+      (await app.x.waitForWindows((list) => list.some((w) => w.mapped && w.role === role))).find(
+        (w) => w.mapped && w.role === role,
+      );
+    const press = async (role, ...keys) => {
+      await app.x.run('xdotool', 'windowactivate', '--sync', (await mapped(role)).id);
+      for (const key of keys) await app.x.run('xdotool', 'key', key);
+    };
+    const typeName = async () => {
+      await press('GtkFileChooserDialog', 'ctrl+a');
+      await app.x.run('xdotool', 'type', '--delay', '20', 'kept');
+      await app.x.run('xdotool', 'key', 'Return');
+    };
+
+    // Declining goes back to the dialog; the page is still waiting.
+    await typeName();
+    await press('dialog', 'Escape');
+    await mapped('GtkFileChooserDialog');
+    assert.equal(await app.execute(() => window.__dialogOutcome), null);
+
+    await typeName();
+    await press('dialog', 'alt+r');
+    const outcome = await waitFor(() => app.execute(() => window.__dialogOutcome), { message: 'the dialog answer' });
+    assert.deepEqual(outcome, { value: path.join(product, 'kept.csv') });
+  });
+});
+
+describe('Open… in the launcher', () => {
+  let app;
+  let profile;
+  let file;
+  before(async () => {
+    profile = await makeProfile();
+    file = path.join(profile.documents, 'Trip.wydoc');
+    const doc = {
+      id: 'dtrip0001',
+      kind: 'lettra',
+      preset: 'document',
+      title: 'Trip',
+      updated: 1000,
+      path: file,
+      cloud: false,
+      body: '<h1>Trip</h1><p>Pack the tent</p>',
+      meta: {},
+    };
+    await writeFile(file, JSON.stringify(doc));
+    const settings = path.join(profile.config, 'app.pelmora.marlune');
+    await mkdir(settings, { recursive: true });
+    await writeFile(path.join(settings, 'settings.json'), JSON.stringify({ onboarded: true }));
+    app = await startApp({ profile });
+    await app.switchTo('main', { timeout: 60_000 });
+  });
+  after(async () => {
+    await app?.stop();
+    await profile?.remove();
+  });
+
+  it('Ctrl+O opens the suite document that the open dialog answers', async () => {
+    await app.invoke('plugin:test|answer_dialogs', { answers: [file] });
+    const main = (await app.x.waitForWindows((list) => list.some((w) => w.mapped && w.role === 'main'))).find(
+      (w) => w.mapped && w.role === 'main',
+    );
+    await app.x.run('xdotool', 'windowactivate', '--sync', main.id);
+    await app.x.run('xdotool', 'key', 'ctrl+o');
+    const text = await waitFor(
+      () => app.execute(() => document.querySelector('.editor .ProseMirror')?.textContent ?? null),
+      { message: 'the opened document' },
+    );
+    assert.match(text, /Pack the tent/);
+    const { value: shown } = await app.invoke('plugin:test|shown_dialogs', {});
+    assert.deepEqual(shown, [
+      {
+        kind: 'open',
+        multiple: false,
+        directory: false,
+        folder: '',
+        name: '',
+        filters: [{ name: 'Marlune files', patterns: ['*.wydoc', '*.wypres', '*.wysheet', '*.wynote'] }],
+        default_extension: 'wydoc',
+      },
+    ]);
   });
 });
