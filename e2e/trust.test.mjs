@@ -190,6 +190,33 @@ describe('dialogs and the window services', () => {
     }, { message: 'the window to move' });
     assert.ok(Math.abs(moved.y - start.y - 100) < 40, `moved to ${moved.x},${moved.y} from ${start.x},${start.y}`);
   });
+  it('resizes the window by a drag started in the page', async () => {
+    await app.execute(() => {
+      window.__resizing = false;
+      document.addEventListener('mousedown', () => {
+        window.__marlune.invoke('plugin:window|start_resize_dragging', { value: 'SouthEast' })
+          .then(() => (window.__resizing = true));
+      }, { capture: true, once: true });
+    });
+    const start = (await app.x.windows()).find((w) => w.role === 'main');
+    const fromX = start.x + start.width - 4;
+    const fromY = start.y + start.height - 4;
+    await app.x.run('xdotool', 'mousemove', '--sync', String(fromX), String(fromY));
+    await app.x.run('xdotool', 'mousedown', '1');
+    await waitFor(() => app.execute(() => window.__resizing), { message: 'the resize to start' });
+    for (let i = 1; i <= 10; i++) {
+      await app.x.run('xdotool', 'mousemove', '--sync', String(fromX + 12 * i), String(fromY + 8 * i));
+    }
+    await app.x.run('xdotool', 'mouseup', '1');
+    const resized = await waitFor(async () => {
+      const now = (await app.x.windows()).find((w) => w.role === 'main');
+      return now.width - start.width > 60 ? now : null;
+    }, { message: 'the window to grow' });
+    assert.ok(resized.height - start.height > 40, `${resized.width}x${resized.height} from ${start.width}x${start.height}`);
+    assert.deepEqual(await app.invoke('plugin:window|start_resize_dragging', { value: 'Up' }), {
+      error: 'unknown resize direction "Up"',
+    });
+  });
 });
 
 describe('the page-wide link rule', () => {

@@ -149,12 +149,14 @@ void message_dialog(App::Window& caller, const Json& args, Reply reply) {
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_role(GTK_WINDOW(dialog), "dialog");
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  // Enter means OK, as in a browser's own confirm; Escape is Cancel.
-  if (GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK))
-    gtk_widget_grab_focus(ok);
+
   auto* answer = new DialogAnswer{std::move(reply), ok_cancel};
   g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), answer);
   gtk_widget_show(dialog);
+  // Enter means OK, as in a browser's own confirm; Escape is Cancel. Focus is given
+  // once the dialog is shown, since showing picks a focus widget of its own.
+  if (GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK))
+    gtk_widget_grab_focus(ok);
   compat::present(GTK_WINDOW(dialog));
 }
 
