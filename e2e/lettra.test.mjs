@@ -2,7 +2,8 @@
 // the recents of the Lettra home is rewritten with exactly its body, typing reaches
 // the file, Back right after an edit has already written it, a closed tab reopens
 // from the recents, the host can make the page finish a pending save, and a new
-// document takes a heading, a paragraph and a list from real key presses.
+// document takes a heading, a paragraph and a list from real key presses, is saved
+// through "Save to…" and reopens from the recents.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
@@ -10,6 +11,7 @@ import path from 'node:path';
 import { makeProfile, startApp, waitFor } from './harness.mjs';
 
 const ENTER = '\uE007';
+const NEW_BODY = '<h1>Heading</h1><p>A paragraph.</p><ul><li><p>one</p></li><li><p>two</p></li></ul>';
 
 async function saveSettings(profile, settings) {
   const dir = path.join(profile.config, 'app.pelmora.marlune');
@@ -150,14 +152,38 @@ describe('Lettra documents', () => {
     await clickText(app, '.modal .preset .pt', 'Document');
     await typeInEditor(app, `# Heading${ENTER}A paragraph.${ENTER}- one${ENTER}two`);
     await waitForStatus(app, 'Not saved — choose a location');
-    assert.equal(await editorHtml(app), '<h1>Heading</h1><p>A paragraph.</p><ul><li><p>one</p></li><li><p>two</p></li></ul>');
+    assert.equal(await editorHtml(app), NEW_BODY);
     assert.deepEqual(
       await app.execute(() => [...document.querySelectorAll('.ed-statusbar .ed-stat')].slice(0, 3).map((e) => e.textContent)),
       ['5 words', '37 characters', '~1 page'],
     );
   });
 
-  // The save dialog has no test answer in the test build yet, so "Save to…" on the
-  // new document cannot be driven here; the saved-document tests above cover the write.
-  it.skip('"Save to…" writes the new document where the dialog says');
+  it('"Save to…" writes the new document where the dialog says, with exactly its body', async () => {
+    const product = path.join(profile.documents, 'Pelmora Marlune');
+    const target = path.join(product, 'Typed.wydoc');
+    await app.invoke('plugin:test|shown_dialogs', {});
+    assert.deepEqual(await app.invoke('plugin:test|answer_dialogs', { answers: [target] }), { value: null });
+    await clickText(app, '.editor .ed-action', 'Save to…');
+    await waitForStatus(app, 'Saved · Typed.wydoc');
+    const { value: shown } = await app.invoke('plugin:test|shown_dialogs', {});
+    assert.equal(shown.length, 1);
+    assert.equal(shown[0].folder, product);
+    assert.equal(shown[0].name, 'Untitled document.wydoc');
+    assert.deepEqual(shown[0].filters, [{ name: 'Document', patterns: ['*.wydoc'] }]);
+    const saved = await readDoc(target);
+    assert.equal(saved.body, NEW_BODY);
+    assert.deepEqual(
+      { kind: saved.kind, preset: saved.preset, title: saved.title, path: saved.path, cloud: saved.cloud, meta: saved.meta },
+      { kind: 'lettra', preset: 'document', title: 'Untitled document', path: target, cloud: false, meta: {} },
+    );
+  });
+
+  // Back, not the tab's close button: a Lettra home tab that stayed open lists the
+  // recents it read when it was first shown, so it would not show this new entry.
+  it('reopens the new document from the recents after Back', async () => {
+    await app.execute(() => document.querySelector('.editor .ed-icon[title="Back"]').click());
+    await openFromRecents(app, 'Untitled document');
+    await waitFor(async () => (await editorHtml(app)) === NEW_BODY, { message: 'the reopened new document' });
+  });
 });
