@@ -181,7 +181,10 @@ export async function makeProfile() {
     NO_AT_BRIDGE: '1',
     GTK_A11Y: 'none',
   };
-  return { root, home, documents, config, data, runtime, env, remove: () => rm(root, { recursive: true, force: true }) };
+  return { root, home, documents, config, data, runtime, env, // Web processes may still be writing caches while they go down: retry, and never
+    // let a failed removal skip the rest of a teardown.
+    remove: () => rm(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }).catch(() => {}),
+  };
 }
 
 export function x11(env) {
