@@ -181,10 +181,10 @@ export async function makeProfile() {
     NO_AT_BRIDGE: '1',
     GTK_A11Y: 'none',
   };
-  return { root, home, documents, config, data, runtime, env, // Web processes may still be writing caches while they go down: retry, and never
-    // let a failed removal skip the rest of a teardown.
-    remove: () => rm(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }).catch(() => {}),
-  };
+  // Web processes may still be writing caches while they go down: retry, and never
+  // let a failed removal skip the rest of a teardown.
+  const remove = () => rm(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }).catch(() => {});
+  return { root, home, documents, config, data, runtime, env, remove };
 }
 
 export function x11(env) {
