@@ -96,20 +96,46 @@ function startChild(cmd, args, env, extraStdio = []) {
   return { child, pid: child.pid, exited, output: () => output };
 }
 
+const groupAlive = (pid) => {
+  try {
+    process.kill(-pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// Ends the whole process group, also when its leader has already exited: the web
+// engine's helper processes may outlive the program for a moment.
 async function killGroup(proc, { grace = 3000 } = {}) {
-  if (!proc || proc.child.exitCode !== null || proc.child.signalCode !== null) return;
+  if (!proc || !groupAlive(proc.pid)) return;
   try {
     process.kill(-proc.pid, 'SIGTERM');
-  } catch {
-    return;
-  }
-  const timer = new Promise((r) => setTimeout(r, grace, 'late'));
-  if ((await Promise.race([proc.exited, timer])) === 'late') {
+  } catch {}
+  const deadline = Date.now() + grace;
+  while (groupAlive(proc.pid) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+  if (groupAlive(proc.pid)) {
     try {
       process.kill(-proc.pid, 'SIGKILL');
     } catch {}
-    await proc.exited;
+    // Bounded: an orphan that nobody reaps stays a zombie, and still counts as alive.
+    const hard = Date.now() + 2000;
+    while (groupAlive(proc.pid) && Date.now() < hard) await new Promise((r) => setTimeout(r, 50));
   }
+  await Promise.race([proc.exited, new Promise((r) => setTimeout(r, 2000))]);
+}
+
+// Runs every clean-up step, even after one fails, and reports the first failure.
+async function cleanUp(steps) {
+  let failure;
+  for (const step of steps) {
+    try {
+      await step();
+    } catch (err) {
+      failure ??= err;
+    }
+  }
+  if (failure) throw failure;
 }
 
 export function freePort() {
@@ -140,9 +166,7 @@ export async function startDisplay({ compositor = true } = {}) {
   const display = `:${number}`;
   const env = { DISPLAY: display };
   const started = [xvfb];
-  const stop = async () => {
-    for (const proc of started.reverse()) await killGroup(proc);
-  };
+  const stop = () => cleanUp([...started].reverse().map((proc) => () => killGroup(proc)));
   try {
     started.push(startChild('openbox', ['--sm-disable'], env));
     await waitFor(async () => (await run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], env)).includes('window id'), {
@@ -291,23 +315,21 @@ export async function launchApp({ args = [], env = {}, display, profile } = {}) 
     display,
     profile,
     x: x11(display.env),
-    async stop() {
-      await killGroup(proc);
-      if (ownProfile) await ownProfile.remove();
-      if (ownDisplay) await ownDisplay.stop();
-    },
+    stop: () =>
+      cleanUp([
+        () => killGroup(proc),
+        async () => ownProfile && (await ownProfile.remove()),
+        async () => ownDisplay && (await ownDisplay.stop()),
+      ]),
   };
 }
 
 export async function startApp({ args = [], env = {}, display, profile } = {}) {
   const cleanups = [];
   const stop = async () => {
-    for (const clean of cleanups.reverse()) {
-      try {
-        await clean();
-      } catch {}
-    }
-    cleanups.length = 0;
+    const steps = cleanups.splice(0).reverse();
+    // Ending the session may fail once the program is gone; the rest must still run.
+    await cleanUp(steps.map((step, i) => (i === 0 ? () => step().catch(() => undefined) : step)));
   };
   try {
     if (!display) {
