@@ -186,6 +186,9 @@ WebKitWebView* App::make_view(const WindowConfig& config, bool related) {
   webkit_settings_set_enable_developer_extras(settings, options_.automation);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // Edit › Paste runs execCommand("paste"), which the engine refuses unless pages may
+  // read the clipboard; only our own origin is ever loaded, so this reaches no other page.
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   GObject* object;
   if (related && shared_view_) {
     object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", shared_view_, "user-content-manager",

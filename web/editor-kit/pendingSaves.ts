@@ -45,8 +45,7 @@ export function installFlushHook(): void {
   if (installed || typeof window === 'undefined') return;
   installed = true;
   // Added to the existing object: the host and the bridge keep their own members on it.
-  const globals = window as unknown as { __MARLUNE__?: Record<string, unknown> };
-  (globals.__MARLUNE__ ??= {}).flushSaves = flushPendingSaves;
+  (window.__MARLUNE__ ??= {}).flushSaves = flushPendingSaves;
   const leave = () => {
     if (pendingCycles.size > 0) void flushPendingSaves();
   };

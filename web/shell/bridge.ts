@@ -8,6 +8,8 @@ type Listener = (payload: unknown) => void;
 interface HostGlobals {
   label?: string;
   emit?: (event: string, payload: unknown) => void;
+  /** Set by the editors: writes every waiting save now; the host awaits it before a page goes. */
+  flushSaves?: () => Promise<void>;
   // Installed by the host before the page's scripts; same transport as below.
   invoke?: (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
 }
