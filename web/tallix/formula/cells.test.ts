@@ -1,0 +1,39 @@
+import { describe, expect, it } from 'vitest';
+import { columnIndex, columnName, expandRange } from './cells';
+
+describe('column names', () => {
+  it.each([
+    [0, 'A'],
+    [25, 'Z'],
+    [26, 'AA'],
+    [51, 'AZ'],
+    [52, 'BA'],
+    [701, 'ZZ'],
+    [702, 'AAA'],
+  ])('%d is %s and back', (index, name) => {
+    expect(columnName(index)).toBe(name);
+    expect(columnIndex(name)).toBe(index);
+    expect(columnIndex(name.toLowerCase())).toBe(index);
+  });
+});
+
+describe('expandRange', () => {
+  it.each([
+    ['A1', 'B2', ['A1', 'A2', 'B1', 'B2']],
+    ['B2', 'A1', ['A1', 'A2', 'B1', 'B2']],
+    ['b1', 'a2', ['A1', 'A2', 'B1', 'B2']],
+    ['A01', 'A2', ['A1', 'A2']],
+    ['A0', 'A1', ['A0', 'A1']],
+    ['Z1', 'AA1', ['Z1', 'AA1']],
+    ['A1', '5', []],
+    ['A1', 'B', []],
+    ['1A', 'B2', []],
+  ])('%s:%s', (from, to, keys) => {
+    expect(expandRange(from, to)).toEqual(keys);
+  });
+
+  it('B3:A1 covers the same six cells as A1:B3', () => {
+    expect(expandRange('B3', 'A1')).toEqual(expandRange('A1', 'B3'));
+    expect(expandRange('A1', 'B3')).toHaveLength(6);
+  });
+});

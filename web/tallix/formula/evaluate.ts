@@ -1,0 +1,119 @@
+import { rangeRect, rectPosition, rectSize, type Rect } from './cells';
+import { callFunction } from './functions';
+import { LimitExceeded, MAX_SCANNED_RANGE } from './limits';
+import { parseFormula, type Arg, type BinaryOp, type Expr } from './parser';
+import { tokenizeFormula } from './tokenizer';
+import { columnName } from './cells';
+import { leadingNumber, RangeList, resultText, toNumber, type Value } from './values';
+
+/** What evaluation needs from outside: a referenced cell's display text, and a range's cells. */
+export interface EvalContext {
+  resolve(key: string): string;
+  /** The keys inside `rect` that may hold something, in list order; the rest read as empty. */
+  cellsIn(rect: Rect): readonly CellAt[];
+}
+
+export interface CellAt {
+  readonly key: string;
+  readonly col: number;
+  readonly row: number;
+}
+
+function binary(op: BinaryOp, a: Value, b: Value): number {
+  switch (op) {
+    case '+':
+      return toNumber(a) + toNumber(b);
+    case '-':
+      return toNumber(a) - toNumber(b);
+    case '*':
+      return toNumber(a) * toNumber(b);
+    case '/':
+      return toNumber(a) / toNumber(b);
+    case '^':
+      return Math.pow(toNumber(a), toNumber(b));
+    case '<':
+      return toNumber(a) < toNumber(b) ? 1 : 0;
+    case '>':
+      return toNumber(a) > toNumber(b) ? 1 : 0;
+    case '<=':
+      return toNumber(a) <= toNumber(b) ? 1 : 0;
+    case '>=':
+      return toNumber(a) >= toNumber(b) ? 1 : 0;
+    case '=': {
+      const sameKind = (typeof a === 'number' && typeof b === 'number') || (typeof a === 'string' && typeof b === 'string');
+      return (sameKind && a === b) || toNumber(a) === toNumber(b) ? 1 : 0;
+    }
+  }
+}
+
+function rangeList(from: string, to: string | null, ctx: EvalContext): RangeList {
+  const rect = to === null ? null : rangeRect(from, to);
+  if (!rect) return new RangeList(0);
+  const positions: number[] = [];
+  const values: number[] = [];
+  for (const cell of ctx.cellsIn(rect)) {
+    const n = leadingNumber(ctx.resolve(cell.key));
+    // A cell that does not read as a number counts as 0, and zeros are not stored.
+    if (!Number.isNaN(n) && !Object.is(n, 0)) {
+      positions.push(rectPosition(rect, cell.col, cell.row));
+      values.push(n);
+    }
+  }
+  return new RangeList(rectSize(rect), positions, values);
+}
+
+function evaluateArg(arg: Arg, ctx: EvalContext): Value {
+  return arg.kind === 'range' ? rangeList(arg.from, arg.to, ctx) : evaluateExpr(arg, ctx);
+}
+
+export function evaluateExpr(e: Expr, ctx: EvalContext): Value {
+  switch (e.kind) {
+    case 'num':
+    case 'str':
+      return e.value;
+    case 'ref': {
+      const text = ctx.resolve(e.key);
+      const n = leadingNumber(text);
+      return Number.isNaN(n) ? text : n;
+    }
+    case 'neg':
+      return -toNumber(evaluateExpr(e.operand, ctx));
+    case 'chain': {
+      let acc = evaluateExpr(e.first, ctx);
+      for (const [op, right] of e.rest) acc = binary(op, acc, evaluateExpr(right, ctx));
+      return acc;
+    }
+    case 'call':
+      return callFunction(e.name, e.args.map((a) => evaluateArg(a, ctx)));
+  }
+}
+
+/** The display text of a parsed formula (null: nested too deeply); limits give "#ERR". */
+export function evaluateParsed(e: Expr | null, ctx: EvalContext): string {
+  if (e === null) return '#ERR';
+  try {
+    return resultText(evaluateExpr(e, ctx));
+  } catch (err) {
+    if (err instanceof LimitExceeded) return '#ERR';
+    throw err;
+  }
+}
+
+/** Every cell of a rectangle, for callers that cannot list which cells hold something. */
+export function scanRect(rect: Rect): CellAt[] {
+  if (rectSize(rect) > MAX_SCANNED_RANGE) throw new LimitExceeded();
+  const cells: CellAt[] = [];
+  for (let col = rect.c0; col <= rect.c1; col++) {
+    const letters = columnName(col);
+    for (let row = rect.r0; row <= rect.r1; row++) cells.push({ key: letters + String(row), col, row });
+  }
+  return cells;
+}
+
+/**
+ * Tokenizes and evaluates a formula (the text after "="); `resolve` gives a referenced cell's
+ * display text. Ranges are read cell by cell through `resolve`.
+ */
+export function evaluateFormula(formula: string, resolve: (key: string) => string): string {
+  return evaluateParsed(parseFormula(tokenizeFormula(formula)), { resolve, cellsIn: scanRect });
+}

@@ -1,0 +1,112 @@
+import { leadingNumber, RangeList, toNumber, truth, valueText, type RangeRun, type Value } from './values';
+
+export const FUNCTION_NAMES = [
+  'SUM', 'AVERAGE', 'AVG', 'MIN', 'MAX', 'COUNT', 'COUNTA', 'PRODUCT', 'ROUND',
+  'ABS', 'IF', 'AND', 'OR', 'NOT', 'CONCAT', 'LEN', 'UPPER', 'LOWER',
+] as const;
+
+export type FunctionName = (typeof FUNCTION_NAMES)[number];
+
+const NAMES: ReadonlySet<string> = new Set(FUNCTION_NAMES);
+
+export function isFunctionName(name: string): name is FunctionName {
+  return NAMES.has(name);
+}
+
+/**
+ * The numbers of a call's arguments in order, with a range's empty stretches as zero runs so
+ * that a sparse range is never spelled out. A text gives its leading number or nothing.
+ */
+function* gather(args: readonly Value[]): Generator<RangeRun> {
+  for (const arg of args) {
+    if (arg instanceof RangeList) yield* arg.runs();
+    else if (typeof arg === 'number') yield { value: arg };
+    else {
+      const n = leadingNumber(arg);
+      if (!Number.isNaN(n)) yield { value: n };
+    }
+  }
+}
+
+function sumAndCount(args: readonly Value[]): [number, number] {
+  let sum = 0;
+  let count = 0;
+  for (const run of gather(args)) {
+    // Adding +0 never changes a sum that starts at +0, so zero runs only count.
+    if ('value' in run) {
+      sum += run.value;
+      count++;
+    } else count += run.zeros;
+  }
+  return [sum, count];
+}
+
+function extreme(args: readonly Value[], pick: (a: number, b: number) => number): number {
+  let result: number | undefined;
+  for (const run of gather(args)) {
+    const n = 'value' in run ? run.value : 0;
+    result = result === undefined ? n : pick(result, n);
+  }
+  return result ?? 0;
+}
+
+function product(args: readonly Value[]): number {
+  let p = 1;
+  // Multiplying by 0 again after the first time changes nothing (sign and NaN included).
+  for (const run of gather(args)) p *= 'value' in run ? run.value : 0;
+  return p;
+}
+
+function countA(args: readonly Value[]): number {
+  let n = 0;
+  for (const arg of args) {
+    if (arg instanceof RangeList) n += arg.filled.filter((x) => x !== 0).length;
+    else if (arg !== '') n++;
+  }
+  return n;
+}
+
+/** Applies a function of the table to its evaluated arguments. */
+export function callFunction(name: FunctionName, args: readonly Value[]): Value {
+  switch (name) {
+    case 'SUM':
+      return sumAndCount(args)[0];
+    case 'AVERAGE':
+    case 'AVG': {
+      const [sum, count] = sumAndCount(args);
+      return count === 0 ? 0 : sum / count;
+    }
+    case 'MIN':
+      return extreme(args, Math.min);
+    case 'MAX':
+      return extreme(args, Math.max);
+    case 'COUNT':
+      return sumAndCount(args)[1];
+    case 'COUNTA':
+      return countA(args);
+    case 'PRODUCT':
+      return product(args);
+    case 'ROUND': {
+      const f = Math.pow(10, args.length > 1 ? toNumber(args[1]) : 0);
+      return Math.round(toNumber(args[0]) * f) / f;
+    }
+    case 'ABS':
+      return Math.abs(toNumber(args[0]));
+    case 'IF':
+      return truth(args[0]) ? (args[1] ?? '') : (args[2] ?? '');
+    case 'AND':
+      return args.every(truth) ? 1 : 0;
+    case 'OR':
+      return args.some(truth) ? 1 : 0;
+    case 'NOT':
+      return truth(args[0]) ? 0 : 1;
+    case 'CONCAT':
+      return args.map(valueText).join('');
+    case 'LEN':
+      return args.length > 0 ? valueText(args[0]).length : 0;
+    case 'UPPER':
+      return args.length > 0 ? valueText(args[0]).toUpperCase() : '';
+    case 'LOWER':
+      return args.length > 0 ? valueText(args[0]).toLowerCase() : '';
+  }
+}

@@ -1,0 +1,92 @@
+import { LimitExceeded, MAX_RANGE_TEXT } from './limits';
+
+/** One stretch of a range list in order: a number, or a run of `zeros` zeros. */
+export type RangeRun = { readonly value: number } | { readonly zeros: number };
+
+/**
+ * The numbers of a range, in list order. Stored sparsely: `size` numbers in all, of which only
+ * those at `positions` are listed (ascending); every other number is 0. A huge, mostly empty
+ * range therefore costs only its filled cells.
+ */
+export class RangeList {
+  constructor(
+    readonly size: number,
+    private readonly positions: readonly number[] = [],
+    private readonly values: readonly number[] = [],
+  ) {}
+
+  static of(numbers: readonly number[]): RangeList {
+    return new RangeList(numbers.length, numbers.map((_, i) => i), numbers);
+  }
+
+  /** The listed numbers that are not 0, in order. */
+  get filled(): readonly number[] {
+    return this.values;
+  }
+
+  *runs(): Generator<RangeRun> {
+    let next = 0;
+    for (let i = 0; i < this.positions.length; i++) {
+      const gap = this.positions[i] - next;
+      if (gap > 0) yield { zeros: gap };
+      yield { value: this.values[i] };
+      next = this.positions[i] + 1;
+    }
+    if (this.size > next) yield { zeros: this.size - next };
+  }
+
+  /** The numbers as text joined by ","; too large a list is over the limit. */
+  text(): string {
+    if (this.size > MAX_RANGE_TEXT) throw new LimitExceeded();
+    const parts: string[] = [];
+    for (const run of this.runs()) {
+      if ('value' in run) parts.push(numberText(run.value));
+      else for (let i = 0; i < run.zeros; i++) parts.push('0');
+    }
+    return parts.join(',');
+  }
+}
+
+/** A formula value: a number (NaN and the infinities included), a text or a range list. */
+export type Value = number | string | RangeList;
+
+/** Whole-text conversion: "" is 0, decimal, Infinity and unsigned 0x/0o/0b literals, else NaN. */
+export function toNumber(value: Value | undefined): number {
+  if (value === undefined) return NaN;
+  if (typeof value === 'number') return value;
+  if (typeof value === 'string') return Number(value);
+  if (value.size === 0) return 0;
+  if (value.size === 1) return value.filled.length > 0 ? value.filled[0] : 0;
+  return NaN;
+}
+
+/** Prefix reading: the longest leading decimal literal (or signed Infinity) after white space. */
+export function leadingNumber(text: string): number {
+  return parseFloat(text);
+}
+
+/** Shortest text that reads back as the same number; exponent form from 1e21 and below 1e-6. */
+export function numberText(n: number): string {
+  return String(n);
+}
+
+export function valueText(value: Value): string {
+  if (typeof value === 'string') return value;
+  if (typeof value === 'number') return numberText(value);
+  return value.text();
+}
+
+export function truth(value: Value | undefined): boolean {
+  if (value === undefined) return false;
+  if (typeof value === 'number') return value !== 0 && !Number.isNaN(value);
+  if (typeof value === 'string') return value !== '';
+  return true;
+}
+
+/** What a formula's value shows: "#ERR" for a non-finite number, fractions to 6 decimals. */
+export function resultText(value: Value): string {
+  if (typeof value !== 'number') return valueText(value);
+  if (!Number.isFinite(value)) return '#ERR';
+  if (Number.isInteger(value)) return numberText(value);
+  return numberText(Math.round(value * 1e6) / 1e6);
+}
