@@ -28,4 +28,8 @@ class CommandResult {
   bool ok_;
 };
 
+// How a JSON value is named in an argument-type error ("string \"x\"", "integer `3`",
+// "sequence", "map", ...): the wording every argument check of the bridge shares.
+std::string json_value_kind(const Json& value);
+
 }  // namespace marlune

@@ -16,21 +16,6 @@ struct ArgumentError {
   std::string text;
 };
 
-// Names the JSON value the way the reader reports a mismatch.
-std::string unexpected(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "boolean `" + value.dump() + "`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case Json::value_t::string: return "string " + value.dump();
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "bytes";
-  }
-}
-
 // Takes the named arguments of one request, in the order the body asks for them.
 class Args {
  public:
@@ -39,16 +24,16 @@ class Args {
 
   std::string text(std::string_view key) const {
     const Json& value = member(key);
-    if (!value.is_string()) throw mismatch(key, "invalid type: " + unexpected(value) + ", expected a string");
+    if (!value.is_string()) throw mismatch(key, "invalid type: " + json_value_kind(value) + ", expected a string");
     return value.get<std::string>();
   }
 
   std::vector<std::string> texts(std::string_view key) const {
     const Json& value = member(key);
-    if (!value.is_array()) throw mismatch(key, "invalid type: " + unexpected(value) + ", expected a sequence");
+    if (!value.is_array()) throw mismatch(key, "invalid type: " + json_value_kind(value) + ", expected a sequence");
     std::vector<std::string> out;
     for (const Json& item : value) {
-      if (!item.is_string()) throw mismatch(key, "invalid type: " + unexpected(item) + ", expected a string");
+      if (!item.is_string()) throw mismatch(key, "invalid type: " + json_value_kind(item) + ", expected a string");
       out.push_back(item.get<std::string>());
     }
     return out;

@@ -26,19 +26,6 @@ namespace {
 
 constexpr const char* kFileName = "settings.json";
 
-std::string kind_of(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "boolean `" + value.dump() + "`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case Json::value_t::string: return "string " + value.dump();
-    case Json::value_t::array: return "sequence";
-    default: return "map";
-  }
-}
-
 struct ArgError {
   std::string text;
 };
@@ -56,7 +43,7 @@ std::string key_of(std::string_view command, const Json& args) {
   const Json& key = member(command, args, "key");
   if (!key.is_string()) {
     throw ArgError{"invalid args `key` for command `" + std::string(command) + "`: invalid type: " +
-                   kind_of(key) + ", expected a string"};
+                   json_value_kind(key) + ", expected a string"};
   }
   return key.get<std::string>();
 }

@@ -26,7 +26,9 @@ TEST_P(ClosePolicy, HidesOrLetsGoAndEndsWhenNothingIsLeft) {
   EXPECT_EQ(handle_close_request(app, c.closing), c.cancelled);
   EXPECT_EQ(app.exit_code == 0, c.exits);
   EXPECT_EQ(app.exit_code.has_value(), c.exits);
-  if (c.cancelled) EXPECT_FALSE(app.windows[c.closing]);
+  if (c.cancelled) {
+    EXPECT_FALSE(app.windows[c.closing]);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
