@@ -40,7 +40,7 @@ export function tokenizeFormula(formula: string): Token[] {
       else if (REFERENCE.test(word)) tokens.push({ kind: 'ref', text: upper });
       else tokens.push({ kind: 'str', text: word });
       i = j;
-    } else if (ch in PUNCTUATION && Object.prototype.hasOwnProperty.call(PUNCTUATION, ch)) {
+    } else if (Object.prototype.hasOwnProperty.call(PUNCTUATION, ch)) {
       tokens.push({ kind: PUNCTUATION[ch], text: ch });
       i++;
     } else if (OPERATORS.includes(ch)) {

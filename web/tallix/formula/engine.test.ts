@@ -1,0 +1,367 @@
+import { describe, expect, it } from 'vitest';
+import { evaluateCell, FormulaEngine, isFormula, sheetView } from './engine';
+import { evaluateFormula } from './evaluate';
+
+type Cells = Record<string, string>;
+
+/** What `raw` shows on a sheet of `cells`, checked to be the same through both kinds of source. */
+function shows(raw: string, cells: Cells = {}): string {
+  const sparse = evaluateCell(raw, sheetView(cells));
+  const plain = evaluateCell(raw, (k) => (Object.prototype.hasOwnProperty.call(cells, k) ? cells[k] : ''));
+  expect(plain).toBe(sparse);
+  return sparse;
+}
+
+describe('formulas without references', () => {
+  it.each([
+    // missing operands, stray tokens and left-overs
+    ['=', '0'],
+    ['=+5', '0'],
+    ['=5+', '5'],
+    ['=-', '0'],
+    ['==1', '0'],
+    ['=2 3', '2'],
+    ['=1e5', '1'],
+    ['=)1', '0'],
+    ['=(1+2', '3'],
+    ['=5%', '5'],
+    ['=1,2', '1'],
+    // precedence and associativity
+    ['=1+2*3', '7'],
+    ['=(1+2)*3', '9'],
+    ['=10-4-3', '3'],
+    ['=24/4/2', '3'],
+    ['=2^3^2', '64'],
+    ['=-2^2', '4'],
+    ['=2^-1', '0.5'],
+    ['=--3', '3'],
+    ['=2*-3', '-6'],
+    ['=1-2^2', '-3'],
+    ['=1<2+3', '1'],
+    ['=3>2>1', '0'],
+    ['=1+1=2', '1'],
+    // comparisons
+    ['=2<=2', '1'],
+    ['=3>=4', '0'],
+    ['=1<"a"', '0'],
+    ['="a">=1', '0'],
+    ['="a"="a"', '1'],
+    ['="a"="A"', '0'],
+    ['="5"=5', '1'],
+    ['=""=0', '1'],
+    ['=1<>2', '0'],
+    // texts and non-finite results
+    ['="abc"', 'abc'],
+    ['=""', ''],
+    ['="unterminated', 'unterminated'],
+    ['="a"+1', '#ERR'],
+    ['="5"+1', '6'],
+    ['=" 0x10 "+0', '16'],
+    ['=1/0', '#ERR'],
+    ['=0/0', '#ERR'],
+    ['=-1/0', '#ERR'],
+    ['=(-8)^(1/3)', '#ERR'],
+    ['=TRUE', 'TRUE'],
+    ['=..5', '#ERR'],
+    // number formatting
+    ['=0.1+0.2', '0.3'],
+    ['=1/3', '0.333333'],
+    ['=2/3', '0.666667'],
+    ['=0-0', '0'],
+    ['=-0', '0'],
+    ['=10^21', '1e+21'],
+    ['=10^20', '100000000000000000000'],
+    ['=1/10000000', '0'],
+    ['=0.0000005', '0.000001'],
+    ['=1.5', '1.5'],
+    // leading white space
+    [' =1+1', '2'],
+    ['\t\n =1+1 ', '2'],
+    ['1+1', '1+1'],
+    ['', ''],
+    ['x=1', 'x=1'],
+  ])('%j shows %j', (raw, text) => {
+    expect(shows(raw)).toBe(text);
+  });
+});
+
+describe('functions', () => {
+  const sheet: Cells = { A1: 'x', A2: '5' };
+  it.each([
+    ['=SUM()', '0'],
+    ['=PRODUCT()', '1'],
+    ['=AVERAGE()', '0'],
+    ['=AVG()', '0'],
+    ['=MIN()', '0'],
+    ['=MAX()', '0'],
+    ['=COUNT()', '0'],
+    ['=COUNTA()', '0'],
+    ['=AND()', '1'],
+    ['=OR()', '0'],
+    ['=NOT()', '1'],
+    ['=ABS()', '#ERR'],
+    ['=ROUND()', '#ERR'],
+    ['=IF(1)', ''],
+    ['=IF(0,1)', ''],
+    ['=CONCAT()', ''],
+    ['=LEN()', '0'],
+    ['=UPPER()', ''],
+    ['=LOWER()', ''],
+    ['=SUM(1,2', '3'],
+    ['=SUM(1,,2)', '1'],
+    ['=SUM(1,)', '1'],
+    ['=SUM(A1:', '0'],
+    ['=SUM(1,"2","x","3y")', '6'],
+    ['=SUM(A1:A3)', '5'],
+    ['=SUM(A3:A1)', '5'],
+    ['=sum(a1:a3)', '5'],
+    ['=SUM (A1:A3)', 'SUM'],
+    ['=FOO(1)', 'FOO'],
+    ['=SUM(A1:B2+1)', '6'],
+    ['=SUM(A1:5)', '0'],
+    ['=COUNT(A1:5)', '0'],
+    ['=COUNT(A1:"a3")', '3'],
+    ['=COUNT(A1:A3)', '3'],
+    ['=COUNTA(A1:A3)', '1'],
+    ['=AVERAGE(A1:A3)', '1.666667'],
+    ['=AVG(A1:A3)', '1.666667'],
+    ['=MIN(A1:A3)', '0'],
+    ['=MAX(A1:A3)', '5'],
+    ['=PRODUCT(A1:A3)', '0'],
+    ['=PRODUCT(A2:A2,4)', '20'],
+    ['=MIN(1,0/0)', '#ERR'],
+    ['=MAX(-1,-5)', '-1'],
+    ['=MIN(3,"2")', '2'],
+    ['=COUNT(1,"a","2")', '2'],
+    ['=COUNT(0/0)', '1'],
+    ['=COUNTA(1,"","a")', '2'],
+    ['=COUNTA(0)', '1'],
+    ['=ROUND(2.5)', '3'],
+    ['=ROUND(-2.5)', '-2'],
+    ['=ROUND(3.14159,2)', '3.14'],
+    ['=ROUND(1234,-2)', '1200'],
+    ['=ROUND("2.4")', '2'],
+    ['=ROUND("x")', '#ERR'],
+    ['=ABS(-3)', '3'],
+    ['=ABS("-3")', '3'],
+    ['=ABS(A1:A3)', '#ERR'],
+    ['=ABS(A2:A2)', '5'],
+    ['=IF(FALSE,1,2)', '1'],
+    ['=IF("0",1,2)', '1'],
+    ['=IF("",1,2)', '2'],
+    ['=IF(0/0,1,2)', '2'],
+    ['=IF(A1:A3,1,2)', '1'],
+    ['=AND(1,"a")', '1'],
+    ['=AND(1,0)', '0'],
+    ['=OR(0,"")', '0'],
+    ['=OR(0,A1:A1)', '1'],
+    ['=NOT(0)', '1'],
+    ['=NOT("x")', '0'],
+    ['=CONCAT("a",1,2)', 'a12'],
+    ['=CONCAT(1/3)', '0.3333333333333333'],
+    ['=CONCAT(A1:A3)', '0,5,0'],
+    ['=LEN("héllo")', '5'],
+    ['=LEN("😀")', '2'],
+    ['=LEN(1/4)', '4'],
+    ['=UPPER("straße")', 'STRASSE'],
+    ['=LOWER("ÀB")', 'àb'],
+    ['=UPPER(A1)', 'X'],
+    ['=IF(1,A1:A2)', '0,5'],
+    ['=IF(1,A1:A2)+1', '#ERR'],
+    ['=SUM(IF(1,A1:A3),1)', '6'],
+    ['=ROUND(2.5,0,9)', '3'],
+  ])('%j shows %j', (raw, text) => {
+    expect(shows(raw, sheet)).toBe(text);
+  });
+});
+
+describe('references', () => {
+  it.each<[string, Cells, string]>([
+    ['=A1', {}, ''],
+    ['=A1=0', {}, '1'],
+    ['=A1+1', {}, '1'],
+    ['=a1*2', { A1: '4' }, '8'],
+    ['=A1+1', { A1: '12abc' }, '13'],
+    ['=LEN(A1)', { A1: '12abc' }, '2'],
+    ['=A1+1', { A1: 'abc' }, '#ERR'],
+    ['=A1', { A1: 'abc' }, 'abc'],
+    ['=A1', { A1: ' 7 ' }, '7'],
+    ['=A1*3', { A1: '=1/3' }, '0.999999'],
+    ['=A1', { A1: '=1/0' }, '#ERR'],
+    ['=A1+1', { A1: '=1/0' }, '#ERR'],
+    ['=SUM(A1:A2)', { A1: '=1/0', A2: '2' }, '2'],
+    ['=A1', { A1: '="x"' }, 'x'],
+    ['=B1', { B1: '=A1+1', A1: '=2*3' }, '7'],
+    ['=A1<B1', { A1: '1', B1: '2' }, '1'],
+    ['=A1<>B1', { A1: '-1', B1: '5' }, '1'],
+    ['=LOG10(100)', { LOG10: '3' }, '3'],
+    ['=SUM(B3:A1)', { A1: '1', A2: '2', A3: '3', B1: '10', B2: '20', B3: '30' }, '66'],
+    ['=COUNT(B3:A1)', {}, '6'],
+    ['=A1:B2', { A1: '4', B2: '5' }, '4'],
+    ['=CONCAT(A1:B2)', { A1: '1', B2: '2', A3: '9' }, '1,0,0,2'],
+    ['=CONCAT(A1:A3)', { A1: 'Infinity', A2: '-0', A3: '1e999' }, 'Infinity,0,Infinity'],
+    ['=SUM(A1:A2)', { A1: '  ', A2: '3' }, '3'],
+    ['=A01', { A01: '5', A1: '6' }, '5'],
+    ['=SUM(A01:A1)', { A01: '5', A1: '6' }, '6'],
+  ])('%j over %j shows %j', (raw, cells, text) => {
+    expect(shows(raw, cells)).toBe(text);
+  });
+
+  it('a range counts A1, A2, B1, B2 in column order', () => {
+    expect(shows('=CONCAT(B2:A1)', { A1: '1', A2: '2', B1: '3', B2: '4' })).toBe('1,2,3,4');
+  });
+});
+
+describe('cycles', () => {
+  it.each<[string, Cells, string]>([
+    ['A1', { A1: '=A1+1' }, '2'],
+    ['A1', { A1: '=A1' }, '0'],
+    ['A1', { A1: '=B1+1', B1: '=A1+1' }, '3'],
+    ['B1', { A1: '=B1+1', B1: '=A1+1' }, '3'],
+    ['A1', { A1: '=B1+1', B1: '=C1+1', C1: '=A1+1' }, '4'],
+    ['A1', { A1: '=SUM(A1:A3)+1', A2: '2' }, '6'],
+    ['A1', { A1: '=B1*10+C1', B1: '=C1+1', C1: '=B1+1' }, '22'],
+    ['D1', { D1: '=A1', A1: '=B1+1', B1: '=A1+1' }, '2'],
+    ['A1', { A1: '=CONCAT("a",A1)' }, 'aa0'],
+  ])('%s of %j shows %j', (key, cells, text) => {
+    expect(shows(cells[key], cells)).toBe(text);
+    expect(new FormulaEngine(sheetView(cells)).display(key)).toBe(text);
+  });
+
+  it('keys given as the path read as 0', () => {
+    expect(evaluateCell('=A1+B1', sheetView({ A1: '5', B1: '7' }), new Set(['A1']))).toBe('7');
+    expect(evaluateCell('=B1', sheetView({ B1: '=A1*2', A1: '5' }), ['A1'])).toBe('0');
+  });
+
+  it('a cycle too long to follow shows #ERR instead of taking unbounded time', () => {
+    const cells: Cells = {};
+    const n = 6000;
+    for (let i = 1; i <= n; i++) cells[`A${i}`] = `=A${(i % n) + 1}+1`;
+    expect(shows('=A1', cells)).toBe('#ERR');
+  });
+
+  it('a short cycle is followed exactly', () => {
+    const cells: Cells = {};
+    const n = 50;
+    for (let i = 1; i <= n; i++) cells[`A${i}`] = `=A${(i % n) + 1}+1`;
+    // A1 itself is not on the chain: it is reached once more before reading 0.
+    expect(shows('=A1', cells)).toBe(String(n));
+    expect(new FormulaEngine(sheetView(cells)).display('A1')).toBe(String(n + 1));
+  });
+});
+
+describe('cost', () => {
+  it('a doubling chain is looked up once per cell', () => {
+    const cells: Cells = {};
+    for (let i = 1; i < 30; i++) cells[`A${i}`] = `=A${i + 1}+A${i + 1}`;
+    cells.A30 = '1';
+    const looked: string[] = [];
+    const text = evaluateCell('=A1', (k) => {
+      looked.push(k);
+      return cells[k] ?? '';
+    });
+    expect(text).toBe(String(2 ** 29));
+    expect(looked.length).toBe(30);
+  });
+
+  it('a running Fibonacci column is looked up once per cell', () => {
+    const cells: Cells = { A1: '1', A2: '1' };
+    for (let i = 3; i <= 80; i++) cells[`A${i}`] = `=A${i - 1}+A${i - 2}`;
+    let lookups = 0;
+    const text = evaluateCell('=A78', (k) => {
+      lookups++;
+      return cells[k] ?? '';
+    });
+    expect(text).toBe('8944394323791464');
+    expect(lookups).toBe(78);
+  });
+
+  it('a chain of 100000 references needs no deep recursion', () => {
+    const cells: Cells = { A1: '1' };
+    for (let i = 2; i <= 100_000; i++) cells[`A${i}`] = `=A${i - 1}+1`;
+    expect(evaluateCell('=A100000', sheetView(cells))).toBe('100000');
+  });
+
+  it('a huge range over a sparse sheet reads only the cells that exist', () => {
+    const cells: Cells = { A1: '2', ZZ100000: '3', B7: 'x', C5: '=A1*10' };
+    let lookups = 0;
+    const view = {
+      getRaw: (k: string) => {
+        lookups++;
+        return cells[k] ?? '';
+      },
+      keys: () => Object.keys(cells),
+    };
+    const engine = new FormulaEngine(view);
+    expect(engine.evaluateCell('=SUM(A1:ZZ100000)')).toBe('25');
+    expect(engine.evaluateCell('=COUNT(ZZ100000:A1)')).toBe('70200000');
+    expect(engine.evaluateCell('=COUNTA(A1:ZZ100000)')).toBe('3');
+    expect(engine.evaluateCell('=MIN(A1:ZZ100000)')).toBe('0');
+    expect(engine.evaluateCell('=MAX(A1:ZZ100000)')).toBe('20');
+    expect(engine.evaluateCell('=PRODUCT(A1:ZZ100000)')).toBe('0');
+    expect(engine.evaluateCell('=AVERAGE(A1:ZZ100000)*70200000')).toBe('25');
+    expect(engine.evaluateCell('=SUM(A1:A99999999999999)')).toBe('2');
+    expect(lookups).toBeLessThan(20);
+  });
+
+  it('a range too large to spell out as text shows #ERR', () => {
+    expect(shows('=CONCAT(A1:ZZ100000)', { A1: '1' })).toBe('#ERR');
+    expect(shows('=LEN(IF(1,A1:ZZ100000))', { A1: '1' })).toBe('#ERR');
+  });
+
+  it('without a key listing a huge range shows #ERR rather than scanning every cell', () => {
+    let lookups = 0;
+    const text = evaluateCell('=SUM(A1:ZZ100000)', () => {
+      lookups++;
+      return '';
+    });
+    expect(text).toBe('#ERR');
+    expect(lookups).toBe(0);
+  });
+
+  it.each([
+    ['(', '1', ')'],
+    ['-', '1', ''],
+    ['ABS(', '1', ')'],
+  ])('nesting %s…%s past the limit shows #ERR', (open, inner, close) => {
+    expect(shows('=' + open.repeat(150) + inner + close.repeat(150))).toBe('1');
+    expect(shows('=' + open.repeat(100_000) + inner + close.repeat(100_000))).toBe('#ERR');
+  });
+
+  it('a long flat sum does not nest', () => {
+    expect(shows('=' + Array(50_000).fill('1').join('+'))).toBe('50000');
+  });
+
+  it('a cell referring to a too deeply nested cell sees #ERR', () => {
+    expect(shows('=CONCAT("<",A1,">")', { A1: '=' + '('.repeat(5000) + '1' })).toBe('<#ERR>');
+  });
+});
+
+describe('isFormula and plain texts', () => {
+  it.each([
+    ['=1', true],
+    ['  =', true],
+    ['a=1', false],
+    ['', false],
+    [5, false],
+    [null, false],
+  ])('%j: %s', (raw, yes) => {
+    expect(isFormula(raw)).toBe(yes);
+  });
+
+  it('a raw text that is not a formula is returned unchanged', () => {
+    expect(evaluateCell('  12  ', () => '')).toBe('  12  ');
+  });
+});
+
+describe('evaluateFormula', () => {
+  it('reads references and ranges through resolve', () => {
+    const seen: string[] = [];
+    const resolve = (k: string) => {
+      seen.push(k);
+      return k === 'B1' ? '2' : '';
+    };
+    expect(evaluateFormula('SUM(A1:B1)*B1', resolve)).toBe('4');
+    expect(seen).toEqual(['A1', 'B1', 'B1']);
+  });
+});
