@@ -4,41 +4,10 @@
 // was deleted meanwhile.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { makeProfile, startApp, startDisplay, waitFor } from './harness.mjs';
-
-const settingsDir = (profile) => path.join(profile.config, 'app.pelmora.marlune');
-
-async function readSettings(profile) {
-  try {
-    return JSON.parse(await readFile(path.join(settingsDir(profile), 'settings.json'), 'utf8'));
-  } catch {
-    return null;
-  }
-}
-
-async function saveSettings(profile, settings) {
-  await mkdir(settingsDir(profile), { recursive: true });
-  await writeFile(path.join(settingsDir(profile), 'settings.json'), JSON.stringify(settings, null, 2));
-}
-
-/** The strip as titles, "*" after the active tab. */
-const strip = (app) =>
-  app.execute(() =>
-    [...document.querySelectorAll('.tab')].map(
-      (t) => t.querySelector('.tab-title').textContent + (t.classList.contains('is-active') ? '*' : ''),
-    ),
-  );
-
-async function waitForStrip(app, expected) {
-  await waitFor(async () => JSON.stringify(await strip(app)) === JSON.stringify(expected), {
-    message: `the strip ${JSON.stringify(expected)}`,
-    timeout: 10_000,
-  }).catch(async (err) => {
-    assert.deepEqual(await strip(app), expected, err.message);
-  });
-}
+import { mainWindow, readSettings, saveSettings, tabStrip as strip, waitForStrip } from './pages.mjs';
 
 /** Clicks, through the driver, the first element matching css whose text holds `text`. */
 async function clickText(app, css, text) {
@@ -55,11 +24,6 @@ async function clickText(app, css, text) {
 /** The visible element matching css, once it is there. */
 const waitForElement = (app, css, timeout = 10_000) =>
   waitFor(() => app.execute((sel) => !!document.querySelector(sel), css), { message: css, timeout });
-
-async function mainWindow(app) {
-  const list = await app.x.waitForWindows((l) => l.some((w) => w.role === 'main' && w.mapped), { timeout: 60_000 });
-  return list.find((w) => w.role === 'main');
-}
 
 /** Real key presses through the X server into the focused launcher window. */
 async function focusMain(app) {

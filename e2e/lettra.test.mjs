@@ -9,15 +9,10 @@ import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { makeProfile, startApp, waitFor } from './harness.mjs';
+import { readSettings, saveSettings } from './pages.mjs';
 
 const ENTER = '\uE007';
 const NEW_BODY = '<h1>Heading</h1><p>A paragraph.</p><ul><li><p>one</p></li><li><p>two</p></li></ul>';
-
-async function saveSettings(profile, settings) {
-  const dir = path.join(profile.config, 'app.pelmora.marlune');
-  await mkdir(dir, { recursive: true });
-  await writeFile(path.join(dir, 'settings.json'), JSON.stringify(settings, null, 2));
-}
 
 const readDoc = async (file) => JSON.parse(await readFile(file, 'utf8'));
 
@@ -100,8 +95,7 @@ describe('Lettra documents', () => {
     assert.deepEqual(saved.meta, {});
     assert.ok(saved.updated > 1000, `updated ${saved.updated}`);
     // The store writes its file a moment after the change.
-    const settingsFile = path.join(profile.config, 'app.pelmora.marlune', 'settings.json');
-    await waitFor(async () => JSON.parse(await readFile(settingsFile, 'utf8')).recents[0].updated === saved.updated, {
+    await waitFor(async () => (await readSettings(profile))?.recents?.[0]?.updated === saved.updated, {
       timeout: 10_000,
       message: 'the recents entry moved up with the new time',
     });

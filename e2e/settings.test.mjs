@@ -3,18 +3,8 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, readdir, readlink, realpath } from 'node:fs/promises';
-import path from 'node:path';
 import { BIN, makeProfile, startApp, startDisplay, waitFor } from './harness.mjs';
-
-const settingsFile = (profile) => path.join(profile.config, 'app.pelmora.marlune', 'settings.json');
-
-async function readSettings(profile) {
-  try {
-    return JSON.parse(await readFile(settingsFile(profile), 'utf8'));
-  } catch {
-    return null;
-  }
-}
+import { readSettings, settingsFile } from './pages.mjs';
 
 // The program's own process for this profile, found by its executable and environment.
 async function appPid(profile) {

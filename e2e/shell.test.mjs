@@ -3,37 +3,8 @@
 // maximise button, a resize from the top edge, and the render error report.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, writeFile } from 'node:fs/promises';
-import path from 'node:path';
 import { makeProfile, startApp, startDisplay, waitFor } from './harness.mjs';
-
-async function saveSettings(profile, settings) {
-  const dir = path.join(profile.config, 'app.pelmora.marlune');
-  await mkdir(dir, { recursive: true });
-  await writeFile(path.join(dir, 'settings.json'), JSON.stringify(settings, null, 2));
-}
-
-/** The strip as titles, "*" after the active tab. */
-const strip = (app) =>
-  app.execute(() =>
-    [...document.querySelectorAll('.tab')].map(
-      (t) => t.querySelector('.tab-title').textContent + (t.classList.contains('is-active') ? '*' : ''),
-    ),
-  );
-
-async function waitForStrip(app, expected) {
-  await waitFor(async () => JSON.stringify(await strip(app)) === JSON.stringify(expected), {
-    message: `the strip ${JSON.stringify(expected)}`,
-    timeout: 10_000,
-  }).catch(async (err) => {
-    assert.deepEqual(await strip(app), expected, err.message);
-  });
-}
-
-async function mainWindow(app) {
-  const list = await app.x.waitForWindows((l) => l.some((w) => w.role === 'main' && w.mapped), { timeout: 60_000 });
-  return list.find((w) => w.role === 'main');
-}
+import { mainWindow, saveSettings, tabStrip as strip, waitForStrip } from './pages.mjs';
 
 /** Real key presses through the X server into the focused main window. */
 async function press(app, combo) {
