@@ -82,7 +82,9 @@ fs::path corrupt_name(const fs::path& file) {
   std::error_code ec;
   for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n) {
     candidate = base;
-    candidate += "-" + std::to_string(n);
+    // Appended in two steps: GCC 12 reports a false -Wrestrict for "literal" + string.
+    candidate += "-";
+    candidate += std::to_string(n);
   }
   return candidate;
 }

@@ -87,7 +87,8 @@ TEST(GeneratedAssets, BackslashesSeparateSegments) {
 TEST(GeneratedAssets, EveryDistFileIsAnEntryAndDecompressesToItsBytes) {
   std::set<std::string> dist_keys;
   for (const auto& f : fs::recursive_directory_iterator(MARLUNE_DIST_DIR)) {
-    if (f.is_regular_file()) dist_keys.insert("/" + fs::relative(f.path(), MARLUNE_DIST_DIR).generic_string());
+    // Built with append: GCC 12 reports a false -Wrestrict for "literal" + string.
+    if (f.is_regular_file()) dist_keys.insert(std::string("/").append(fs::relative(f.path(), MARLUNE_DIST_DIR).generic_string()));
   }
   std::set<std::string> entry_keys;
   for (const AssetEntry& e : generated().entries()) {
