@@ -40,6 +40,8 @@ interface Node {
   readonly compiled: Compiled;
   /** Formula cells this one reads (single references and the filled cells of its ranges). */
   readonly next: readonly string[];
+  /** How many cells one evaluation reads, the filled cells of its ranges included. */
+  readonly reads: number;
   /** Set when finding the cells of a range was already over the limits. */
   readonly failed: boolean;
 }
@@ -134,16 +136,18 @@ export class FormulaEngine {
     if (!n) {
       const compiled = this.compile(this.raw(key).trim().slice(1));
       let next: string[] = [];
+      let reads = 0;
       let failed = false;
       try {
         const read = [...compiled.keys];
         for (const rect of compiled.rects) for (const c of this.cellsIn(rect)) read.push(c.key);
         next = [...new Set(read)].filter((k) => this.isNode(k));
+        reads = read.length;
       } catch (err) {
         if (!(err instanceof LimitExceeded)) throw err;
         failed = true;
       }
-      n = { compiled, next, failed };
+      n = { compiled, next, reads, failed };
       this.nodes.set(key, n);
     }
     return n;
@@ -215,7 +219,7 @@ export class FormulaEngine {
             }
             continue;
           }
-          work += n.compiled.cost + words;
+          work += n.compiled.cost + n.reads * (words + 1) + words;
           if (work > MAX_CYCLE_WORK) throw new LimitExceeded();
           const resolve = (k: string): string => {
             const j = at.get(k);

@@ -8,7 +8,7 @@ export const MAX_SCANNED_RANGE = 1_000_000;
 export const MAX_RANGE_TEXT = 1_000_000;
 
 /** Work allowed for the cells of one reference cycle before they all give up with "#ERR". */
-export const MAX_CYCLE_WORK = 2_000_000;
+export const MAX_CYCLE_WORK = 1_000_000;
 
 /**
  * Thrown inside the engine when a formula would need more time or memory than the limits allow;
