@@ -5,11 +5,14 @@ import { evaluateFormula } from './evaluate';
 type Cells = Record<string, string>;
 
 /** Every reference followed afresh along its own chain, with no caching at all. */
-function followed(raw: string, cells: Cells, path: ReadonlySet<string> = new Set()): string {
+function followed(raw: string, cells: Cells, path: ReadonlySet<string> = new Set(), onCycle = () => {}): string {
   if (!isFormula(raw)) return raw;
   return evaluateFormula(raw.trim().slice(1), (key) => {
-    if (path.has(key)) return '0';
-    return followed(cells[key] ?? '', cells, new Set([...path, key]));
+    if (path.has(key)) {
+      onCycle();
+      return '0';
+    }
+    return followed(cells[key] ?? '', cells, new Set([...path, key]), onCycle);
   });
 }
 
@@ -55,8 +58,20 @@ function randomSheet(seed: number): Cells {
   return cells;
 }
 
+const SEEDS = Array.from({ length: 200 }, (_, i) => i + 1);
+
 describe('results match following every reference afresh', () => {
-  it.each(Array.from({ length: 200 }, (_, i) => i + 1))('sheet %d', (seed) => {
+  it('the sample sheets are mostly cyclic', () => {
+    const cyclic = SEEDS.filter((seed) => {
+      const cells = randomSheet(seed);
+      let hit = false;
+      for (const key of KEYS) followed(cells[key] ?? '', cells, new Set(), () => (hit = true));
+      return hit;
+    });
+    expect(cyclic.length).toBeGreaterThan(SEEDS.length / 2);
+  });
+
+  it.each(SEEDS)('sheet %d', (seed) => {
     const cells = randomSheet(seed);
     const engine = new FormulaEngine(sheetView(cells));
     for (const key of KEYS) {
