@@ -1,9 +1,8 @@
-import { rangeRect, rectPosition, rectSize, type Rect } from './cells';
+import { columnName, rangeRect, rectPosition, rectSize, type Rect } from './cells';
 import { callFunction } from './functions';
 import { LimitExceeded, MAX_SCANNED_RANGE } from './limits';
 import { parseFormula, type Arg, type BinaryOp, type Expr } from './parser';
 import { tokenizeFormula } from './tokenizer';
-import { columnName } from './cells';
 import { leadingNumber, RangeList, resultText, toNumber, type Value } from './values';
 
 /** What evaluation needs from outside: a referenced cell's display text, and a range's cells. */
