@@ -26,7 +26,7 @@ function random(seed: number): () => number {
 }
 
 const KEYS = ['A1', 'A2', 'A3', 'B1', 'B2', 'B3'];
-const PIECES = [
+const TERMS = [
   (r: () => number) => KEYS[Math.floor(r() * KEYS.length)],
   () => 'SUM(A1:B3)',
   () => 'COUNTA(B3:A2)',
@@ -51,7 +51,7 @@ function randomSheet(seed: number): Cells {
     let f = '=';
     for (let i = 0; i < terms; i++) {
       if (i > 0) f += OPS[Math.floor(r() * OPS.length)];
-      f += PIECES[Math.floor(r() * PIECES.length)](r);
+      f += TERMS[Math.floor(r() * TERMS.length)](r);
     }
     cells[key] = f;
   }
