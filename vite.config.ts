@@ -22,7 +22,7 @@ export default defineConfig({
     rollupOptions: {
       input: fileURLToPath(new URL('./web/index.html', import.meta.url)),
       output: {
-        inlineDynamicImports: true,
+        codeSplitting: false,
         entryFileNames: 'assets/index-[hash].js',
         assetFileNames: 'assets/index-[hash][extname]',
       },
