@@ -316,7 +316,7 @@ export function newSlidesBody(key: string, template = false): DeckBody {
   const specs = template ? templateSlides[preset.key] : blankSlides;
   const slides = specs.map((elements): Slide => {
     // A slide's elements take their ids before the slide itself.
-    const made = elements.map(({ color, ...spec }) => textElement({ ...spec, color: theme[color] }));
+    const made = elements.map(({ color, ...fields }) => textElement({ ...fields, color: theme[color] }));
     return { id: nextId((v) => `s${v}`), bg: theme.bg, elements: made };
   });
   return { theme: preset.theme, font: theme.font, slides };
