@@ -313,8 +313,8 @@ const templateSlides: Record<string, ElementSpec[][]> = {
 export function newSlidesBody(key: string, template = false): DeckBody {
   const preset = slidePresets.find((p) => p.key === key) ?? slidePresets[0];
   const theme = slideThemes[preset.theme];
-  const specs = template ? templateSlides[preset.key] : blankSlides;
-  const slides = specs.map((elements): Slide => {
+  const layouts = template ? templateSlides[preset.key] : blankSlides;
+  const slides = layouts.map((elements): Slide => {
     // A slide's elements take their ids before the slide itself.
     const made = elements.map(({ color, ...fields }) => textElement({ ...fields, color: theme[color] }));
     return { id: nextId((v) => `s${v}`), bg: theme.bg, elements: made };
