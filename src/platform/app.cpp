@@ -122,6 +122,10 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
   bodies.open_app_window = [this](const Caller&, const std::string& slug) {
     return shell::open_app_window(*this, slug);
   };
+  bodies.set_sync_folders = [this](const Caller&, const std::vector<std::string>& paths) {
+    return set_sync_folders([this](std::string_view event, const Json& payload) { emit(event, payload); }, watchers_,
+                            paths);
+  };
   add_picker_bodies(bodies);
   TaskRunner run_task = [this](std::function<void()> task) {
 #ifdef MARLUNE_TESTING

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "commands/dispatcher.h"
+#include "commands/watchers.h"
 #include "context/app_context.h"
 #include "platform/store.h"
 #include "shell/app_handle.h"
@@ -91,6 +92,8 @@ class App final : public shell::AppHandle {
   GMainLoop* loop_ = nullptr;
   std::atomic<int> exit_code_{0};
   bool quitting_ = false;
+  // Last, so its notifier threads are joined before anything they send through goes.
+  Watchers watchers_;
 };
 
 }  // namespace marlune::platform
