@@ -3,6 +3,7 @@ import { newDocumentId, openDocumentFile, pickSuiteFile, signalReady, type Docum
 import type { AppSlug } from '../launcher/catalogue';
 import { listen } from './bridge';
 import { keyCommand, menuEventCommand, runShellCommand, type ShellActions } from './commands';
+import { BootScreen } from './Loading';
 import { ResizeEdges } from './ResizeEdges';
 import { createDocument } from './newDocument';
 import { readStartSettings, storeOnboarded, storeTheme } from './startup';
@@ -144,11 +145,7 @@ export function AppRoot() {
   }, []);
 
   if (onboarding === 'undecided') {
-    return (
-      <div className="app-shell">
-        <div className="app-view" />
-      </div>
-    );
+    return <BootScreen />;
   }
 
   if (onboarding === 'shown') {
