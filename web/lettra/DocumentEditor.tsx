@@ -36,6 +36,7 @@ export function DocumentEditor({ doc, onBack }: DocumentEditorProps) {
     noun: DocumentKinds.lettra.noun,
     watchTitleWithoutPath: true,
     initialTitle: opening.title,
+    rewriteAtOpening: !opening.unreadableBody,
     snapshot: () => {
       const editor = editorRef.current;
       return { body: editor && !editor.isDestroyed ? editor.getHTML() : lastBody.current, meta: metaRef.current };
