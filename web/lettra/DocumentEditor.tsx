@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { Editor } from '@tiptap/core';
 import { DocumentKinds, type Document, type LettraMeta } from '../documents';
+import { DocToolbar } from '../editor-kit/DocToolbar';
 import { BackButton, SaveButtons, TitleField } from '../editor-kit/EditorBarParts';
 import { useRichTextEditor } from '../editor-kit/useRichTextEditor';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
@@ -75,7 +76,10 @@ export function DocumentEditor({ doc, onBack }: DocumentEditorProps) {
         <span className="ed-fill" />
         <SaveButtons cycle={cycle} />
       </div>
-      {/* The formatting toolbar's band (ed-ribbon-row) goes here; the side panel beside the scroll. */}
+      <div className="ed-ribbon-row">
+        <DocToolbar editor={editor} />
+      </div>
+      {/* The side panel goes beside the scroll. */}
       <div className="ed-body">
         <div className="ed-scroll">
           <div
