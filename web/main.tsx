@@ -6,6 +6,7 @@ import { CommandPalette } from './launcher/CommandPalette';
 import { OfficeHome } from './launcher/OfficeHome';
 import { Onboarding } from './launcher/Onboarding';
 import { DocumentEditor } from './lettra/DocumentEditor';
+import { SlidesEditor } from './ravelle/SlidesEditor';
 import { AppRoot } from './shell/AppRoot';
 import { RenderErrorBoundary, rootOptions } from './shell/ErrorBoundary';
 import { placeholderSurfaces, SurfacesProvider, type SurfaceComponents } from './shell/surfaces';
@@ -19,6 +20,7 @@ const surfaces: SurfaceComponents = {
   CommandPalette,
   Onboarding,
   DocumentEditor,
+  SlidesEditor,
 };
 
 const root = document.getElementById('root');
