@@ -25,6 +25,7 @@ const surfaces: SurfaceComponents = {
   CommandPalette,
   Onboarding,
   DocumentEditor: onFirstUse(() => import('./lettra/DocumentEditor'), 'DocumentEditor'),
+  SlidesEditor: onFirstUse(() => import('./ravelle/SlidesEditor'), 'SlidesEditor'),
 };
 
 const root = document.getElementById('root');
