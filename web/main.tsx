@@ -5,6 +5,8 @@ import { AppHome } from './launcher/AppHome';
 import { CommandPalette } from './launcher/CommandPalette';
 import { OfficeHome } from './launcher/OfficeHome';
 import { Onboarding } from './launcher/Onboarding';
+import { NoteEditor } from './jotta/NoteEditor';
+import { NotesHome } from './jotta/NotesHome';
 import { DocumentEditor } from './lettra/DocumentEditor';
 import { AppRoot } from './shell/AppRoot';
 import { RenderErrorBoundary, rootOptions } from './shell/ErrorBoundary';
@@ -19,6 +21,8 @@ const surfaces: SurfaceComponents = {
   CommandPalette,
   Onboarding,
   DocumentEditor,
+  NotesHome,
+  NoteEditor,
 };
 
 const root = document.getElementById('root');
