@@ -26,6 +26,8 @@ const surfaces: SurfaceComponents = {
   Onboarding,
   DocumentEditor: onFirstUse(() => import('./lettra/DocumentEditor'), 'DocumentEditor'),
   SlidesEditor: onFirstUse(() => import('./ravelle/SlidesEditor'), 'SlidesEditor'),
+  NotesHome: onFirstUse(() => import('./jotta/NotesHome'), 'NotesHome'),
+  NoteEditor: onFirstUse(() => import('./jotta/NoteEditor'), 'NoteEditor'),
 };
 
 const root = document.getElementById('root');

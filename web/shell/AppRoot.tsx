@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useReducer, useRef, useState } from 'react';
-import { newDocumentId, openDocumentFile, pickSuiteFile, signalReady, type Document } from '../documents';
+import { asOpenedDocument, newDocumentId, openDocumentFile, pickSuiteFile, signalReady, type Document } from '../documents';
 import { loadStartupFonts } from '../editor-kit/fonts/webFonts';
 import type { AppSlug } from '../launcher/catalogue';
 import { listen } from './bridge';
@@ -56,7 +56,7 @@ export function AppRoot() {
     };
     const openDocument = (doc: Document) => dispatch({ type: 'openDocument', doc, newId: newDocumentId() });
     const openPath = (path: string) => {
-      openDocumentFile(path).then(openDocument, () => alertQuietly(OPEN_FAILED));
+      openDocumentFile(path).then((doc) => openDocument(asOpenedDocument(doc)), () => alertQuietly(OPEN_FAILED));
     };
     const openFromDialog = () => {
       pickSuiteFile().then(
