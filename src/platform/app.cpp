@@ -259,10 +259,7 @@ struct AppAccess {
     auto* window = static_cast<App::Window*>(data);
     if (event != WEBKIT_LOAD_FINISHED) return;
     window->page_loaded = true;
-    // Pages loading at once compete for the one web process: the hidden app windows
-    // load after the launcher has, so that it is ready first.
-    if (window->label == "main")
-      for (auto& other : window->owner->windows_) window->owner->ensure_loaded(*other);
+    window->owner->load_rest_after_first_shown(*window);
   }
   static gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                 gpointer data);
@@ -381,10 +378,9 @@ std::optional<std::string> App::create_windows() {
       live_labels_.insert(config.label);
     }
     windows_.push_back(std::move(window));
+    // Hidden pages wait for the setup step to say which window is shown first.
     if (config.visible) {
       gtk_widget_show(widget);
-      ensure_loaded(*raw);
-    } else if (config.label == "main") {
       ensure_loaded(*raw);
     }
   }
@@ -395,6 +391,26 @@ void App::ensure_loaded(Window& window) {
   if (window.load_started || !window.view) return;
   window.load_started = true;
   webkit_web_view_load_uri(window.view, page_uri(*window.config).c_str());
+}
+
+void App::preload(std::string_view label) {
+  on_window(label, [](App& app, Window& w) { app.ensure_loaded(w); });
+}
+
+void App::load_rest_after_first_shown(Window& shown) {
+  // Pages loading at once compete for the one web process and its script thread: the
+  // first window shown has it to itself until it has loaded and had time to paint.
+  constexpr guint kPaintAllowanceMs = 1000;
+  if (rest_scheduled_ || shown.label != first_shown_ || !shown.page_loaded) return;
+  rest_scheduled_ = true;
+  g_timeout_add_full(
+      G_PRIORITY_LOW, kPaintAllowanceMs,
+      [](gpointer self) -> gboolean {
+        auto* app = static_cast<App*>(self);
+        for (auto& other : app->windows_) app->ensure_loaded(*other);
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
 }
 
 void App::window_destroyed(Window* window) {
@@ -448,6 +464,8 @@ bool App::window_exists(std::string_view label) {
 void App::show(std::string_view label) {
   on_window(label, [](App& app, Window& w) {
     app.ensure_loaded(w);
+    if (app.first_shown_.empty() && w.label != "splash") app.first_shown_ = w.label;
+    app.load_rest_after_first_shown(w);
     if (!gtk_widget_get_visible(GTK_WIDGET(w.window))) {
       if (w.hidden_size) gtk_window_resize(w.window, w.hidden_size->first, w.hidden_size->second);
       if (w.hidden_position) gtk_window_move(w.window, w.hidden_position->first, w.hidden_position->second);
