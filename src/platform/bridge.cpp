@@ -7,6 +7,7 @@
 
 #include <libsoup/soup.h>
 
+#include <atomic>
 #include <memory>
 
 namespace marlune::platform {
@@ -29,7 +30,7 @@ void finish(WebKitURISchemeRequest* request, int status, const char* media_type,
 }
 
 void finish_json(WebKitURISchemeRequest* request, int status, const Json& envelope) {
-  std::string text = envelope.dump();
+  std::string text = json_text(envelope);
   GBytes* bytes = g_bytes_new(text.data(), text.size());
   finish(request, status, "application/json", bytes);
   g_bytes_unref(bytes);
@@ -58,6 +59,14 @@ bool starts_with_origin(const char* uri) {
   if (!uri) return false;
   std::string_view text(uri);
   return text.starts_with(kOrigin) && text.size() > kOrigin.size() && text[kOrigin.size()] == '/';
+}
+
+// Compared in full whatever differs first, so that timing tells nothing of the key.
+bool same_key(std::string_view given, std::string_view key) {
+  if (given.size() != key.size() || key.empty()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < key.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ key[i]);
+  return diff == 0;
 }
 
 }  // namespace
@@ -108,9 +117,13 @@ void App::serve_command(WebKitURISchemeRequest* request) {
     if (message.contains("args")) args = message["args"];
   }
 
-  // Only our own pages, in the top frame of one of our windows, reach any command.
+  // Only our own pages, in the top frame of one of our windows, reach any command. The
+  // request does not say which frame sent it, and neither our own requests nor a
+  // sandboxed frame's no-cors ones carry an Origin: the key, given only to our top
+  // frames' scripts, tells. A request that names another origin is refused outright.
+  const char* key = headers ? soup_message_headers_get_one(headers, "Marlune-Bridge-Key") : nullptr;
   const bool ours = caller && g_strcmp0(method, "POST") == 0 && starts_with_origin(webkit_web_view_get_uri(caller->view)) &&
-                    (!origin || std::string_view(origin) == kOrigin);
+                    (!origin || std::string_view(origin) == kOrigin) && key && same_key(key, bridge_key_);
   if (!ours) {
     // Every grant entry is for our own pages, and so are our own commands.
     finish_json(request, 403, envelope_of(CommandResult::fail(not_allowed_by_grant(name))));
@@ -135,12 +148,24 @@ void App::serve_command(WebKitURISchemeRequest* request) {
 }
 
 void App::answer_command(std::string_view name, Json args, Window* caller, Reply reply) {
-  if (name.starts_with("plugin:")) {
-    run_framework_command(*this, *caller, name, args, std::move(reply));
-    return;
+  // Whatever a command or a framework service throws is that call's error text: no
+  // exception may unwind into WebKit's callback. The call is answered exactly once.
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  Reply once = [answered, reply = std::move(reply)](CommandResult result) {
+    if (!answered->exchange(true)) reply(std::move(result));
+  };
+  try {
+    if (name.starts_with("plugin:")) {
+      run_framework_command(*this, *caller, name, args, once);
+      return;
+    }
+    CommandRequest request{std::string(name), std::move(args), caller->label};
+    if (!dispatcher_->dispatch(std::move(request), once)) once(CommandResult::fail(command_not_found(name)));
+  } catch (const std::exception& e) {
+    once(CommandResult::fail(e.what()));
+  } catch (...) {
+    once(CommandResult::fail(kUnknownFailure));
   }
-  CommandRequest request{std::string(name), std::move(args), caller->label};
-  if (!dispatcher_->dispatch(std::move(request), reply)) reply(CommandResult::fail(command_not_found(name)));
 }
 
 }  // namespace marlune::platform
