@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
+import { chmod, mkdir, readFile, symlink, writeFile } from 'node:fs/promises';
 import { makeProfile, startApp, waitFor } from './harness.mjs';
 
 describe('our own origin only', () => {
@@ -339,5 +339,19 @@ describe('the page-wide link rule', () => {
     await new Promise((r) => setTimeout(r, 1500));
     assert.equal(existsSync(opened) ? await readFile(opened, 'utf8') : '', before);
     assert.equal(await app.execute(() => window.__stillHere), true);
+  });
+
+  it('opens a very long address and refuses a path it cannot look at', async () => {
+    // A crafted document's link: a recursive matcher overflowed the stack on it.
+    const long = `https://example.org/${'a'.repeat(60_000)}`;
+    assert.deepEqual(await app.invoke('plugin:shell|open', { path: long }), { value: null });
+    await waitFor(async () => existsSync(opened) && (await readFile(opened, 'utf8')).includes(long), {
+      message: 'the long address at the default handler',
+    });
+    const loop = path.join(profile.root, 'loop');
+    await symlink(loop, loop);
+    for (const target of [path.join(loop, 'x'), `/${'n'.repeat(300)}/x`]) {
+      assert.deepEqual(await app.invoke('plugin:shell|open', { path: target }), { error: `Not allowed to open path ${target}` });
+    }
   });
 });
