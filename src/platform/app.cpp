@@ -325,6 +325,12 @@ struct AppAccess {
     auto* window = static_cast<App::Window*>(data);
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // ended on purpose
     if (window->closing || !window->load_started || window->owner->quitting_) return;
+    if (window->reloading_after_crash) {
+      // It ended again before the page was back: loading it once more would only loop.
+      std::fprintf(stderr, "the page of window %s cannot be loaded: its web process keeps ending\n",
+                   window->label.c_str());
+      return;
+    }
     window->page_loaded = false;
     window->reloading_after_crash = true;
     webkit_web_view_load_uri(view, page_uri(*window->config).c_str());

@@ -152,7 +152,13 @@ void App::serve_command(WebKitURISchemeRequest* request) {
     }
     auto answered = std::make_shared<CommandResult>(std::move(result));
     auto serialise = [pending, answered] {
-      auto text = std::make_shared<std::string>(envelope_text(*answered));
+      // On a worker nothing may escape, and the page must still get its answer.
+      auto text = std::make_shared<std::string>();
+      try {
+        *text = envelope_text(*answered);
+      } catch (const std::exception& e) {
+        *text = envelope_text(CommandResult::fail(e.what()));
+      }
       *answered = CommandResult::ok();  // the value is no longer needed: free it here
       post_to_main([pending, text] { finish_text(pending.get(), 200, std::move(*text)); });
     };
