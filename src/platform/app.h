@@ -86,6 +86,8 @@ class App final : public shell::AppHandle {
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_manager_ = nullptr;
   WebKitWebView* shared_view_ = nullptr;  // the first view of the shared web process
+  // Carried by every bridge request of our own top frames; known to no other frame.
+  std::string bridge_key_;
   std::vector<std::unique_ptr<Window>> windows_;
   std::mutex labels_mutex_;
   std::set<std::string, std::less<>> live_labels_;
