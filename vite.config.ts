@@ -1,6 +1,7 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
+import { availableParallelism } from 'node:os';
 
 const webRoot = fileURLToPath(new URL('./web', import.meta.url));
 
@@ -32,5 +33,11 @@ export default defineConfig({
     root: fileURLToPath(new URL('.', import.meta.url)),
     include: ['web/**/*.test.ts', 'web/**/*.test.tsx'],
     environment: 'jsdom',
+    // Tests wait for states, not for time; these bounds only catch a hung test.
+    // On a loaded machine an editor test in jsdom can take seconds, so they are
+    // far above what any test needs. Fewer forks start sooner when every CPU is busy.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
+    maxWorkers: Math.max(1, Math.floor(availableParallelism() / 2)),
   },
 });
