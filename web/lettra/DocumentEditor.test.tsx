@@ -30,7 +30,11 @@ function lettraDoc(over: Partial<LettraDocument> = {}): LettraDocument {
 
 function open(doc: Document, onBack = vi.fn()) {
   const view = render(<DocumentEditor doc={doc} onBack={onBack} onOpenDoc={vi.fn()} />);
-  const editorOf = () => (view.container.querySelector('.ProseMirror') as unknown as { editor: Editor }).editor;
+  const editorOf = () => {
+    const element = view.container.querySelector('.ProseMirror');
+    if (!element) throw new Error('the editor is not mounted (a test that timed out goes on after its cleanup)');
+    return (element as unknown as { editor: Editor }).editor;
+  };
   return { ...view, editorOf, onBack };
 }
 
