@@ -4,7 +4,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeProfile, startApp, startDisplay, waitFor } from './harness.mjs';
-import { mainWindow, saveSettings, tabStrip as strip, waitForStrip } from './pages.mjs';
+import { mainWindow, readSettings, saveSettings, tabStrip as strip, waitForStrip } from './pages.mjs';
 
 /** Real key presses through the X server into the focused main window. */
 async function press(app, combo) {
@@ -207,7 +207,7 @@ describe('the theme across a restart', () => {
     }));
     assert.deepEqual(now, { dark: true, same: true, body: 'rgb(11, 11, 14)' });
     // The store writes shortly after the last change.
-    await new Promise((r) => setTimeout(r, 600));
+    await waitFor(async () => (await readSettings(profile))?.theme === 'dark', { message: 'the theme in settings.json' });
     await app.stop();
 
     app = await launcher(display, profile);

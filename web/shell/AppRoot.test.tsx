@@ -265,8 +265,7 @@ describe('keys and menu events', () => {
     expect(strip()).toEqual(['Home*']);
     host.handlers['plugin:dialog|open'] = () => '/docs/a.wysheet';
     await menu('open');
-    await settle();
-    expect(strip()).toEqual(['Home', 'Budget*']);
+    await waitFor(() => expect(strip()).toEqual(['Home', 'Budget*']));
     expect(alerts).toEqual([]);
   });
 
@@ -293,7 +292,7 @@ describe('documents in tabs', () => {
     await mounted();
     fireEvent.click(screen.getByText('open a'));
     await settle();
-    expect(alerts).toEqual(expectedAlerts);
+    await waitFor(() => expect(alerts).toEqual(expectedAlerts));
     expect(strip()).toEqual(expectedStrip);
   });
 
