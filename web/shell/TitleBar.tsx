@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import { currentWindow } from './window-api';
 import { CloseIcon, MaximizeIcon, MinimizeIcon, RestoreIcon } from './icons';
+import { runEditCommand } from './editCommands';
 import { ABOUT_TEXT, titleBarMenus, type MenuContext, type NewKind } from './menus';
 import type { Theme } from './theme';
 
@@ -26,14 +27,6 @@ function toggleFullscreen() {
     const full = await currentWindow.isFullscreen();
     await currentWindow.setFullscreen(!full);
   });
-}
-
-function editCommand(name: string) {
-  try {
-    document.execCommand(name);
-  } catch {
-    // The web view may refuse a command (paste without clipboard access).
-  }
 }
 
 // A press on the bar or the filler themselves moves the window; a double press
@@ -108,7 +101,7 @@ export function TitleBar({ theme, onNew, onOpen, onToggleTheme }: TitleBarProps)
     onToggleTheme,
     closeWindow: () => quietly(currentWindow.close),
     toggleFullscreen,
-    editCommand,
+    editCommand: (name) => runEditCommand(name),
     about: () => window.alert(ABOUT_TEXT),
   };
 
