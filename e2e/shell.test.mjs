@@ -104,6 +104,21 @@ describe('the launcher window shell', () => {
     await waitForStrip(app, ['Home', 'Jotta*']);
   });
 
+  it('a tab close button reached by focus shows, and the palette gives the focus back when it closes', async () => {
+    await waitForStrip(app, ['Home', 'Jotta*']);
+    await app.execute(() => document.querySelector('.tab .tab-close').focus());
+    await waitFor(() => app.execute(() => getComputedStyle(document.querySelector('.tab .tab-close')).opacity === '1'), {
+      message: 'the focused close button shown',
+    });
+    const focused = () => app.execute(() => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.tagName);
+    assert.equal(await focused(), 'Close Home');
+    await press(app, 'ctrl+k');
+    await waitFor(async () => (await focused()) === 'Search files or commands', { message: 'the palette search focused' });
+    await press(app, 'Escape');
+    await waitFor(async () => (await focused()) === 'Close Home', { message: 'the focus back on the close button' });
+    assert.equal(await app.execute(() => !!document.querySelector('.cp-overlay')), false);
+  });
+
   it('a press on the top edge resizes the window', async () => {
     const before = await mainWindow(app);
     const x = before.x + Math.round(before.width / 2);
