@@ -12,6 +12,9 @@
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 
+#include <glib-unix.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -661,7 +664,20 @@ void App::spawn(std::function<void()> work, std::chrono::milliseconds delay) {
 }
 
 int App::run_loop() {
+  // Logout, shutdown, kill and Ctrl+C end the program through the same exit as the
+  // last window's close: the pages' pending saves first, then the store.
+  std::vector<guint> signal_sources;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    signal_sources.push_back(g_unix_signal_add(
+        signal,
+        [](gpointer self) -> gboolean {
+          static_cast<App*>(self)->exit(0);
+          return G_SOURCE_CONTINUE;
+        },
+        this));
+  }
   gtk_main();
+  for (guint source : signal_sources) g_source_remove(source);
   // No dialog answers once the loop has ended: pickers still waiting must not hold the pool.
   close_file_dialogs();
   store_->flush();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,6 +216,30 @@ TEST(WriteTextFile, WritesThroughALinkAndKeepsTheLink) {
   ASSERT_TRUE(write_text_file(dir / "dangling.txt", "made").is_ok());
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.txt"));
   EXPECT_EQ(read_bytes(dir / "later.txt"), "made");
+}
+
+TEST(WriteTextFile, RemovesTheStaleTemporaryFilesOfItsTargetOnly) {
+  TempFolder dir;
+  const std::string stale = dir / ".Plan.wydoc.0123456789abcdef.tmp";  // a killed write's
+  const std::string held = dir / ".Plan.wydoc.fedcba9876543210.tmp";   // a write still running
+  const std::vector<std::string> kept = {
+      dir / ".Other.wydoc.0123456789abcdef.tmp",  // another document's: swept by its own write
+      dir / ".Plan.wydoc.notourstemporary.tmp",   // not a name we make
+      dir / ".Plan.wydoc.0123456789ABCDEF.tmp",
+  };
+  for (const auto& path : kept) write_bytes(path, "x");
+  write_bytes(stale, std::string(1 << 20, 'x'));
+  write_bytes(held, "x");
+  const int writer = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+  ASSERT_TRUE(write_text_file(dir / "Plan.wydoc", "{}").is_ok());
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(held));
+  for (const auto& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  EXPECT_EQ(read_bytes(dir / "Plan.wydoc"), "{}");
+  ::close(writer);
 }
 
 TEST(WriteTextFile, Errors) {
