@@ -27,11 +27,13 @@ export function FontPicker({ value, onChange }: FontPickerProps) {
   useOutsidePress(open, wrap, close);
   const position = useDropPosition(open, anchor, 6);
   const shown = useMemo(() => shownFonts(tab, query), [tab, query]);
+  // The panel appears once it has its place: a hidden field could not take the focus.
+  const placed = open && position !== null;
 
   // One watcher per shown list while the panel is open; the loader drops repeats.
   useEffect(() => {
     const area = list.current;
-    if (!open || !area || typeof IntersectionObserver === 'undefined') return undefined;
+    if (!placed || !area || typeof IntersectionObserver === 'undefined') return undefined;
     const watcher = new IntersectionObserver(
       (entries) => {
         for (const entry of entries) {
@@ -43,7 +45,7 @@ export function FontPicker({ value, onChange }: FontPickerProps) {
     );
     area.querySelectorAll('.fp-row').forEach((row) => watcher.observe(row));
     return () => watcher.disconnect();
-  }, [open, shown]);
+  }, [placed, shown]);
 
   const choose = (family: string) => {
     loadWebFont(family);
@@ -69,8 +71,8 @@ export function FontPicker({ value, onChange }: FontPickerProps) {
           <path d="m6 9 6 6 6-6" />
         </svg>
       </button>
-      {open && (
-        <div className="fp-pop" role="dialog" aria-label="Font" style={position ?? { visibility: 'hidden' }}>
+      {placed && (
+        <div className="fp-pop" role="dialog" aria-label="Font" style={position}>
           <div className="fp-head">
             <input
               className="fp-search"

@@ -60,8 +60,8 @@ export function InsertMenu({ editor }: { editor: Editor | null }) {
         <span className="tb-btn-label">Insert</span>
         <ChevronDownIcon />
       </button>
-      {open && (
-        <div className="tb-drop tb-drop-wide" role="menu" style={position ?? { visibility: 'hidden' }}>
+      {open && position && (
+        <div className="tb-drop tb-drop-wide" role="menu" style={position}>
           {entries.map((entry) => (
             <button key={entry.label} type="button" role="menuitem" className="tb-drop-item" onClick={() => choose(entry)}>
               {entry.icon} {entry.label}
