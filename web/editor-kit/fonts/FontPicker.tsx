@@ -15,6 +15,8 @@ export interface FontPickerProps {
 
 // Rows within this distance above or below the list's visible part count as near.
 const NEAR_VIEW = '120px 0px 120px 0px';
+// As the stylesheet sizes the panel: 360 px, at most 90 % of the window.
+const PANEL_WIDTH = (windowWidth: number) => Math.min(360, windowWidth * 0.9);
 
 export function FontPicker({ value, onChange }: FontPickerProps) {
   const [open, setOpen] = useState(false);
@@ -25,7 +27,7 @@ export function FontPicker({ value, onChange }: FontPickerProps) {
   const list = useRef<HTMLUListElement>(null);
   const close = useCallback(() => setOpen(false), []);
   useOutsidePress(open, wrap, close);
-  const position = useDropPosition(open, anchor, 6);
+  const position = useDropPosition(open, anchor, 6, PANEL_WIDTH);
   const shown = useMemo(() => shownFonts(tab, query), [tab, query]);
   // The panel appears once it has its place: a hidden field could not take the focus.
   const placed = open && position !== null;
