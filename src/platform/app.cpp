@@ -8,6 +8,7 @@
 #include "platform/main_queue.h"
 #include "shell/close_policy.h"
 #include "shell/startup.h"
+#include "shell/test_deployment.h"
 
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
@@ -190,7 +191,10 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
 
   content_manager_ = webkit_user_content_manager_new();
   bridge_key_ = new_bridge_key();
-  const std::string scripts = joined_page_scripts(context_.page_api_scripts, bridge_key_);
+  std::string scripts = joined_page_scripts(context_.page_api_scripts, bridge_key_);
+#ifdef MARLUNE_TESTING
+  scripts += shell::test_deployment_script([](const char* name) { return std::getenv(name); });
+#endif
   WebKitUserScript* script =
       webkit_user_script_new(scripts.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
