@@ -128,34 +128,39 @@ interface PlacedCell {
   raw: string;
 }
 
-const KEY = /^([A-Z]+)([0-9]+)$/;
-
-/** Column letters to a 1-based number (A 1, Z 26, AA 27); 0 as soon as it passes `limit`. */
-function columnNumber(letters: string, limit: number): number {
-  let n = 0;
-  for (let i = 0; i < letters.length; i++) {
-    n = n * 26 + (letters.charCodeAt(i) - 64);
-    if (n > limit) return 0;
+/**
+ * The cell at a key of capital letters and digits, when it lies inside `rows` x
+ * `cols`; null otherwise. `canonical`: only keys as the grid names them (no
+ * leading zero), the ones a walk over the grid by `columnName` + row would find.
+ */
+function placeKey(key: string, rows: number, cols: number, canonical: boolean): { row: number; col: number } | null {
+  let i = 0;
+  let col = 0;
+  for (; i < key.length; i++) {
+    const c = key.charCodeAt(i);
+    if (c < 65 || c > 90) break;
+    col = col * 26 + (c - 64);
+    if (col > cols) return null;
   }
-  return n;
+  if (i === 0 || i === key.length) return null;
+  if (canonical && key.charCodeAt(i) === 48) return null;
+  let row = 0;
+  for (; i < key.length; i++) {
+    const c = key.charCodeAt(i);
+    if (c < 48 || c > 57) return null;
+    row = row * 10 + (c - 48);
+    if (row > rows) return null;
+  }
+  return row === 0 || col === 0 ? null : { row, col: col - 1 };
 }
 
-/**
- * The cells inside the grid whose key is letters and digits, with their position.
- * `canonical`: only keys as the grid names them (no leading zero), the ones a
- * walk over the grid by `columnName` + row would find.
- */
 function placedCells(cells: Record<string, string>, rows: number, cols: number, canonical: boolean): PlacedCell[] {
   const placed: PlacedCell[] = [];
   for (const key of Object.keys(cells)) {
-    const m = KEY.exec(key);
-    if (!m) continue;
-    if (canonical && m[2][0] === '0') continue;
-    const col = columnNumber(m[1], cols);
-    const row = m[2].length > 8 ? Infinity : Number(m[2]);
-    if (col === 0 || row === 0 || row > rows) continue;
+    const at = placeKey(key, rows, cols, canonical);
+    if (!at) continue;
     const raw = cells[key];
-    placed.push({ row, col: col - 1, raw: typeof raw === 'string' ? raw : '' });
+    placed.push({ row: at.row, col: at.col, raw: typeof raw === 'string' ? raw : '' });
   }
   return placed;
 }
@@ -164,11 +169,11 @@ function displayOf(raw: string, evaluator: SheetEvaluator): string {
   return raw.charCodeAt(0) === 61 /* "=" */ ? evaluator.evaluateCell(raw) : raw;
 }
 
-/** The grid's rows as lists of display texts, from row 1 to the last row that holds a cell. */
-function gridRows(cells: PlacedCell[], cols: number, evaluator: SheetEvaluator): Array<string[] | null> {
-  const rows: Array<string[] | null> = [];
+/** The grid's rows as lists of display texts, from row 1 to the last row that holds a cell; absent rows are empty. */
+function gridRows(cells: readonly PlacedCell[], cols: number, evaluator: SheetEvaluator): Array<string[] | undefined> {
+  const rows: Array<string[] | undefined> = [];
   for (const cell of cells) {
-    while (rows.length < cell.row) rows.push(null);
+    if (rows.length < cell.row) rows.length = cell.row;
     let line = rows[cell.row - 1];
     if (!line) line = rows[cell.row - 1] = new Array<string>(cols).fill('');
     line[cell.col] = displayOf(cell.raw, evaluator);
@@ -189,7 +194,7 @@ export function sheetToCsv(body: unknown, engine: SheetEvaluatorFactory): string
   const rows = gridExtent(b.rows, MAX_SHEET_ROWS);
   const cols = gridExtent(b.cols, MAX_SHEET_COLS);
   const cells = cellsOf(body);
-  const placed = placedCells(cells, rows, cols, true).sort((x, y) => x.row - y.row);
+  const placed = placedCells(cells, rows, cols, true);
   const lines = gridRows(placed, cols, engine(cells));
   // Rows after the last one holding a cell are all empty and dropped anyway.
   let last = lines.length;
@@ -221,8 +226,7 @@ export function sheetToHtml(body: unknown, title: string, engine: SheetEvaluator
     maxCol = Math.max(maxCol, cell.col + 1);
   }
   if (maxRow === 0 || maxCol === 0) return heading + '<p></p>';
-  const inRange = placedCells(cells, maxRow, maxCol, true).sort((x, y) => x.row - y.row);
-  const lines = gridRows(inRange, maxCol, engine(cells));
+  const lines = gridRows(placedCells(cells, maxRow, maxCol, true), maxCol, engine(cells));
   const empty = CELL_SEPARATOR.repeat(maxCol - 1);
   let out = heading;
   for (let r = 0; r < maxRow; r++) {
