@@ -52,24 +52,34 @@ function inline(node: Node): string {
   }
 }
 
+const MARKS = 'strong,b,em,i,code,a,br';
+
+/**
+ * The inline rule of a block or list item. Without any mark inside it is its
+ * text content, which the engine gives far faster than a walk over the nodes.
+ */
+function inlineOf(element: Element): string {
+  return element.matches(MARKS) || element.querySelector(MARKS) ? inline(element) : (element.textContent ?? '');
+}
+
 function markdownBlock(element: Element): string {
   switch (element.localName) {
     case 'h1':
-      return `# ${inline(element)}\n\n`;
+      return `# ${inlineOf(element)}\n\n`;
     case 'h2':
-      return `## ${inline(element)}\n\n`;
+      return `## ${inlineOf(element)}\n\n`;
     case 'h3':
-      return `### ${inline(element)}\n\n`;
+      return `### ${inlineOf(element)}\n\n`;
     case 'blockquote':
-      return inline(element).split('\n').map((line) => `> ${line}`).join('\n') + '\n\n';
+      return inlineOf(element).split('\n').map((line) => `> ${line}`).join('\n') + '\n\n';
     case 'pre':
       return '```\n' + (element.textContent ?? '') + '\n```\n\n';
     case 'ul':
-      return [...element.children].map((item) => `- ${inline(item)}`).join('\n') + '\n\n';
+      return [...element.children].map((item) => `- ${inlineOf(item)}`).join('\n') + '\n\n';
     case 'ol':
-      return [...element.children].map((item, i) => `${i + 1}. ${inline(item)}`).join('\n') + '\n\n';
+      return [...element.children].map((item, i) => `${i + 1}. ${inlineOf(item)}`).join('\n') + '\n\n';
     default: {
-      const t = inline(element);
+      const t = inlineOf(element);
       return t.trim() ? `${t}\n\n` : '';
     }
   }
