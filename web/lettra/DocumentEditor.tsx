@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Editor } from '@tiptap/core';
 import { DocumentKinds, type Document, type LettraMeta } from '../documents';
+import { DocToolbar } from '../editor-kit/DocToolbar';
 import { BackButton, SaveButtons, TitleField } from '../editor-kit/EditorBarParts';
 import { useRichTextEditor } from '../editor-kit/useRichTextEditor';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
@@ -41,6 +42,7 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
     noun: DocumentKinds.lettra.noun,
     watchTitleWithoutPath: true,
     initialTitle: opening.title,
+    rewriteAtOpening: !opening.unreadableBody,
     snapshot: () => {
       const editor = editorRef.current;
       return { body: editor && !editor.isDestroyed ? editor.getHTML() : lastBody.current, meta: metaRef.current };
@@ -99,7 +101,10 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
         <DocumentMenus editor={editor} title={title} onOpenDoc={onOpenDoc} onExportFailed={(err) => noteStatus(exportFailed(err))} />
         <SaveButtons cycle={cycle} />
       </div>
-      {/* The formatting toolbar's band (ed-ribbon-row) goes here; the side panel beside the scroll. */}
+      <div className="ed-ribbon-row">
+        <DocToolbar editor={editor} />
+      </div>
+      {/* The side panel goes beside the scroll. */}
       <div className="ed-body">
         {panelOpen && <SidePanel preset={opening.preset} editor={editor} meta={meta} onMetaChange={onMetaChange} />}
         <div className="ed-scroll">
