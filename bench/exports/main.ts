@@ -1,14 +1,6 @@
 // Timings of the exports in the real engine: Markdown, text and slides of a 2 MB
 // body, and CSV of a 5,000 x 10 sheet with formulas, each also at four times the size.
-import { htmlToMarkdown, htmlToSlides, htmlToText, sheetToCsv, type SheetBody, type SheetEvaluatorFactory } from '../../web/documents';
-
-// The formula engine wherever it lives in this tree.
-const engines = import.meta.glob<{
-  FormulaEngine: new (source: unknown) => { evaluateCell(raw: string): string };
-  sheetView: (cells: Readonly<Record<string, string>>) => unknown;
-}>(['../../web/tallix/formula/index.ts', '../../web/documents/formula/index.ts'], { eager: true });
-const formula = Object.values(engines)[0];
-const engine: SheetEvaluatorFactory = (cells) => new formula.FormulaEngine(formula.sheetView(cells));
+import { htmlToMarkdown, htmlToSlides, htmlToText, sheetToCsv, type SheetBody } from '../../web/documents';
 
 const WORDS = 'the harbour morning letter waited eleven years grey broke over with came she had read'.split(' ');
 const words = (n: number, seed: number) => Array.from({ length: n }, (_, i) => WORDS[(seed * 7 + i * 3) % WORDS.length]).join(' ');
@@ -90,7 +82,7 @@ window.runExportsBench = async () => {
     const x4 = median(four);
     return { name, x1, x4, ratio: x4 / x1 };
   };
-  const csv = sheetToCsv(sheet1, engine);
+  const csv = sheetToCsv(sheet1);
   return {
     bodyBytes: [html1.length, html4.length],
     csvCheck: csv.split('\r\n')[1],
@@ -100,7 +92,7 @@ window.runExportsBench = async () => {
       pair('htmlToMarkdown 2 MB', () => htmlToMarkdown(html1), () => htmlToMarkdown(html4)),
       pair('htmlToText 2 MB', () => htmlToText(html1), () => htmlToText(html4)),
       pair('htmlToSlides 2 MB', () => htmlToSlides(html1), () => htmlToSlides(html4)),
-      pair('sheetToCsv 5,000 x 10 with formulas', () => sheetToCsv(sheet1, engine), () => sheetToCsv(sheet4, engine)),
+      pair('sheetToCsv 5,000 x 10 with formulas', () => sheetToCsv(sheet1), () => sheetToCsv(sheet4)),
     ],
   };
 };

@@ -4,6 +4,7 @@
 import { writeTextFile, pickSaveTarget } from './native';
 import { newDocumentId, type DeckBody, type LettraDocument, type RavelleDocument, type Slide, type SlideElement } from './model';
 import { slideThemes, type SlideThemeKey } from './presets';
+import { FormulaEngine, sheetView } from './formula';
 
 /** Asks where to write `name`.`ext`, then writes `text` there; false when the dialog was cancelled. */
 export async function exportToFile(name: string, ext: string, label: string, text: string): Promise<boolean> {
@@ -110,11 +111,11 @@ export interface SheetEvaluator {
   evaluateCell(raw: string): string;
 }
 
-/**
- * Makes one evaluator for a whole sheet's cells, so shared references are worked
- * out once. The caller brings the formula engine; the documents layer has none.
- */
+/** Makes one evaluator for a whole sheet's cells, so shared references are worked out once. */
 export type SheetEvaluatorFactory = (cells: Readonly<Record<string, string>>) => SheetEvaluator;
+
+/** The formula engine over one unchanging sheet. */
+export const sheetEvaluator: SheetEvaluatorFactory = (cells) => new FormulaEngine(sheetView(cells));
 
 // No sheet the editor makes comes near these; a file claiming more is cut to
 // them, so a hostile size cannot make the loops run for ever.
@@ -197,9 +198,9 @@ function csvField(value: string): string {
 
 /**
  * CSV of the whole grid: `cols` fields per row, formulas by their value, trailing
- * empty rows dropped, CR LF line ends. `engine` evaluates the sheet's formulas.
+ * empty rows dropped, CR LF line ends.
  */
-export function sheetToCsv(body: unknown, engine: SheetEvaluatorFactory): string {
+export function sheetToCsv(body: unknown, engine: SheetEvaluatorFactory = sheetEvaluator): string {
   const b = (body ?? {}) as { rows?: unknown; cols?: unknown };
   const rows = gridExtent(b.rows, MAX_SHEET_ROWS);
   const cols = gridExtent(b.cols, MAX_SHEET_COLS);
@@ -222,7 +223,7 @@ export function sheetToCsv(body: unknown, engine: SheetEvaluatorFactory): string
 const CELL_SEPARATOR = '  \u00b7  ';
 
 /** Document HTML of a sheet: the title as a heading, then one paragraph per row of the used range. */
-export function sheetToHtml(body: unknown, title: string, engine: SheetEvaluatorFactory): string {
+export function sheetToHtml(body: unknown, title: string, engine: SheetEvaluatorFactory = sheetEvaluator): string {
   const b = (body ?? {}) as { rows?: unknown; cols?: unknown };
   const rows = gridExtent(b.rows, MAX_SHEET_ROWS);
   const cols = gridExtent(b.cols, MAX_SHEET_COLS);
