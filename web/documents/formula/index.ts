@@ -1,4 +1,4 @@
-export { columnIndex, columnName, expandRange, parseCellKey } from './cells';
+export { CellKeyList, columnIndex, columnName, expandRange, parseCellKey } from './cells';
 export { evaluateFormula } from './evaluate';
 export { evaluateCell, FormulaEngine, isFormula, sheetView, type CellLookup, type CellSource, type SheetView } from './engine';
 export { FUNCTION_NAMES, type FunctionName } from './functions';
