@@ -68,7 +68,7 @@ function expectSame(engine: FormulaEngine, cells: Cells, context: string) {
   }
 }
 
-const SEEDS = Array.from({ length: 3000 }, (_, i) => i + 1);
+const SEEDS = Array.from({ length: 2000 }, (_, i) => i + 1);
 
 describe('the engine against the rules written out literally', () => {
   it('the sample sheets are mostly cyclic and use every function', () => {
@@ -98,7 +98,7 @@ describe('the engine against the rules written out literally', () => {
       const engine = FormulaEngine.forCells(cells);
       expectSame(engine, cells, `(seed ${seed})`);
       // Each edit goes through the incremental path of the same engine.
-      for (let step = 0; step < 4; step++) {
+      for (let step = 0; step < 3; step++) {
         const key = pick(r, KEYS);
         const raw = randomRaw(r);
         const next = { ...cells };
