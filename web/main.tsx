@@ -7,6 +7,7 @@ import { OfficeHome } from './launcher/OfficeHome';
 import { Onboarding } from './launcher/Onboarding';
 import { DocumentEditor } from './lettra/DocumentEditor';
 import { AppRoot } from './shell/AppRoot';
+import { SheetEditor } from './tallix/SheetEditor';
 import { RenderErrorBoundary, rootOptions } from './shell/ErrorBoundary';
 import { placeholderSurfaces, SurfacesProvider, type SurfaceComponents } from './shell/surfaces';
 
@@ -19,6 +20,7 @@ const surfaces: SurfaceComponents = {
   CommandPalette,
   Onboarding,
   DocumentEditor,
+  SheetEditor,
 };
 
 const root = document.getElementById('root');
