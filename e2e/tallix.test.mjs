@@ -20,7 +20,7 @@ const readDoc = async (file) => JSON.parse(await readFile(file, 'utf8'));
 const shown = (app, key) =>
   app.execute((k) => document.querySelector(`.dg-cell[data-key="${k}"] .dg-val`)?.textContent ?? null, key);
 const activeKey = (app) => app.execute(() => document.querySelector('.dg-fxref')?.textContent ?? null);
-const status = (app) => app.execute(() => document.querySelector('.sh-status')?.textContent ?? null);
+const status = (app) => app.execute(() => document.querySelector('.rb-status')?.textContent ?? null);
 
 async function waitForShown(app, key, text) {
   await waitFor(async () => (await shown(app, key)) === text, { timeout: 15_000, message: `${key} showing "${text}"` }).catch(
@@ -70,12 +70,12 @@ describe('Tallix spreadsheets', () => {
     await waitFor(() => app.execute(() => !!document.querySelector('.dg-grid')), { message: 'the grid' });
     // Focused with its text selected, the field takes the typed title in place of the old one.
     await app.execute(() => {
-      const field = document.querySelector('.sheet-editor .ed-title');
+      const field = document.querySelector('.sheet-editor .rb-title');
       field.focus();
       field.select();
     });
-    await app.sendKeys(await app.find('.sheet-editor .ed-title'), 'Budget');
-    assert.equal(await app.execute(() => document.querySelector('.sheet-editor .ed-title').value), 'Budget');
+    await app.sendKeys(await app.find('.sheet-editor .rb-title'), 'Budget');
+    assert.equal(await app.execute(() => document.querySelector('.sheet-editor .rb-title').value), 'Budget');
     await clickCell(app, 'A1');
     const grid = await app.find('.dg-grid');
     await app.sendKeys(grid, `Rent${TAB}1200${ENTER}${LEFT}Food${TAB}300${ENTER}${LEFT}Travel${TAB}450${ENTER}=SUM(B1:B3)${ENTER}`);
@@ -114,12 +114,14 @@ describe('Tallix spreadsheets', () => {
 
   it('inserts a row above and sorts a column', async () => {
     await clickCell(app, 'A1');
-    await clickText(app, '.sh-bar button', 'Row above');
+    await clickText(app, '.rb-tab', 'Insert');
+    await clickText(app, '.rb-btn', 'Row above');
     await waitForShown(app, 'A2', 'Rent');
     // The moved formula keeps its text, so it now sums the new empty row and the first two.
     await waitForShown(app, 'B5', '1500');
     await clickCell(app, 'A2');
-    await clickText(app, '.sh-bar button', 'Sort A → Z');
+    await clickText(app, '.rb-tab', 'Data');
+    await clickText(app, '.rb-btn', 'Sort A → Z');
     await waitForShown(app, 'A1', 'Food');
     assert.deepEqual(
       await Promise.all(['A1', 'B1', 'A2', 'B2', 'A3', 'B3', 'A4', 'B5'].map((k) => shown(app, k))),
@@ -130,7 +132,8 @@ describe('Tallix spreadsheets', () => {
   it('"Save to…" writes exactly the body of the sheet', async () => {
     await app.invoke('plugin:test|shown_dialogs', {});
     assert.deepEqual(await app.invoke('plugin:test|answer_dialogs', { answers: [target] }), { value: null });
-    await clickText(app, '.sh-bar button', 'Save to…');
+    await clickText(app, '.rb-tab', 'Share');
+    await clickText(app, '.rb-btn', 'Save to…');
     await waitFor(async () => (await status(app))?.endsWith('Saved · Budget.wysheet'), {
       message: 'saved',
       timeout: 15_000,
@@ -154,7 +157,7 @@ describe('Tallix spreadsheets', () => {
   });
 
   it('reopens from the recents with the same values', async () => {
-    await app.execute(() => document.querySelector('.sheet-editor .ed-icon[title="Back"]').click());
+    await app.execute(() => document.querySelector('.sheet-editor .rb-back').click());
     await clickText(app, '.app-home .doc .dt', 'Budget');
     await waitForShown(app, 'B5', '1950');
     assert.deepEqual(

@@ -39,7 +39,7 @@ function open(doc: TallixDocument) {
 }
 
 const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
-const status = () => document.querySelector('.sh-status')!.textContent;
+const status = () => document.querySelector('.rb-status')!.textContent;
 
 beforeEach(() => {
   writes.length = 0;
@@ -149,9 +149,9 @@ describe('SheetEditor', () => {
 
   it('bold on and then off leaves no format record', async () => {
     const s = open(sheetDoc({ A1: 'x' }));
-    fireEvent.click(screen.getByText('Bold'));
+    fireEvent.click(screen.getByTitle('Bold'));
     expect(s.cell('A1').style.fontWeight).toBe('700');
-    fireEvent.click(screen.getByText('Bold'));
+    fireEvent.click(screen.getByTitle('Bold'));
     await wait(600);
     expect((writes.at(-1)!.body as { fmts?: object }).fmts).toEqual({});
   });
@@ -176,7 +176,8 @@ describe('SheetEditor', () => {
   it('deleting the last row while it is active keeps the active cell inside the grid', () => {
     const s = open(sheetDoc());
     for (let i = 0; i < 4; i++) s.key('ArrowDown');
-    fireEvent.click(screen.getByText('Delete row'));
+    fireEvent.click(screen.getByText('Insert'));
+    fireEvent.click(screen.getByText('Del row'));
     expect(s.activeKey()).toBe('A4');
     expect(s.container.querySelectorAll('.dg-rh')).toHaveLength(4);
   });

@@ -8,7 +8,8 @@ import type { SheetActions } from './actions';
 import { patchFormat } from './format';
 import { cellKey, Grid, type GripKind } from './Grid';
 import * as ops from './ops';
-import { SheetBar } from './SheetBar';
+import { ChartPanel } from './ChartPanel';
+import { SheetRibbon } from './SheetRibbon';
 import { SheetCalc } from './sheetCalc';
 import { formatOf, MIN_COL_WIDTH, MIN_ROW_HEIGHT, openSheetBody, rawOf, savedSheetBody } from './sheetBody';
 import { documentShareServices, sheetEvaluator, type SheetShareServices } from './share';
@@ -55,7 +56,7 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
   const activeRef = useRef(active);
   const [editing, setEditingState] = useState<Editing | null>(null);
   const editingRef = useRef(editing);
-  const [, setChartOpen] = useState(false);
+  const [chartOpen, setChartOpen] = useState(false);
   const gridRef = useRef<HTMLDivElement>(null);
   const [calc] = useState(() => new SheetCalc());
   const leaving = useRef(false);
@@ -282,7 +283,7 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
   const engine = calc.at(body.cells);
   return (
     <div className="editor sheet-editor">
-      <SheetBar title={title} onTitleChange={setTitle} presetLabel={opening.preset.label} status={status} actions={actions} />
+      <SheetRibbon title={title} onTitleChange={setTitle} presetLabel={opening.preset.label} status={status} actions={actions} />
       <div className="dg-fx">
         <span className="dg-fxref">{actions.selectionRef}</span>
         <span className="dg-fxsym">ƒx</span>
@@ -316,6 +317,7 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
         }}
         onGripDown={onGripDown}
       />
+      {chartOpen && <ChartPanel body={body} anchorCol={active.col} onClose={() => setChartOpen(false)} />}
     </div>
   );
 }
