@@ -166,4 +166,68 @@ describe('Tallix spreadsheets', () => {
     );
     assert.equal(await app.execute(() => document.querySelector('.dg-cell[data-key="A1"]').style.width), '176px');
   });
+
+  it('formats a cell from Home, adds a row and a column, and sorts Z → A from the ribbon', async () => {
+    await clickCell(app, 'B1');
+    for (const title of ['Bold', 'Centre', '#fff7d1', 'Decimal']) {
+      await app.execute((t) => document.querySelector(`.rb-body [title="${t}"]`).click(), title);
+    }
+    await waitForShown(app, 'B1', '300.00');
+    await clickText(app, '.rb-tab', 'Insert');
+    await clickText(app, '.rb-btn', 'Row');
+    await clickText(app, '.rb-btn', 'Column');
+    await clickCell(app, 'A1');
+    await clickText(app, '.rb-tab', 'Data');
+    await clickText(app, '.rb-btn', 'Sort Z → A');
+    // Whole rows move, formats with them; the empty rows keep their order after the texts.
+    await waitForShown(app, 'A1', 'Travel');
+    assert.deepEqual(
+      await Promise.all(['A1', 'B1', 'A2', 'B2', 'A3', 'B3', 'B5'].map((k) => shown(app, k))),
+      ['Travel', '450', 'Rent', '1200', 'Food', '300.00', '1950'],
+    );
+    await waitFor(async () => (await readDoc(target)).body.rows === 26, { message: 'the saved body', timeout: 15_000 });
+    const { body } = await readDoc(target);
+    assert.deepEqual(Object.keys(body), ['cols', 'rows', 'colWidths', 'rowHeights', 'cells', 'fmts']);
+    assert.deepEqual([body.cols, body.colWidths.length, body.colWidths[6], body.rowHeights.length], [7, 7, 116, 26]);
+    assert.deepEqual(body.fmts, { B3: { bold: true, align: 'center', bg: '#fff7d1', num: '0.00' } });
+    assert.deepEqual(body.cells, { A1: 'Travel', B1: '450', A2: 'Rent', B2: '1200', A3: 'Food', B3: '300', B5: '=SUM(B1:B3)' });
+  });
+
+  it('charts the active column as bars, a line and a pie, and closes on the backdrop', async () => {
+    await clickCell(app, 'B1');
+    await clickText(app, '.rb-tab', 'Insert');
+    await clickText(app, '.rb-btn', 'Chart');
+    await waitFor(() => app.execute(() => !!document.querySelector('.cp-card svg')), { message: 'the chart' });
+    assert.equal(
+      await app.execute(() => document.querySelector('.cp-card .s').textContent),
+      'Charting 3 values from column B (B), labelled by column A (Label).',
+    );
+    // The drawn SVG, parsed again as XML, holds the shapes of each kind.
+    const shapes = () =>
+      app.execute(() => {
+        const xml = new XMLSerializer().serializeToString(document.querySelector('.cp-card svg'));
+        const doc = new DOMParser().parseFromString(xml, 'image/svg+xml');
+        if (doc.querySelector('parsererror')) return { error: xml };
+        const of = (css) => [...doc.querySelectorAll(css)];
+        return {
+          bars: of('.cp-bar').map((r) => Math.round(Number(r.getAttribute('height')))),
+          dots: of('.cp-dot').length,
+          slices: of('.cp-slice').map((p) => p.getAttribute('fill')),
+          xlabels: of('.cp-xlab').map((t) => t.textContent),
+          legend: of('.cp-legend').map((t) => t.textContent),
+          title: doc.querySelector('.cp-title')?.textContent,
+        };
+      });
+    assert.deepEqual(await shapes(), { bars: [90, 240, 60], dots: 0, slices: [], xlabels: ['Travel', 'Rent', 'Food'], legend: [], title: 'B' });
+    await clickText(app, '.cp-type', 'Line');
+    assert.deepEqual((await shapes()).dots, 3);
+    await clickText(app, '.cp-type', 'Pie');
+    const pie = await shapes();
+    assert.deepEqual(pie.slices, ['#ff3217', '#ff8a00', '#1a9e4b']);
+    assert.deepEqual(pie.legend, ['Travel · 23%', 'Rent · 62%', 'Food · 15%']);
+    const win = (await app.x.windows()).find((w) => w.role === 'wyr-tallix' && w.mapped);
+    await app.x.run('xdotool', 'mousemove', '--sync', String(win.x + 8), String(win.y + Math.round(win.height / 2)));
+    await app.x.run('xdotool', 'click', '1');
+    await waitFor(() => app.execute(() => !document.querySelector('.cp-card')), { message: 'the panel closed', timeout: 15_000 });
+  });
 });
