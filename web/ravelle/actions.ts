@@ -41,6 +41,8 @@ export interface SlidesHost {
   cloudSync(): void;
   pickImage(): Promise<string | null>;
   exportOutline(name: string, deck: DeckBody): Promise<unknown>;
+  /** A failed export write; a cancelled dialog is no failure. */
+  exportFailed(err: unknown): void;
   /** Absent when the editor has nowhere to open a document. */
   sendToLettra?: (title: string, deck: DeckBody) => void;
 }
@@ -111,7 +113,7 @@ export function createSlidesOperations(host: SlidesHost): SlidesOperations {
     back: () => host.back(),
     saveAs: () => host.saveAs(),
     exportText: () => {
-      void host.exportOutline(host.title() || 'presentation', host.get().deck).catch(() => undefined);
+      void host.exportOutline(host.title() || 'presentation', host.get().deck).catch((err) => host.exportFailed(err));
     },
     cloudSync: () => host.cloudSync(),
     addSlide: () => {
