@@ -3,6 +3,7 @@
 import type { Document, RavelleDocument } from '../documents';
 import { ActionsRow } from './ActionsRow';
 import { currentIndex } from './deck';
+import { Presenter } from './Presenter';
 import { SlideRail } from './SlideRail';
 import { Stage } from './Stage';
 import { useSlidesEditor } from './useSlidesEditor';
@@ -20,6 +21,7 @@ export function SlidesEditor({ doc, onBack, onOpenDoc }: SlidesEditorProps) {
   const { deck, selected } = state;
   const cur = currentIndex(deck, state.current);
   const slide = deck.slides[cur];
+  const shown = state.presenting === null ? undefined : deck.slides[state.presenting];
   return (
     <div className="editor sl-editor">
       <ActionsRow
@@ -43,6 +45,9 @@ export function SlidesEditor({ doc, onBack, onOpenDoc }: SlidesEditorProps) {
           onNotes={stage.setNotes}
         />
       </div>
+      {shown && state.presenting !== null && (
+        <Presenter slides={deck.slides} index={state.presenting} notesShown={state.notesShown} onOp={stage.presenter} />
+      )}
     </div>
   );
 }

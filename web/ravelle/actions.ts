@@ -3,6 +3,7 @@
 // change is one edit of the editor; each reads the working state at the moment
 // it runs, never a value an earlier drawing captured.
 import { newSlide, newTextBox, type DeckBody, type SlideElement } from '../documents';
+import { presenterStep, type PresenterOp } from './presenter';
 import {
   bumpedSize,
   copySlide,
@@ -222,5 +223,10 @@ export function createStageOperations(host: SlidesHost) {
     },
     /** A thumbnail click: that slide becomes current and nothing is selected. */
     goTo: (index: number) => host.set({ current: index, selected: null }),
+    /** The presenter's keys and buttons; the current slide and the selection stay as they are. */
+    presenter: (op: PresenterOp) => {
+      const state = host.get();
+      host.set(presenterStep(state, op, state.deck.slides.length));
+    },
   };
 }
