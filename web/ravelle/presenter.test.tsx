@@ -60,7 +60,10 @@ const overlay = () => document.querySelector('.sl-present') as HTMLElement | nul
 const shownText = () => overlay()?.querySelector('.sl-canvas .sl-el')?.textContent;
 const count = () => overlay()?.querySelector('.sl-present-count')?.textContent;
 const key = (k: string) => act(() => void fireEvent.keyDown(window, { key: k }));
-const present = () => fireEvent.click(screen.getByRole('button', { name: 'Present' }));
+const present = () => {
+  fireEvent.click(screen.getByRole('tab', { name: 'Present' }));
+  fireEvent.click(screen.getByRole('button', { name: 'Start from current slide' }));
+};
 const bar = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
 
 let visible = true;
@@ -137,6 +140,20 @@ describe('the presenter overlay', () => {
     const space = new KeyboardEvent('keydown', { key: ' ', bubbles: true, cancelable: true });
     act(() => void window.dispatchEvent(space));
     expect(space.defaultPrevented).toBe(true);
+  });
+
+  it.each([
+    ['Delete', null, 1],
+    ['Backspace', null, 1],
+    ['Delete', 'notes', 2],
+    ['Backspace', 'title', 2],
+  ])('%s with %s focused leaves %d elements', (k, focus, left) => {
+    openEditor();
+    fireEvent.click(screen.getByRole('tab', { name: 'Insert' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Rectangle' }));
+    if (focus) (screen.getByLabelText(focus === 'notes' ? 'Speaker notes' : 'Title') as HTMLElement).focus();
+    key(k);
+    expect(document.querySelectorAll('.sl-stage .sl-canvas > *')).toHaveLength(left);
   });
 
   it('leaves the keys alone while its tab is hidden', () => {
