@@ -5,95 +5,10 @@
 // written once after the drag; reopened from the recents, the rail shows the slides.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { makeProfile, startApp, waitFor } from './harness.mjs';
 import { saveSettings } from './pages.mjs';
-
-const readDoc = async (file) => JSON.parse(await readFile(file, 'utf8'));
-const status = (app) => app.execute(() => document.querySelector('.sl-editor [role="status"]')?.textContent ?? null);
-
-async function waitForStatus(app, text) {
-  await waitFor(async () => (await status(app)) === text, { timeout: 20_000, message: `the status "${text}"` }).catch(
-    async (err) => assert.equal(await status(app), text, err.message),
-  );
-}
-
-/** Clicks the first element matching css whose trimmed text is `text`. */
-async function clickText(app, css, text) {
-  const clicked = await waitFor(
-    () =>
-      app.execute(
-        (sel, t) => {
-          const el = [...document.querySelectorAll(sel)].find((e) => e.textContent.trim() === t);
-          if (!el) return false;
-          el.click();
-          return true;
-        },
-        css,
-        text,
-      ),
-    { timeout: 30_000, message: `${css} "${text}"` },
-  );
-  assert.ok(clicked);
-}
-
-async function ravelleWindow(app) {
-  const list = await app.x.waitForWindows((l) => l.some((w) => w.role === 'wyr-ravelle' && w.mapped), { timeout: 60_000 });
-  return list.find((w) => w.role === 'wyr-ravelle');
-}
-
-/** Screen point of an element of the page: `fx`, `fy` are fractions of its box (0.5 the centre). */
-async function screenPoint(app, css, fx = 0.5, fy = 0.5) {
-  const win = await ravelleWindow(app);
-  const box = await app.execute(
-    (sel, a, b) => {
-      const r = document.querySelector(sel).getBoundingClientRect();
-      return { x: r.left + r.width * a, y: r.top + r.height * b };
-    },
-    css,
-    fx,
-    fy,
-  );
-  return { x: Math.round(win.x + box.x), y: Math.round(win.y + box.y) };
-}
-
-/** A press, `steps` pointer moves and a release, all from one xdotool run, so the moves come close together. */
-async function quickDrag(app, from, dx, dy, steps = 12) {
-  const args = ['mousemove', '--sync', String(from.x), String(from.y), 'mousedown', '1'];
-  for (let i = 1; i <= steps; i++) {
-    args.push('mousemove', '--sync', String(Math.round(from.x + (dx * i) / steps)), String(Math.round(from.y + (dy * i) / steps)));
-  }
-  args.push('mouseup', '1');
-  await app.x.run('xdotool', ...args);
-}
-
-// Counts the page's file writes from now on.
-const countWrites = (app) =>
-  app.execute(() => {
-    window.__writes = [];
-    const host = window.__MARLUNE__;
-    if (window.__countingWrites) return true;
-    window.__countingWrites = true;
-    if (host?.invoke) {
-      const inner = host.invoke;
-      host.invoke = (cmd, args) => {
-        if (cmd === 'write_text_file') window.__writes.push(JSON.parse(args.contents));
-        return inner(cmd, args);
-      };
-    } else {
-      const inner = window.fetch;
-      window.fetch = (url, init) => {
-        try {
-          const { cmd, args } = JSON.parse(init.body);
-          if (cmd === 'write_text_file') window.__writes.push(JSON.parse(args.contents));
-        } catch {}
-        return inner(url, init);
-      };
-    }
-    return true;
-  });
-const writes = (app) => app.execute(() => window.__writes);
+import { clickText, countWrites, quickDrag, readDoc, screenPoint, status, waitForStatus, writes } from './ravelle-pages.mjs';
 
 const stageEl = '.sl-stage .sl-canvas';
 const rail = (app) =>
@@ -131,7 +46,8 @@ describe('Ravelle decks', () => {
     assert.equal(await status(app), 'Saves to your computer — pick a location');
     await app.invoke('plugin:test|shown_dialogs', {});
     assert.deepEqual(await app.invoke('plugin:test|answer_dialogs', { answers: [target] }), { value: null });
-    await clickText(app, '.sl-editor button', 'Save to…');
+    await clickText(app, '.rb-tab', 'Present');
+    await clickText(app, '.rb-body button', 'Save to…');
     await waitForStatus(app, 'Saved · Deck.wypres');
     const { value: shown } = await app.invoke('plugin:test|shown_dialogs', {});
     assert.equal(shown[0].name, 'Untitled presentation.wypres');
@@ -148,7 +64,8 @@ describe('Ravelle decks', () => {
       message: 'the counter',
     });
     await app.execute(() => document.querySelectorAll('.sl-rail .sl-thumb')[1].click());
-    await clickText(app, '.sl-row button', 'Text box');
+    await clickText(app, '.rb-tab', 'Insert');
+    await clickText(app, '.rb-body button', 'Text box');
     const box = `${stageEl} .sl-el`;
     await waitFor(() => app.execute((s) => document.querySelector(s)?.textContent === 'Text', box), { message: 'the text box' });
 
@@ -190,7 +107,7 @@ describe('Ravelle decks', () => {
   });
 
   it('resizes a new shape by its handle', async () => {
-    await clickText(app, '.sl-row button', 'Rectangle');
+    await clickText(app, '.rb-body button', 'Rectangle');
     await waitFor(() => app.execute((s) => !!document.querySelector(s), `${stageEl} .sl-resize`), { message: 'the handle' });
     const handle = await screenPoint(app, `${stageEl} .sl-resize`);
     // 76 px across is 10 % of the width; 171 px down would be 40 %, more than the 65 % the slide leaves below y 35.
@@ -206,8 +123,8 @@ describe('Ravelle decks', () => {
 
   it('keeps speaker notes with their slide and a title', async () => {
     await app.sendKeys(await app.find('.sl-notes'), 'Say hello');
-    await app.execute(() => document.querySelector('.sl-row .ed-title').select());
-    await app.sendKeys(await app.find('.sl-row .ed-title'), 'Deck');
+    await app.execute(() => document.querySelector('.rb-title').select());
+    await app.sendKeys(await app.find('.rb-title'), 'Deck');
     await waitFor(async () => (await readDoc(target)).title === 'Deck' && (await readDoc(target)).body.slides[1].notes === 'Say hello', {
       timeout: 20_000,
       message: 'the notes and title on disk',
@@ -223,7 +140,7 @@ describe('Ravelle decks', () => {
   it('reopens from the recents with the same slides in the rail', async () => {
     const before = await rail(app);
     assert.deepEqual(before.map((t) => t.n), ['1', '2']);
-    await app.execute(() => document.querySelector('.sl-editor .ed-icon[title="Back"]').click());
+    await app.execute(() => document.querySelector('.sl-editor .rb-back').click());
     await clickText(app, '.app-home .doc .dt', 'Deck');
     await waitFor(async () => (await rail(app)).length === 2, { timeout: 30_000, message: 'the reopened rail' });
     assert.deepEqual(await rail(app), before);
