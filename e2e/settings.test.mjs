@@ -56,6 +56,21 @@ describe('settings shared by windows and kept across runs', () => {
     });
   });
 
+  it('a request holding a lone surrogate is taken, the surrogate read as U+FFFD', async () => {
+    // Made in the page so no transport repairs it first; JSON.stringify keeps it as an escape.
+    const seen = await app.executeAsync((done) => {
+      const invoke = window.__marlune.invoke;
+      const value = [{ title: 'Trip ' + String.fromCharCode(0xd83d), pair: String.fromCodePoint(0x1f600) }];
+      const codes = (t) => Array.from(t, (c) => c.codePointAt(0));
+      invoke('plugin:store|set', { key: 'probe', value })
+        .then(() => invoke('plugin:store|get', { key: 'probe' }))
+        .then((got) => done({ title: codes(got.value[0].title), pair: codes(got.value[0].pair) }))
+        .catch((error) => done({ error: String(error) }));
+    });
+    assert.deepEqual(seen, { title: [...'Trip '].map((c) => c.codePointAt(0)).concat(0xfffd), pair: [0x1f600] });
+    assert.deepEqual(await app.invoke('plugin:store|delete', { key: 'probe' }), { value: true });
+  });
+
   it('the change reaches the file on its own and the next run reads it', async () => {
     const written = await waitFor(async () => (await readSettings(profile))?.theme === 'dark' && readSettings(profile), {
       message: 'the delayed write',

@@ -147,6 +147,14 @@ describe('recents', () => {
     await expect(loadRecents()).resolves.toEqual([entry('d1', '/1')]);
   });
 
+  it('keeps an entry whose title is not a text, also through the next save', async () => {
+    const odd = [{ ...entry('d1', '/1'), title: 42 }, { ...entry('d2', '/2'), title: null }];
+    host.settings.set('recents', JSON.stringify(odd));
+    await expect(loadRecents()).resolves.toEqual(odd);
+    await addRecent(entry('d3', '/3'));
+    expect(host.stored('recents')).toEqual([entry('d3', '/3'), ...odd]);
+  });
+
   it('removeRecent drops every entry of the id and stores the rest', async () => {
     host.settings.set('recents', JSON.stringify([entry('d1', '/1'), entry('d2', '/2')]));
     await removeRecent('d1');

@@ -157,13 +157,12 @@ export function relativeTime(time: number, now: number = Date.now()): string {
   return `${Math.floor(s / 86400)}d ago`;
 }
 
+// The title is not checked: the lists show an odd one as "Untitled", and an
+// entry dropped here would be written away for good by the next save.
 function isRecentEntry(value: unknown): value is RecentEntry {
   if (!value || typeof value !== 'object') return false;
   const entry = value as Record<string, unknown>;
-  return (
-    typeof entry.id === 'string' && typeof entry.kind === 'string' && typeof entry.title === 'string' &&
-    typeof entry.path === 'string'
-  );
+  return typeof entry.id === 'string' && typeof entry.kind === 'string' && typeof entry.path === 'string';
 }
 
 /** The stored recents, newest first; an absent or unusable value reads as an empty list. */

@@ -124,6 +124,24 @@ describe('DocumentEditor', () => {
     expect(page.children).toHaveLength(1);
   });
 
+  it.each([
+    ['an object', { not: 'html' }],
+    ['a number', 7],
+    ['a list', ['<p>x</p>']],
+  ])('a body that is %s is not written over at opening, only after a real edit', async (_what, body) => {
+    const doc = lettraDoc({ body: body as unknown as string });
+    const { editorOf } = open(doc);
+    await wait(2000);
+    expect(statusText()).toBe('Saved');
+    expect(writes).toHaveLength(0);
+    expect(doc.body).toEqual(body);
+    act(() => {
+      editorOf().commands.insertContent('new');
+    });
+    await wait(600);
+    expect(writes.map((d) => d.body)).toEqual(['<p>new</p>']);
+  });
+
   it('a body that is not text opens as an empty paragraph with the placeholder', () => {
     const { container, editorOf } = open(lettraDoc({ body: { not: 'html' } as unknown as string }));
     expect(editorOf().getHTML()).toBe('<p></p>');
