@@ -28,6 +28,7 @@ const surfaces: SurfaceComponents = {
   SlidesEditor: onFirstUse(() => import('./ravelle/SlidesEditor'), 'SlidesEditor'),
   NotesHome: onFirstUse(() => import('./jotta/NotesHome'), 'NotesHome'),
   NoteEditor: onFirstUse(() => import('./jotta/NoteEditor'), 'NoteEditor'),
+  FileBrowser: onFirstUse(() => import('./hollin/FileBrowser'), 'FileBrowser'),
 };
 
 const root = document.getElementById('root');
