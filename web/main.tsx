@@ -29,6 +29,7 @@ const surfaces: SurfaceComponents = {
   NotesHome: onFirstUse(() => import('./jotta/NotesHome'), 'NotesHome'),
   NoteEditor: onFirstUse(() => import('./jotta/NoteEditor'), 'NoteEditor'),
   SheetEditor: onFirstUse(() => import('./tallix/SheetEditor'), 'SheetEditor'),
+  FileBrowser: onFirstUse(() => import('./hollin/FileBrowser'), 'FileBrowser'),
 };
 
 const root = document.getElementById('root');
