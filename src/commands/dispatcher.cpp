@@ -62,7 +62,8 @@ class Args {
   std::string_view first_key_;
 };
 
-enum class Runs { Inline, Task };
+// Network: a task that waits on the backend, run by the network runner when there is one.
+enum class Runs { Inline, Task, Network };
 
 using Body = CommandResult (*)(const CommandBodies&, const Args&, const Caller&);
 
@@ -117,12 +118,12 @@ constexpr std::array<Command, 17> kCommands = {{
      }},
     {"quick_search_index", Runs::Inline, "",
      [](const CommandBodies&, const Args&, const Caller&) { return quick_search_index(); }},
-    {"validate_jwt", Runs::Task, "jwt",
+    {"validate_jwt", Runs::Network, "jwt",
      [](const CommandBodies& b, const Args& a, const Caller&) {
        auto jwt = a.text("jwt");
        return call(b.validate_jwt, "validate_jwt", jwt);
      }},
-    {"cloud_upload_file", Runs::Task, "jwt",
+    {"cloud_upload_file", Runs::Network, "jwt",
      [](const CommandBodies& b, const Args& a, const Caller&) {
        auto jwt = a.text("jwt");
        auto user_id = a.text("userId");
@@ -165,8 +166,8 @@ CommandResult run_body(const Command& command, const CommandBodies& bodies, cons
 
 }  // namespace
 
-Dispatcher::Dispatcher(CommandBodies bodies, TaskRunner run_task)
-    : bodies_(std::move(bodies)), run_task_(std::move(run_task)) {}
+Dispatcher::Dispatcher(CommandBodies bodies, TaskRunner run_task, TaskRunner run_network)
+    : bodies_(std::move(bodies)), run_task_(std::move(run_task)), run_network_(std::move(run_network)) {}
 
 bool Dispatcher::is_command(std::string_view name) { return find_command(name) != nullptr; }
 
@@ -179,7 +180,8 @@ bool Dispatcher::dispatch(CommandRequest request, Reply reply) const {
   }
   // The task owns the whole request; the dispatcher keeps nothing of it.
   auto owned = std::make_shared<CommandRequest>(std::move(request));
-  run_task_([command, bodies = &bodies_, owned, reply = std::move(reply)] {
+  const TaskRunner& runner = command->runs == Runs::Network && run_network_ ? run_network_ : run_task_;
+  runner([command, bodies = &bodies_, owned, reply = std::move(reply)] {
     reply(run_body(*command, *bodies, *owned));
   });
   return true;

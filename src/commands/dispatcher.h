@@ -48,7 +48,8 @@ using TaskRunner = std::function<void(std::function<void()> task)>;
 
 class Dispatcher {
  public:
-  Dispatcher(CommandBodies bodies, TaskRunner run_task);
+  // `run_network`, when given, runs the commands that wait on the backend instead of `run_task`.
+  Dispatcher(CommandBodies bodies, TaskRunner run_task, TaskRunner run_network = {});
 
   // True: the request is answered through `reply`, now or later, exactly once.
   // False: the name is not one of ours; `reply` was not called and the bridge answers.
@@ -59,6 +60,7 @@ class Dispatcher {
  private:
   CommandBodies bodies_;
   TaskRunner run_task_;
+  TaskRunner run_network_;
 };
 
 // The text the bridge answers for a name outside the table.

@@ -1,5 +1,6 @@
 #include "platform/app.h"
 
+#include "context/deployment_overrides.h"
 #include "context/page_api_scripts.h"
 #include "platform/app_window.h"
 #include "platform/automation.h"
@@ -127,17 +128,24 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
                             paths);
   };
   add_picker_bodies(bodies);
-  TaskRunner run_task = [this](std::function<void()> task) {
+  account_ = std::make_unique<account::AccountServices>(
+      [this](std::string_view event, const Json& payload) { emit(event, payload); });
+  account_->add_bodies(bodies);
+  // Lets end-to-end tests hold a task command in flight for a known time.
+  auto held = [this](TaskRunner runner) -> TaskRunner {
+    return [this, runner = std::move(runner)](std::function<void()> task) {
 #ifdef MARLUNE_TESTING
-    // Lets end-to-end tests hold a task command in flight for a known time.
-    if (const char* delay = std::getenv("MARLUNE_TEST_TASK_DELAY_MS")) {
-      spawn(std::move(task), std::chrono::milliseconds(std::atoi(delay)));
-      return;
-    }
+      if (const char* delay = std::getenv("MARLUNE_TEST_TASK_DELAY_MS")) {
+        spawn([runner, task = std::move(task)]() mutable { runner(std::move(task)); },
+              std::chrono::milliseconds(std::atoi(delay)));
+        return;
+      }
 #endif
-    asio::post(*pool_, std::move(task));
+      runner(std::move(task));
+    };
   };
-  dispatcher_ = std::make_unique<Dispatcher>(std::move(bodies), std::move(run_task));
+  TaskRunner run_task = held([this](std::function<void()> task) { asio::post(*pool_, std::move(task)); });
+  dispatcher_ = std::make_unique<Dispatcher>(std::move(bodies), std::move(run_task), held(account_->network_runner()));
 
   const std::string identifier = context_.config.product.identifier;
   const std::string data_dir = (xdg_dir("XDG_DATA_HOME", ".local/share") / identifier).string();
@@ -156,7 +164,7 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
   if (options_.automation) enable_automation(*this, web_context_);
 
   content_manager_ = webkit_user_content_manager_new();
-  const std::string scripts = joined_page_scripts(context_.page_api_scripts);
+  const std::string scripts = joined_page_scripts(context_.page_api_scripts) + deployment::page_overrides_script();
   WebKitUserScript* script =
       webkit_user_script_new(scripts.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -165,6 +173,8 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
 }
 
 App::~App() {
+  // Listeners and backend calls end first: they send events and answers into the windows.
+  account_.reset();
   if (pool_) {
     pool_->stop();
     pool_->join();
