@@ -77,15 +77,17 @@ std::optional<std::string> append_file(const std::string& path, std::string& bod
     ::close(fd);
     return std::string("not a regular file");
   }
+  // Room for the file and the form's closing parts, so the body is never copied.
   const std::size_t start = body.size();
+  body.reserve(start + std::size_t(st.st_size) + 4096);
   body.resize(start + std::size_t(st.st_size));
   std::size_t done = 0;
   for (;;) {
-    if (start + done == body.size()) {
-      // The file may have grown since fstat: read on until its end.
-      body.resize(body.size() + 65536);
-    }
-    const ssize_t n = ::read(fd, body.data() + start + done, body.size() - start - done);
+    char probe[4096];
+    const bool full = start + done == body.size();
+    // Past the size fstat gave (a file still growing) the rest comes through `probe`.
+    const ssize_t n = full ? ::read(fd, probe, sizeof probe)
+                           : ::read(fd, body.data() + start + done, body.size() - start - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int e = errno;
@@ -94,6 +96,7 @@ std::optional<std::string> append_file(const std::string& path, std::string& bod
       return os_error_text(e);
     }
     if (n == 0) break;
+    if (full) body.append(probe, std::size_t(n));
     done += std::size_t(n);
   }
   ::close(fd);
