@@ -64,6 +64,9 @@ void AccountServices::add_bodies(CommandBodies& bodies) {
   bodies.cloud_upload_file = [this](const std::string& jwt, const std::string& user_id, const std::string& path) {
     return cloud_upload_file(backend_, jwt, user_id, path);
   };
+  bodies.store_account_token = [this](const std::string& jwt) { return tokens_.store(jwt); };
+  bodies.load_account_token = [this] { return tokens_.load(); };
+  bodies.clear_account_token = [this] { return tokens_.clear(); };
 }
 
 TaskRunner AccountServices::network_runner() {

@@ -5,6 +5,7 @@
 
 #include "account/backend.h"
 #include "account/link_listener.h"
+#include "account/token_store.h"
 #include "commands/dispatcher.h"
 #include "commands/watchers.h"
 
@@ -36,15 +37,17 @@ class AccountServices {
  public:
   explicit AccountServices(EmitFn emit);
 
-  // Sets the bodies of start_link_callback, validate_jwt and cloud_upload_file.
+  // Sets the bodies of start_link_callback, validate_jwt, cloud_upload_file and the
+  // three token commands.
   void add_bodies(CommandBodies& bodies);
   // The runner for the backend calls.
   TaskRunner network_runner();
 
  private:
-  CallThreads calls_;  // first made, last gone: its threads may still reach the rest
   BackendSettings backend_;
   LinkListeners listeners_;
+  TokenStore tokens_;
+  CallThreads calls_;  // last, so it is gone first: it waits for its threads, which use the rest
 };
 
 }  // namespace marlune::account

@@ -85,7 +85,7 @@ CommandResult call(const F& f, std::string_view name, A&&... args) {
 }
 
 // Inputs are taken in the order listed; the first that fails answers for the request.
-constexpr std::array<Command, 17> kCommands = {{
+constexpr std::array<Command, 20> kCommands = {{
     {"ready", Runs::Inline, "",
      [](const CommandBodies& b, const Args&, const Caller& c) { return call(b.ready, "ready", c); }},
     {"open_app_window", Runs::Inline, "slug",
@@ -146,6 +146,19 @@ constexpr std::array<Command, 17> kCommands = {{
     {"pick_open_files", Runs::Task, "",
      [](const CommandBodies& b, const Args&, const Caller& c) {
        return call(b.pick_open_files, "pick_open_files", c);
+     }},
+    {"store_account_token", Runs::Network, "jwt",
+     [](const CommandBodies& b, const Args& a, const Caller&) {
+       auto jwt = a.text("jwt");
+       return call(b.store_account_token, "store_account_token", jwt);
+     }},
+    {"load_account_token", Runs::Network, "",
+     [](const CommandBodies& b, const Args&, const Caller&) {
+       return call(b.load_account_token, "load_account_token");
+     }},
+    {"clear_account_token", Runs::Network, "",
+     [](const CommandBodies& b, const Args&, const Caller&) {
+       return call(b.clear_account_token, "clear_account_token");
      }},
 }};
 

@@ -1,6 +1,7 @@
-// The native host's one entry for the seventeen commands the pages call by name:
-// matches the name, takes the named arguments out of the request and runs the body
-// at once (eleven commands) or as a task on the worker pool (six).
+// The native host's one entry for the commands the pages call by name: matches the
+// name, takes the named arguments out of the request and runs the body at once
+// (eleven commands), as a task on the worker pool, or, for those that wait on the
+// backend or the secret store, through the network runner.
 #pragma once
 
 #include "commands/command.h"
@@ -41,6 +42,10 @@ struct CommandBodies {
   std::function<CommandResult(const Caller&)> pick_image_data_url;
   std::function<CommandResult(const Caller&, const std::string& suggested)> pick_save_destination;
   std::function<CommandResult(const Caller&)> pick_open_files;
+  // The account token in the system's secret store.
+  std::function<CommandResult(const std::string& jwt)> store_account_token;
+  std::function<CommandResult()> load_account_token;
+  std::function<CommandResult()> clear_account_token;
 };
 
 // Starts `task` on the worker pool and returns at once.

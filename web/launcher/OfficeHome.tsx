@@ -120,7 +120,7 @@ export function OfficeHome({ onOpenLocal, onLaunch }: OfficeHomeProps) {
         )}
       </div>
 
-      {linkOpen && LinkDialog && (
+      {linkOpen && (
         <LinkDialog
           onLinked={(a) => {
             setAccount(a);
