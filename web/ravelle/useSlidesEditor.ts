@@ -3,7 +3,7 @@
 // at once (so several pointer moves between two drawings build on each other),
 // and mirrored into React state for drawing. The save cycle writes the deck of
 // the ref as it stands when the save runs.
-import { useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import {
   DocumentKinds,
   exportToFile,
@@ -43,7 +43,7 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
   const [state, setState] = useState<SlidesState>(stateRef.current);
   const leaving = useRef(false);
 
-  const { cycle, status, title, setTitle } = useSaveCycle({
+  const { cycle, status, title, setTitle: setTitleNow } = useSaveCycle({
     doc,
     untitledTitle: UNTITLED_PRESENTATION,
     extension: DocumentKinds.ravelle.extension,
@@ -55,8 +55,9 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
   const [shownStatus, noteStatus] = useStatusNote(status);
   const titleRef = useRef(title);
   titleRef.current = title;
-  const latest = useRef({ cycle, onBack, onOpenDoc, noteStatus });
-  latest.current = { cycle, onBack, onOpenDoc, noteStatus };
+  const latest = useRef({ cycle, onBack, onOpenDoc, noteStatus, setTitleNow });
+  latest.current = { cycle, onBack, onOpenDoc, noteStatus, setTitleNow };
+  const setTitle = useCallback((text: string) => latest.current.setTitleNow(text), []);
 
   const { operations, stage } = useMemo(() => {
     const set = (patch: Partial<SlidesState>) => {
