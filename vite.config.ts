@@ -5,8 +5,8 @@ import { availableParallelism } from 'node:os';
 
 const webRoot = fileURLToPath(new URL('./web', import.meta.url));
 
-// One page (index.html), one script bundle and one stylesheet: the native host
-// embeds exactly what lands in dist/, so nothing may be split into extra chunks.
+// One page (index.html), one stylesheet, an entry script and one chunk per
+// surface loaded on first use; the native host embeds whatever lands in dist/.
 export default defineConfig({
   root: webRoot,
   base: './',
@@ -18,13 +18,13 @@ export default defineConfig({
     cssCodeSplit: false,
     assetsInlineLimit: 0,
     modulePreload: false,
-    // The whole front end is deliberately one module; its size is tracked by the assets benchmark.
+    // Sizes are tracked by the assets benchmark.
     chunkSizeWarningLimit: 2048,
     rollupOptions: {
       input: fileURLToPath(new URL('./web/index.html', import.meta.url)),
       output: {
-        codeSplitting: false,
         entryFileNames: 'assets/index-[hash].js',
+        chunkFileNames: 'assets/[name]-[hash].js',
         assetFileNames: 'assets/index-[hash][extname]',
       },
     },

@@ -3,3 +3,4 @@ export * from './native';
 export * from './settings';
 export * from './model';
 export * from './presets';
+export * from './exports';

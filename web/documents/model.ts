@@ -244,6 +244,17 @@ export function onDocumentChanged(listener: DocumentListener): () => void {
   return () => documentListeners.delete(listener);
 }
 
+/**
+ * A file of the notes folder carries no kind; opened on its own it is a note
+ * document. Any other document is answered as it is.
+ */
+export function asOpenedDocument(doc: Document): Document {
+  const raw = doc as unknown as Record<string, unknown>;
+  if ('kind' in raw || typeof raw.path !== 'string' || !raw.path.endsWith('.wynote')) return doc;
+  const id = typeof raw.id === 'string' && raw.id ? raw.id : newDocumentId();
+  return { ...raw, id, kind: 'note', preset: null, cloud: raw.cloud === true } as unknown as Document;
+}
+
 /** The whole document as one line of JSON, as it is stored. */
 export function serializeDocument(doc: Document): string {
   return JSON.stringify(doc);

@@ -13,6 +13,8 @@ export interface RichTextEditorOptions {
   onChange: (editor: Editor) => void;
   /** Runs just before the editor is destroyed, while its content can still be read. */
   onDestroy?: (editor: Editor) => void;
+  /** Where the cursor starts with the focus; false leaves the focus where it is. The end by default. */
+  autofocus?: 'end' | false;
 }
 
 export function useRichTextEditor(options: RichTextEditorOptions) {
@@ -27,7 +29,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
       element: host,
       extensions: latest.current.extensions(),
       content: latest.current.content,
-      autofocus: 'end',
+      autofocus: latest.current.autofocus ?? 'end',
       onUpdate: ({ editor: e }) => latest.current.onChange(e),
     });
     setEditor(instance);
