@@ -177,15 +177,34 @@ CommandResult replace_atomically(const std::string& target, const std::string& c
 
 }  // namespace
 
+std::variant<int, std::string> open_regular_file(const std::string& path) {
+  if (has_nul(path)) return std::string(kNulInPathError);
+  // Non-blocking, so that opening a pipe does not wait for a writer to appear.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return os_error_text(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return os_error_text(e);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return S_ISDIR(st.st_mode) ? os_error_text(EISDIR) : std::string(kNotRegularFileError);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 CommandResult read_text_file(const std::string& path) {
-  if (has_nul(path)) return CommandResult::fail(kNulInPathError);
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) return fail_os(errno);
+  auto opened = open_regular_file(path);
+  if (auto* error = std::get_if<std::string>(&opened)) return CommandResult::fail(*error);
+  Fd fd(std::get<int>(opened));
 
   // One spare byte past the known size lets the read that sees the end fit.
   std::size_t capacity = 64 * 1024;
   struct stat st;
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode))
+  if (::fstat(fd.get(), &st) == 0)
     capacity = std::max<std::size_t>(std::size_t(st.st_size) + 1, 4096);
   std::string data(capacity, '\0');
   std::size_t length = 0;

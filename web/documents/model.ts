@@ -221,6 +221,17 @@ export async function openDocumentFile(path: string): Promise<Document> {
   return doc;
 }
 
+/**
+ * A file of the notes folder carries no kind; opened on its own it is a note
+ * document. Any other document is answered as it is.
+ */
+export function asOpenedDocument(doc: Document): Document {
+  const raw = doc as unknown as Record<string, unknown>;
+  if ('kind' in raw || typeof raw.path !== 'string' || !raw.path.endsWith('.wynote')) return doc;
+  const id = typeof raw.id === 'string' && raw.id ? raw.id : newDocumentId();
+  return { ...raw, id, kind: 'note', preset: null, cloud: raw.cloud === true } as unknown as Document;
+}
+
 type DocumentListener = (doc: Document) => void;
 const documentListeners = new Set<DocumentListener>();
 
@@ -242,17 +253,6 @@ export function documentChanged(doc: Document): void {
 export function onDocumentChanged(listener: DocumentListener): () => void {
   documentListeners.add(listener);
   return () => documentListeners.delete(listener);
-}
-
-/**
- * A file of the notes folder carries no kind; opened on its own it is a note
- * document. Any other document is answered as it is.
- */
-export function asOpenedDocument(doc: Document): Document {
-  const raw = doc as unknown as Record<string, unknown>;
-  if ('kind' in raw || typeof raw.path !== 'string' || !raw.path.endsWith('.wynote')) return doc;
-  const id = typeof raw.id === 'string' && raw.id ? raw.id : newDocumentId();
-  return { ...raw, id, kind: 'note', preset: null, cloud: raw.cloud === true } as unknown as Document;
 }
 
 /** The whole document as one line of JSON, as it is stored. */

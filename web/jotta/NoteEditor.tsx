@@ -3,11 +3,13 @@
 import { useRef, useState } from 'react';
 import type { Editor } from '@tiptap/core';
 import { DocumentKinds, type Document } from '../documents';
+import { DocToolbar } from '../editor-kit/DocToolbar';
 import { BackButton, SaveButtons, TitleField } from '../editor-kit/EditorBarParts';
 import { useRichTextEditor } from '../editor-kit/useRichTextEditor';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
+import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';
 import { noteEditorExtensions } from './extensions';
-import { NoteToolbar } from './NoteToolbar';
+import { NoteMenus } from './NoteMenus';
 import { EMPTY_BODY } from './notes';
 import './NoteEditor.css';
 
@@ -29,7 +31,7 @@ function openingOf(doc: Document) {
   };
 }
 
-export function NoteEditor({ doc, onBack }: NoteEditorProps) {
+export function NoteEditor({ doc, onBack, onOpenDoc }: NoteEditorProps) {
   const [opening] = useState(() => openingOf(doc));
   const editorRef = useRef<Editor | null>(null);
   // The body as it stood when the editor went away: a wait still pending after the tab closed saves this.
@@ -61,6 +63,8 @@ export function NoteEditor({ doc, onBack }: NoteEditorProps) {
   });
   editorRef.current = editor;
 
+  const [shownStatus, noteStatus] = useStatusNote(status);
+
   const back = () => {
     if (leaving.current) return;
     leaving.current = true;
@@ -73,10 +77,13 @@ export function NoteEditor({ doc, onBack }: NoteEditorProps) {
         <BackButton onClick={back} />
         <span className="dg-badge note-badge">Note</span>
         <TitleField value={title} onChange={setTitle} label="Title" />
-        {editor ? <NoteToolbar editor={editor} /> : null}
+        <DocToolbar editor={editor} />
+        {editor ? (
+          <NoteMenus editor={editor} title={title} onOpenDoc={onOpenDoc} onExportFailed={(err) => noteStatus(exportFailed(err))} />
+        ) : null}
         <SaveButtons cycle={cycle} />
         <span className="ed-status" role="status">
-          {status}
+          {shownStatus}
         </span>
       </div>
       <div className="ed-body">

@@ -1,4 +1,5 @@
 #include "commands/files.h"
+#include "commands/pickers.h"
 
 #include "temp_folder.h"
 
@@ -6,12 +7,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,37 @@ TEST(ReadTextFile, Errors) {
     EXPECT_EQ(r.error(), c.error);
   }
 }
+
+// Both whole-file readers, on what is not a regular file. A pipe with no writer would
+// block the caller (the main thread, for read_text_file) until one came.
+using WholeFileRead = CommandResult (*)(const std::string&);
+
+class NotARegularFile : public ::testing::TestWithParam<std::pair<const char*, WholeFileRead>> {};
+
+TEST_P(NotARegularFile, IsRefusedAtOnceWithAClearText) {
+  TempFolder dir;
+  const std::string fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    auto pending = std::async(std::launch::async, GetParam().second, path);
+    if (pending.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      // Let the blocked open go on, so the test fails instead of hanging.
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      pending.wait();
+      if (writer >= 0) ::close(writer);
+      FAIL() << "the read blocked";
+    }
+    const CommandResult r = pending.get();
+    ASSERT_FALSE(r.is_ok());
+    EXPECT_EQ(r.error(), kNotRegularFileError);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, NotARegularFile,
+                         ::testing::Values(std::pair<const char*, WholeFileRead>{"read_text_file", &read_text_file},
+                                           std::pair<const char*, WholeFileRead>{"image_data_url", &image_data_url}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 TEST(ReadTextFile, UnreadableFileIsAccessDenied) {
   TempFolder dir;
