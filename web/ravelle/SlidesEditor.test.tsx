@@ -99,7 +99,7 @@ describe('SlidesEditor', () => {
     await wait(2000);
     expect(writes).toHaveLength(0);
     expect(doc.body).toEqual(body);
-    fireEvent.click(button('New slide'));
+    fireEvent.click(button('New'));
     await wait(600);
     expect(writes).toHaveLength(1);
   });
