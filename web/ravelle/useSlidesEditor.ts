@@ -41,6 +41,9 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
     stateRef.current = { deck: openDeck(doc.body), current: 0, selected: null, presenting: null, notesShown: true };
   }
   const [state, setState] = useState<SlidesState>(stateRef.current);
+  // A body that is no deck at all (a text, a number) opens as an empty deck and is
+  // not written over at opening: only a real edit replaces it.
+  const [unreadableBody] = useState(() => doc.body !== undefined && doc.body !== null && (typeof doc.body !== 'object' || Array.isArray(doc.body)));
   const leaving = useRef(false);
 
   const { cycle, status, title, setTitle: setTitleNow } = useSaveCycle({
@@ -50,6 +53,7 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
     noun: DocumentKinds.ravelle.noun,
     watchTitleWithoutPath: false,
     initialTitle: typeof doc.title === 'string' && doc.title ? doc.title : UNTITLED_PRESENTATION,
+    rewriteAtOpening: !unreadableBody,
     snapshot: () => ({ body: stateRef.current!.deck }),
   });
   const [shownStatus, noteStatus] = useStatusNote(status);
