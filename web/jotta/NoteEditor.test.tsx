@@ -26,8 +26,8 @@ const noteDoc = (over: Partial<NoteDocument> = {}): NoteDocument => ({
   ...over,
 });
 
-function open(doc: Document) {
-  const view = render(<NoteEditor doc={doc} onBack={vi.fn()} onOpenDoc={vi.fn()} />);
+function open(doc: Document, onOpenDoc = vi.fn()) {
+  const view = render(<NoteEditor doc={doc} onBack={vi.fn()} onOpenDoc={onOpenDoc} />);
   const editorOf = () => (view.container.querySelector('.ProseMirror') as unknown as { editor: Editor }).editor;
   return { ...view, editorOf };
 }
@@ -73,7 +73,7 @@ describe('NoteEditor', () => {
       editorOf().commands.selectAll();
     });
     fireEvent.click(screen.getByTitle('Align centre'));
-    fireEvent.click(screen.getByTitle('Bold'));
+    fireEvent.click(screen.getByTitle('Bold (Ctrl+B)'));
     fireEvent.change(screen.getByLabelText('Title'), { target: { value: '' } });
     await wait(600);
     expect(writes.at(-1)).toMatchObject({
@@ -94,5 +94,25 @@ describe('NoteEditor', () => {
     expect(dialog.pick).toHaveBeenCalledWith('Plans', 'wynote', 'Note');
     expect(writes.at(-1)).toMatchObject({ path: '/home/u/Pelmora Marlune/Plans.wynote', title: 'Plans' });
     expect(screen.getByRole('status').textContent).toBe('Saved · Plans.wynote');
+  });
+
+  it.each([
+    ['Lettra (document)', { kind: 'lettra', title: 'Note', body: '<h2>Trip</h2><p>tent</p><p>stove</p>', path: null }],
+    ['Ravelle (headings → slides)', { kind: 'ravelle', title: 'Note', path: null }],
+  ])('"%s" opens a new unsaved document and leaves the note alone', async (item, expected) => {
+    const onOpenDoc = vi.fn();
+    const doc = noteDoc({ title: '', body: '<h2>Trip</h2><p>tent</p><p>stove</p>' });
+    open(doc, onOpenDoc);
+    fireEvent.change(screen.getByLabelText('Title'), { target: { value: '' } });
+    fireEvent.click(screen.getByText('Send to ▾'));
+    fireEvent.click(screen.getByText(item));
+    expect(onOpenDoc).toHaveBeenCalledTimes(1);
+    const sent = onOpenDoc.mock.calls[0][0];
+    expect(sent).toMatchObject(expected);
+    if (sent.kind === 'ravelle') {
+      expect(sent.body.slides).toHaveLength(1);
+      expect(JSON.stringify(sent.body.slides[0])).toContain('Trip');
+    }
+    expect(doc.body).toBe('<h2>Trip</h2><p>tent</p><p>stove</p>');
   });
 });

@@ -3,13 +3,13 @@
 import { useRef, useState } from 'react';
 import type { Editor } from '@tiptap/core';
 import { DocumentKinds, type Document } from '../documents';
+import { DocToolbar } from '../editor-kit/DocToolbar';
 import { BackButton, SaveButtons, TitleField } from '../editor-kit/EditorBarParts';
 import { useRichTextEditor } from '../editor-kit/useRichTextEditor';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
 import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';
 import { noteEditorExtensions } from './extensions';
 import { NoteMenus } from './NoteMenus';
-import { NoteToolbar } from './NoteToolbar';
 import { EMPTY_BODY } from './notes';
 import './NoteEditor.css';
 
@@ -74,7 +74,7 @@ export function NoteEditor({ doc, onBack, onOpenDoc }: NoteEditorProps) {
         <BackButton onClick={back} />
         <span className="dg-badge note-badge">Note</span>
         <TitleField value={title} onChange={setTitle} label="Title" />
-        {editor ? <NoteToolbar editor={editor} /> : null}
+        <DocToolbar editor={editor} />
         {editor ? (
           <NoteMenus editor={editor} title={title} onOpenDoc={onOpenDoc} onExportFailed={(err) => noteStatus(exportFailed(err))} />
         ) : null}
