@@ -30,8 +30,11 @@ export function sheetView(cells: Readonly<Record<string, string>>): SheetView {
 }
 
 /** True when `raw` is a text that, trimmed, begins with "=". */
+const FORMULA = /^\s*=/;
+
 export function isFormula(raw: unknown): raw is string {
-  return typeof raw === 'string' && raw.trim().startsWith('=');
+  // \s is the white space that trim() removes.
+  return typeof raw === 'string' && FORMULA.test(raw);
 }
 
 interface Compiled {
@@ -84,6 +87,8 @@ export class FormulaEngine {
   /** Reverse edges of the nodes that exist: who reads a key directly, and who through a range. */
   private readonly readers = new Map<string, Set<string>>();
   private readonly rangeReaders = new RangeIndex();
+  /** Reverse edges are kept from the first update on; a sheet only read never needs them. */
+  private tracking = false;
 
   /**
    * `path`: keys that count as already on the evaluation chain, so they read as "0".
@@ -105,8 +110,9 @@ export class FormulaEngine {
     const engine = new FormulaEngine(sheetView(cells));
     engine.cells = cells;
     engine.lookup = (key) => {
-      const c = engine.cells!;
-      return own(c, key) ? c[key] : '';
+      // Inherited members are never texts, so a text is always the cell's own entry.
+      const v: unknown = engine.cells![key];
+      return typeof v === 'string' ? v : '';
     };
     engine.listKeys = () => Object.keys(engine.cells!);
     return engine;
@@ -118,6 +124,10 @@ export class FormulaEngine {
    */
   update(cells: Readonly<Record<string, string>>, changed: Iterable<string>): void {
     if (this.cells === null) throw new Error('update needs an engine made by FormulaEngine.forCells');
+    if (!this.tracking) {
+      this.tracking = true;
+      for (const [key, n] of this.nodes) this.addReader(key, n.compiled);
+    }
     const before = this.cells;
     this.cells = cells;
     this.shownByText.clear();
@@ -250,7 +260,7 @@ export class FormulaEngine {
       }
       n = { compiled, next: [...next], reads, failed, rectCells };
       this.nodes.set(key, n);
-      if (this.cells !== null) this.addReader(key, compiled);
+      if (this.tracking) this.addReader(key, compiled);
     }
     return n;
   }
@@ -268,6 +278,7 @@ export class FormulaEngine {
     const n = this.nodes.get(key);
     if (!n) return;
     this.nodes.delete(key);
+    if (!this.tracking) return;
     for (const k of n.compiled.keys) {
       const set = this.readers.get(k);
       set?.delete(key);
