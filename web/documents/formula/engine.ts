@@ -359,8 +359,18 @@ export class FormulaEngine {
 
   /** Works out the entry text of every formula cell reachable from `roots`. */
   private settle(roots: readonly string[]): void {
-    const todo = roots.filter((k) => !this.entry.has(k) && this.isNode(k));
-    if (todo.length === 0) return;
+    let todo: string[] | null = null;
+    for (const k of roots) {
+      if (this.entry.has(k) || !this.isNode(k)) continue;
+      // The usual case, a cell whose formula cells are all known already, needs no graph walk.
+      const n = this.node(k);
+      if (n.next.every((d) => d !== k && this.entry.has(d))) {
+        this.entry.set(k, n.failed ? null : evaluateOrFail(n.compiled.expr, this.outside(n)));
+        continue;
+      }
+      (todo ??= []).push(k);
+    }
+    if (todo === null) return;
     visitComponents(
       todo,
       (k) => this.node(k).next,
