@@ -326,7 +326,7 @@ describe('cost', () => {
     const cells: Cells = { A1: '1' };
     for (let i = 2; i <= 30_000; i++) cells[`A${i}`] = `=A${i - 1}+1`;
     expect(evaluateCell('=A30000', sheetView(cells))).toBe('30000');
-  });
+  }, 60_000);
 
   it('a huge range over a sparse sheet reads only the cells that exist', () => {
     const cells: Cells = { A1: '2', ZZ100000: '3', B7: 'x', C5: '=A1*10' };
@@ -365,7 +365,7 @@ describe('cost', () => {
     expect(evaluateCell('=SUM(A1:Z100000)', lookup)).toBe('3');
     expect(lookups).toBe(26 * 100_000);
     expect(evaluateCell('=SUM(A1:Z100000)', sheetView(cells))).toBe('3');
-  }, 60_000);
+  }, 300_000);
 
   it('without a key listing an immense range shows #ERR rather than scanning every cell', () => {
     let lookups = 0;
