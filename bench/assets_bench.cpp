@@ -32,8 +32,8 @@ std::string grouped(std::size_t n) {
 std::optional<std::string> only_key(const marlune::EmbeddedAssets& assets, std::string_view extension) {
   std::optional<std::string> key;
   for (const auto& e : assets.entries()) {
-    if (!e.path.starts_with("/assets/") || !e.path.ends_with(extension)) continue;
-    if (key) return std::nullopt;  // more than one: no single bundle to speak of
+    if (!e.path.starts_with("/assets/index-") || !e.path.ends_with(extension)) continue;
+    if (key) return std::nullopt;  // more than one: no single entry to speak of
     key = std::string(e.path);
   }
   return key;
@@ -66,7 +66,7 @@ int main() {
 
   const auto bundle = only_key(assets, ".js");
   if (!bundle) {
-    std::fprintf(stderr, "assets_bench: no single script bundle under /assets/\n");
+    std::fprintf(stderr, "assets_bench: no single entry script under /assets/\n");
     return 1;
   }
   const auto stylesheet = only_key(assets, ".css");

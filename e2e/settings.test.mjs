@@ -56,6 +56,21 @@ describe('settings shared by windows and kept across runs', () => {
     });
   });
 
+  it('a request holding a lone surrogate is taken, the surrogate read as U+FFFD', async () => {
+    // Made in the page so no transport repairs it first; JSON.stringify keeps it as an escape.
+    const seen = await app.executeAsync((done) => {
+      const invoke = window.__marlune.invoke;
+      const value = [{ title: 'Trip ' + String.fromCharCode(0xd83d), pair: String.fromCodePoint(0x1f600) }];
+      const codes = (t) => Array.from(t, (c) => c.codePointAt(0));
+      invoke('plugin:store|set', { key: 'probe', value })
+        .then(() => invoke('plugin:store|get', { key: 'probe' }))
+        .then((got) => done({ title: codes(got.value[0].title), pair: codes(got.value[0].pair) }))
+        .catch((error) => done({ error: String(error) }));
+    });
+    assert.deepEqual(seen, { title: [...'Trip '].map((c) => c.codePointAt(0)).concat(0xfffd), pair: [0x1f600] });
+    assert.deepEqual(await app.invoke('plugin:store|delete', { key: 'probe' }), { value: true });
+  });
+
   it('the change reaches the file on its own and the next run reads it', async () => {
     const written = await waitFor(async () => (await readSettings(profile))?.theme === 'dark' && readSettings(profile), {
       message: 'the delayed write',
@@ -115,4 +130,39 @@ describe('killing the program while it writes its settings', () => {
     assert.equal(answer.value.present, true);
     assert.equal(answer.value.value[0], stored.recents[0]);
   });
+});
+
+describe('a signal ends the program through its exit path', () => {
+  let display;
+  before(async () => {
+    display = await startDisplay({ compositor: false });
+  });
+  after(async () => {
+    await display?.stop();
+  });
+
+  for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+    it(`${signal}: the pages' pending saves run, then the store is written`, async () => {
+      const profile = await makeProfile();
+      const app = await startApp({ display, profile });
+      try {
+        await app.switchTo('main', { timeout: 60_000 });
+        const flushed = `${profile.home}/flushed.txt`;
+        // A page with a save still waiting: the exit path must ask it to finish.
+        await app.execute((file) => {
+          window.__MARLUNE__.flushSaves = () => window.__marlune.invoke('write_text_file', { path: file, contents: 'saved' });
+        }, flushed);
+        assert.deepEqual(await app.invoke('plugin:store|set', { key: 'theme', value: signal }), { value: null });
+        const pid = await appPid(profile);
+        assert.ok(pid, 'the program is running');
+        process.kill(pid, signal);
+        await waitFor(async () => (await appPid(profile)) === null, { timeout: 60_000, message: 'the program to end' });
+        assert.equal((await readSettings(profile))?.theme, signal);
+        assert.equal(await readFile(flushed, 'utf8'), 'saved');
+      } finally {
+        await app.stop();
+        await profile.remove();
+      }
+    });
+  }
 });

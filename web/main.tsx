@@ -1,15 +1,20 @@
 import './shell/base.css';
 import './shell/shell.css';
+import { lazy, type ComponentType } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AppHome } from './launcher/AppHome';
 import { CommandPalette } from './launcher/CommandPalette';
 import { OfficeHome } from './launcher/OfficeHome';
 import { Onboarding } from './launcher/Onboarding';
-import { DocumentEditor } from './lettra/DocumentEditor';
 import { AppRoot } from './shell/AppRoot';
-import { SheetEditor } from './tallix/SheetEditor';
 import { RenderErrorBoundary, rootOptions } from './shell/ErrorBoundary';
 import { placeholderSurfaces, SurfacesProvider, type SurfaceComponents } from './shell/surfaces';
+
+// A surface whose code is fetched the first time a tab shows it: the launcher and
+// the app homes start without parsing the editors.
+function onFirstUse<K extends keyof SurfaceComponents>(load: () => Promise<Record<K, SurfaceComponents[K]>>, name: K) {
+  return lazy(async () => ({ default: (await load())[name] as ComponentType<object> })) as unknown as SurfaceComponents[K];
+}
 
 // The page entry wires the apps into the shell; surfaces not listed here show
 // their placeholder until their app is built.
@@ -19,8 +24,12 @@ const surfaces: SurfaceComponents = {
   AppHome,
   CommandPalette,
   Onboarding,
-  DocumentEditor,
-  SheetEditor,
+  DocumentEditor: onFirstUse(() => import('./lettra/DocumentEditor'), 'DocumentEditor'),
+  SlidesEditor: onFirstUse(() => import('./ravelle/SlidesEditor'), 'SlidesEditor'),
+  NotesHome: onFirstUse(() => import('./jotta/NotesHome'), 'NotesHome'),
+  NoteEditor: onFirstUse(() => import('./jotta/NoteEditor'), 'NoteEditor'),
+  SheetEditor: onFirstUse(() => import('./tallix/SheetEditor'), 'SheetEditor'),
+  FileBrowser: onFirstUse(() => import('./hollin/FileBrowser'), 'FileBrowser'),
 };
 
 const root = document.getElementById('root');

@@ -5,8 +5,13 @@
 #include "platform/main_queue.h"
 #include "platform/services.h"
 
+#include "commands/envelope.h"
+
 #include <libsoup/soup.h>
 
+#include <asio/post.hpp>
+
+#include <atomic>
 #include <memory>
 
 namespace marlune::platform {
@@ -28,16 +33,17 @@ void finish(WebKitURISchemeRequest* request, int status, const char* media_type,
   g_object_unref(stream);
 }
 
-void finish_json(WebKitURISchemeRequest* request, int status, const Json& envelope) {
-  std::string text = envelope.dump();
-  GBytes* bytes = g_bytes_new(text.data(), text.size());
+// The response takes the text itself: no copy into the response bytes.
+void finish_text(WebKitURISchemeRequest* request, int status, std::string text) {
+  auto* owned = new std::string(std::move(text));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
   finish(request, status, "application/json", bytes);
   g_bytes_unref(bytes);
 }
 
-Json envelope_of(const CommandResult& result) {
-  if (result.is_ok()) return Json{{"ok", true}, {"value", result.value()}};
-  return Json{{"ok", false}, {"error", result.error()}};
+void finish_json(WebKitURISchemeRequest* request, int status, const CommandResult& result) {
+  finish_text(request, status, envelope_text(result));
 }
 
 std::string read_body(WebKitURISchemeRequest* request) {
@@ -58,6 +64,14 @@ bool starts_with_origin(const char* uri) {
   if (!uri) return false;
   std::string_view text(uri);
   return text.starts_with(kOrigin) && text.size() > kOrigin.size() && text[kOrigin.size()] == '/';
+}
+
+// Compared in full whatever differs first, so that timing tells nothing of the key.
+bool same_key(std::string_view given, std::string_view key) {
+  if (given.size() != key.size() || key.empty()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < key.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ key[i]);
+  return diff == 0;
 }
 
 }  // namespace
@@ -100,47 +114,79 @@ void App::serve_command(WebKitURISchemeRequest* request) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
 
   std::string body = read_body(request);
-  Json message = Json::parse(body, nullptr, false);
+  std::optional<BridgeRequest> parsed = parse_bridge_request(body);
+  body = {};
   std::string name;
   Json args = Json::object();
-  if (message.is_object() && message.contains("cmd") && message["cmd"].is_string()) {
-    name = message["cmd"].get<std::string>();
-    if (message.contains("args")) args = message["args"];
+  if (parsed) {
+    name = std::move(parsed->name);
+    args = std::move(parsed->args);
   }
 
-  // Only our own pages, in the top frame of one of our windows, reach any command.
+  // Only our own pages, in the top frame of one of our windows, reach any command. The
+  // request does not say which frame sent it, and neither our own requests nor a
+  // sandboxed frame's no-cors ones carry an Origin: the key, given only to our top
+  // frames' scripts, tells. A request that names another origin is refused outright.
+  const char* key = headers ? soup_message_headers_get_one(headers, "Marlune-Bridge-Key") : nullptr;
   const bool ours = caller && g_strcmp0(method, "POST") == 0 && starts_with_origin(webkit_web_view_get_uri(caller->view)) &&
-                    (!origin || std::string_view(origin) == kOrigin);
+                    (!origin || std::string_view(origin) == kOrigin) && key && same_key(key, bridge_key_);
   if (!ours) {
     // Every grant entry is for our own pages, and so are our own commands.
-    finish_json(request, 403, envelope_of(CommandResult::fail(not_allowed_by_grant(name))));
+    finish_json(request, 403, CommandResult::fail(not_allowed_by_grant(name)));
     return;
   }
   if (name.empty()) {
-    finish_json(request, 400, envelope_of(CommandResult::fail("invalid command request")));
+    finish_json(request, 400, CommandResult::fail("invalid command request"));
     return;
   }
 
   g_object_ref(request);
   auto pending = std::shared_ptr<WebKitURISchemeRequest>(request, [](WebKitURISchemeRequest* r) { g_object_unref(r); });
-  Reply reply = [pending](CommandResult result) {
-    Json envelope = envelope_of(result);
-    if (on_main_thread()) {
-      finish_json(pending.get(), 200, envelope);
+  // The answer is serialised where it was made, except a large one made on the main
+  // thread, which goes to a worker; only the finished text comes back to the main thread.
+  asio::thread_pool* pool = pool_.get();
+  Reply reply = [pending, pool](CommandResult result) {
+    if (on_main_thread() && !is_large_answer(result)) {
+      finish_json(pending.get(), 200, result);
       return;
     }
-    post_to_main([pending, envelope = std::move(envelope)] { finish_json(pending.get(), 200, envelope); });
+    auto answered = std::make_shared<CommandResult>(std::move(result));
+    auto serialise = [pending, answered] {
+      // On a worker nothing may escape, and the page must still get its answer.
+      auto text = std::make_shared<std::string>();
+      try {
+        *text = envelope_text(*answered);
+      } catch (const std::exception& e) {
+        *text = envelope_text(CommandResult::fail(e.what()));
+      }
+      *answered = CommandResult::ok();  // the value is no longer needed: free it here
+      post_to_main([pending, text] { finish_text(pending.get(), 200, std::move(*text)); });
+    };
+    if (on_main_thread()) asio::post(*pool, std::move(serialise));
+    else serialise();
   };
   answer_command(name, std::move(args), caller, std::move(reply));
 }
 
 void App::answer_command(std::string_view name, Json args, Window* caller, Reply reply) {
-  if (name.starts_with("plugin:")) {
-    run_framework_command(*this, *caller, name, args, std::move(reply));
-    return;
+  // Whatever a command or a framework service throws is that call's error text: no
+  // exception may unwind into WebKit's callback. The call is answered exactly once.
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  Reply once = [answered, reply = std::move(reply)](CommandResult result) {
+    if (!answered->exchange(true)) reply(std::move(result));
+  };
+  try {
+    if (name.starts_with("plugin:")) {
+      run_framework_command(*this, *caller, name, args, once);
+      return;
+    }
+    CommandRequest request{std::string(name), std::move(args), caller->label};
+    if (!dispatcher_->dispatch(std::move(request), once)) once(CommandResult::fail(command_not_found(name)));
+  } catch (const std::exception& e) {
+    once(CommandResult::fail(e.what()));
+  } catch (...) {
+    once(CommandResult::fail(kUnknownFailure));
   }
-  CommandRequest request{std::string(name), std::move(args), caller->label};
-  if (!dispatcher_->dispatch(std::move(request), reply)) reply(CommandResult::fail(command_not_found(name)));
 }
 
 }  // namespace marlune::platform

@@ -3,3 +3,5 @@ export * from './native';
 export * from './settings';
 export * from './model';
 export * from './presets';
+export * from './exports';
+export * from './deployment';

@@ -5,7 +5,7 @@ const bridge = vi.hoisted(() => ({ host: null as FakeHost | null }));
 vi.mock('../shell/bridge', () => ({ invoke: (cmd: string, args?: Record<string, unknown>) => bridge.host!.invoke(cmd, args) }));
 
 import {
-  addRecent, loadRecents, newDocumentId, openDocumentFile, relativeTime, removeRecent, saveDocument, withRecent,
+  addRecent, asOpenedDocument, loadRecents, newDocumentId, openDocumentFile, relativeTime, removeRecent, saveDocument, withRecent,
   type Document, type RecentEntry,
 } from './model';
 import { resetSettingsStoreForTests } from './settings';
@@ -147,6 +147,14 @@ describe('recents', () => {
     await expect(loadRecents()).resolves.toEqual([entry('d1', '/1')]);
   });
 
+  it('keeps an entry whose title is not a text, also through the next save', async () => {
+    const odd = [{ ...entry('d1', '/1'), title: 42 }, { ...entry('d2', '/2'), title: null }];
+    host.settings.set('recents', JSON.stringify(odd));
+    await expect(loadRecents()).resolves.toEqual(odd);
+    await addRecent(entry('d3', '/3'));
+    expect(host.stored('recents')).toEqual([entry('d3', '/3'), ...odd]);
+  });
+
   it('removeRecent drops every entry of the id and stores the rest', async () => {
     host.settings.set('recents', JSON.stringify([entry('d1', '/1'), entry('d2', '/2')]));
     await removeRecent('d1');
@@ -193,5 +201,18 @@ describe('newDocumentId', () => {
   it('differs for two documents made in the same millisecond', () => {
     vi.spyOn(Date, 'now').mockReturnValue(1);
     expect(newDocumentId()).not.toBe(newDocumentId());
+  });
+});
+
+describe('asOpenedDocument', () => {
+  it('makes a notes-folder file a note document and leaves documents with a kind alone', () => {
+    const file = { id: 'd1', title: 'Shopping', body: '<p>milk</p>', updated: 5, path: '/n/a.wynote' } as unknown as Document;
+    expect(asOpenedDocument(file)).toEqual({ ...file, kind: 'note', preset: null, cloud: false });
+    const lettra = { id: 'd2', kind: 'lettra', path: '/x.wynote' } as unknown as Document;
+    expect(asOpenedDocument(lettra)).toBe(lettra);
+    const other = { id: 'd3', path: '/x.wydoc' } as unknown as Document;
+    expect(asOpenedDocument(other)).toBe(other);
+    const noId = asOpenedDocument({ path: '/n/b.wynote' } as unknown as Document);
+    expect(noId.id).toMatch(/^d[0-9a-z]+$/);
   });
 });

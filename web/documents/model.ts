@@ -157,13 +157,12 @@ export function relativeTime(time: number, now: number = Date.now()): string {
   return `${Math.floor(s / 86400)}d ago`;
 }
 
+// The title is not checked: the lists show an odd one as "Untitled", and an
+// entry dropped here would be written away for good by the next save.
 function isRecentEntry(value: unknown): value is RecentEntry {
   if (!value || typeof value !== 'object') return false;
   const entry = value as Record<string, unknown>;
-  return (
-    typeof entry.id === 'string' && typeof entry.kind === 'string' && typeof entry.title === 'string' &&
-    typeof entry.path === 'string'
-  );
+  return typeof entry.id === 'string' && typeof entry.kind === 'string' && typeof entry.path === 'string';
 }
 
 /** The stored recents, newest first; an absent or unusable value reads as an empty list. */
@@ -220,6 +219,40 @@ export async function openDocumentFile(path: string): Promise<Document> {
   doc.path = path;
   if (doc.kind === 'ravelle') reserveDeckIds(doc.body);
   return doc;
+}
+
+/**
+ * A file of the notes folder carries no kind; opened on its own it is a note
+ * document. Any other document is answered as it is.
+ */
+export function asOpenedDocument(doc: Document): Document {
+  const raw = doc as unknown as Record<string, unknown>;
+  if ('kind' in raw || typeof raw.path !== 'string' || !raw.path.endsWith('.wynote')) return doc;
+  const id = typeof raw.id === 'string' && raw.id ? raw.id : newDocumentId();
+  return { ...raw, id, kind: 'note', preset: null, cloud: raw.cloud === true } as unknown as Document;
+}
+
+type DocumentListener = (doc: Document) => void;
+const documentListeners = new Set<DocumentListener>();
+
+/**
+ * Tells the page that an editor wrote into a document object (its title, at a
+ * save), so that what shows it, such as the tab strip, can follow.
+ */
+export function documentChanged(doc: Document): void {
+  for (const listener of [...documentListeners]) {
+    try {
+      listener(doc);
+    } catch (err) {
+      console.error(err);
+    }
+  }
+}
+
+/** Calls `listener` after each `documentChanged`; answers the function that stops it. */
+export function onDocumentChanged(listener: DocumentListener): () => void {
+  documentListeners.add(listener);
+  return () => documentListeners.delete(listener);
 }
 
 /** The whole document as one line of JSON, as it is stored. */

@@ -26,6 +26,8 @@ export interface RichTextOptions {
   images: boolean;
   tables: boolean;
   taskLists: boolean;
+  /** Underline, text colour, font, size, alignment and line spacing; on unless set to false. */
+  styling?: boolean;
 }
 
 /** Inline images are the only kind a body may hold: nothing in a file fetches from the network. */
@@ -158,18 +160,12 @@ const SafeTableHeader = TableHeader.extend({ addAttributes: () => cellAttributes
 
 /** The editor extensions for one rich-text surface. */
 export function richTextExtensions(options: RichTextOptions): AnyExtension[] {
-  const list: AnyExtension[] = [
-    StarterKit.configure({ heading: { levels: [1, 2, 3] } }),
-    Underline,
-    TextStyle,
-    SafeColor,
-    SafeFontFamily,
-    FontSize,
-    SafeHighlight,
-    TextAlign.configure({ types: ['heading', 'paragraph'] }),
-    LineHeight,
-    DocumentLink,
-  ];
+  const styling = options.styling !== false;
+  const list: AnyExtension[] = [StarterKit.configure({ heading: { levels: [1, 2, 3] } })];
+  if (styling) list.push(Underline, TextStyle, SafeColor, SafeFontFamily, FontSize);
+  list.push(SafeHighlight);
+  if (styling) list.push(TextAlign.configure({ types: ['heading', 'paragraph'] }), LineHeight);
+  list.push(DocumentLink);
   if (options.images) list.push(InlineImage);
   if (options.tables) {
     list.push(

@@ -4,12 +4,13 @@
 // "Save to…" gives a path, Back saves before leaving. The cycle writes into the
 // very document object the tab holds, so the tab always has the last saved state.
 import {
+  deployment,
+  documentChanged,
   openExternal as openExternalDefault,
   pickSaveTarget as pickSaveTargetDefault,
   saveDocument as saveDocumentDefault,
   type Document,
 } from '../documents';
-import deployment from '../../config/deployment.json';
 import { trackPendingCycle, trackSave, untrackPendingCycle, type FlushableCycle } from './pendingSaves';
 
 export const SAVE_WAIT_MS = 600;
@@ -110,6 +111,7 @@ export function createSaveCycle(options: SaveCycleOptions): SaveCycle {
     target.body = snap.body;
     if ('meta' in snap) target.meta = snap.meta;
     target.updated = Date.now();
+    documentChanged(doc);
   };
 
   const track = (save: Promise<void>): Promise<void> => {

@@ -3,6 +3,7 @@
 // only child.
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { Editor, type AnyExtension } from '@tiptap/core';
+import { handleEditCommands } from '../shell/editCommands';
 
 export interface RichTextEditorOptions {
   extensions: () => AnyExtension[];
@@ -12,6 +13,8 @@ export interface RichTextEditorOptions {
   onChange: (editor: Editor) => void;
   /** Runs just before the editor is destroyed, while its content can still be read. */
   onDestroy?: (editor: Editor) => void;
+  /** Where the cursor starts with the focus; false leaves the focus where it is. The end by default. */
+  autofocus?: 'end' | false;
 }
 
 export function useRichTextEditor(options: RichTextEditorOptions) {
@@ -26,11 +29,20 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
       element: host,
       extensions: latest.current.extensions(),
       content: latest.current.content,
-      autofocus: 'end',
+      autofocus: latest.current.autofocus ?? 'end',
       onUpdate: ({ editor: e }) => latest.current.onChange(e),
     });
     setEditor(instance);
+    // The menu's Select all, Undo and Redo act on the editor's own selection and
+    // history; Cut, Copy and Paste then go through the editor's clipboard handling.
+    const stopEditCommands = handleEditCommands(host, (name) => {
+      if (name === 'selectAll') return instance.chain().focus().selectAll().run();
+      if (name === 'undo') return instance.chain().focus().undo().run() || true;
+      if (name === 'redo') return instance.chain().focus().redo().run() || true;
+      return false;
+    });
     return () => {
+      stopEditCommands();
       latest.current.onDestroy?.(instance);
       instance.destroy();
       setEditor(null);

@@ -7,6 +7,8 @@ export interface UseSaveCycleOptions extends Omit<SaveCycleOptions, 'title' | 's
   /** The title field's first text. */
   initialTitle: string;
   snapshot: () => EditorSnapshot;
+  /** False when the file holds content the editor cannot show: then only a real edit writes it. */
+  rewriteAtOpening?: boolean;
 }
 
 export function useSaveCycle(options: UseSaveCycleOptions) {
@@ -24,9 +26,10 @@ export function useSaveCycle(options: UseSaveCycleOptions) {
   );
   const [status, setStatus] = useState(cycle.status);
 
+  const rewriteAtOpening = options.rewriteAtOpening ?? true;
   useEffect(() => {
-    cycle.opened();
-  }, [cycle]);
+    if (rewriteAtOpening) cycle.opened();
+  }, [cycle, rewriteAtOpening]);
 
   const setTitle = (text: string) => {
     titleRef.current = text;

@@ -1,14 +1,18 @@
 // The surface that edits one Lettra document in a tab: the editor bar, the
 // formatting toolbar band, the page and the status bar.
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Editor } from '@tiptap/core';
 import { DocumentKinds, type Document, type LettraMeta } from '../documents';
+import { DocToolbar } from '../editor-kit/DocToolbar';
 import { BackButton, SaveButtons, TitleField } from '../editor-kit/EditorBarParts';
 import { useRichTextEditor } from '../editor-kit/useRichTextEditor';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
+import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';
+import { DocumentMenus } from './DocumentMenus';
 import { lettraExtensions } from './extensions';
 import { openingOf, UNTITLED_DOCUMENT } from './opening';
 import { documentStats, type DocumentStats } from './stats';
+import { SidePanel } from './OutlinePanel';
 import { StatusBar } from './StatusBar';
 import './DocumentEditor.css';
 
@@ -20,9 +24,11 @@ export interface DocumentEditorProps {
 
 const NO_STATS: DocumentStats = { words: 0, chars: 0, pages: 1 };
 
-export function DocumentEditor({ doc, onBack }: DocumentEditorProps) {
+export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) {
   const [opening] = useState(() => openingOf(doc));
   const metaRef = useRef<LettraMeta>(opening.meta);
+  const [meta, setMeta] = useState(opening.meta);
+  const [panelOpen, setPanelOpen] = useState(opening.preset !== 'document');
   const editorRef = useRef<Editor | null>(null);
   // The body as it stood when the editor went away: a wait still pending after
   // the tab closed saves this.
@@ -36,6 +42,7 @@ export function DocumentEditor({ doc, onBack }: DocumentEditorProps) {
     noun: DocumentKinds.lettra.noun,
     watchTitleWithoutPath: true,
     initialTitle: opening.title,
+    rewriteAtOpening: !opening.unreadableBody,
     snapshot: () => {
       const editor = editorRef.current;
       return { body: editor && !editor.isDestroyed ? editor.getHTML() : lastBody.current, meta: metaRef.current };
@@ -59,6 +66,16 @@ export function DocumentEditor({ doc, onBack }: DocumentEditorProps) {
     if (editor) setStats(documentStats(editor.state.doc));
   }, [editor, status]);
 
+  const [shownStatus, noteStatus] = useStatusNote(status);
+  const onMetaChange = useCallback(
+    (next: LettraMeta) => {
+      metaRef.current = next;
+      setMeta(next);
+      cycle.scheduleSave();
+    },
+    [cycle],
+  );
+
   const back = () => {
     if (leaving.current) return;
     leaving.current = true;
@@ -70,12 +87,26 @@ export function DocumentEditor({ doc, onBack }: DocumentEditorProps) {
     <div className="editor">
       <div className="ed-bar">
         <BackButton onClick={back} />
+        <button
+          type="button"
+          className={panelOpen ? 'ed-icon is-on' : 'ed-icon'}
+          title="Outline & notes"
+          aria-pressed={panelOpen}
+          onClick={() => setPanelOpen(!panelOpen)}
+        >
+          ☰
+        </button>
         <TitleField value={title} onChange={setTitle} label="Title" />
         <span className="ed-fill" />
+        <DocumentMenus editor={editor} title={title} onOpenDoc={onOpenDoc} onExportFailed={(err) => noteStatus(exportFailed(err))} />
         <SaveButtons cycle={cycle} />
       </div>
-      {/* The formatting toolbar's band (ed-ribbon-row) goes here; the side panel beside the scroll. */}
+      <div className="ed-ribbon-row">
+        <DocToolbar editor={editor} />
+      </div>
+      {/* The side panel goes beside the scroll. */}
       <div className="ed-body">
+        {panelOpen && <SidePanel preset={opening.preset} editor={editor} meta={meta} onMetaChange={onMetaChange} />}
         <div className="ed-scroll">
           <div
             ref={hostRef}
@@ -84,7 +115,7 @@ export function DocumentEditor({ doc, onBack }: DocumentEditorProps) {
           />
         </div>
       </div>
-      <StatusBar stats={stats} status={status} />
+      <StatusBar stats={stats} status={shownStatus} />
     </div>
   );
 }

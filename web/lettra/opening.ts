@@ -11,6 +11,11 @@ export interface Opening {
   title: string;
   content: string;
   meta: LettraMeta;
+  /**
+   * The file holds a body the editor cannot show (an object, a number): the
+   * editor opens on the starter, and writing that back would destroy it.
+   */
+  unreadableBody: boolean;
 }
 
 const presetEntry = (key: string) => documentPresets.find((p) => p.key === key);
@@ -22,5 +27,6 @@ export function openingOf(doc: Document): Opening {
   const title = typeof raw.title === 'string' && raw.title ? raw.title : UNTITLED_DOCUMENT;
   const content = typeof raw.body === 'string' && raw.body ? raw.body : page.starter;
   const meta = raw.meta && typeof raw.meta === 'object' && !Array.isArray(raw.meta) ? (raw.meta as LettraMeta) : {};
-  return { preset, page, title, content, meta };
+  const unreadableBody = raw.body !== undefined && raw.body !== null && typeof raw.body !== 'string';
+  return { preset, page, title, content, meta, unreadableBody };
 }

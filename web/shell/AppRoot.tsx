@@ -1,8 +1,10 @@
 import { useEffect, useMemo, useReducer, useRef, useState } from 'react';
-import { newDocumentId, openDocumentFile, pickSuiteFile, signalReady, type Document } from '../documents';
+import { asOpenedDocument, newDocumentId, onDocumentChanged, openDocumentFile, pickSuiteFile, signalReady, type Document } from '../documents';
+import { loadStartupFonts } from '../editor-kit/fonts/webFonts';
 import type { AppSlug } from '../launcher/catalogue';
 import { listen } from './bridge';
 import { keyCommand, menuEventCommand, runShellCommand, type ShellActions } from './commands';
+import { BootScreen } from './Loading';
 import { ResizeEdges } from './ResizeEdges';
 import { createDocument } from './newDocument';
 import { readStartSettings, storeOnboarded, storeTheme } from './startup';
@@ -18,9 +20,6 @@ export const OPEN_FAILED = "Couldn't open that file as a Marlune document.";
 
 type Onboarding = 'undecided' | 'shown' | 'hidden';
 
-// Editors write a new title into the tab's document object when they save; the
-// strip looks for such changes at this pace.
-const TITLE_POLL_MS = 400;
 
 function alertQuietly(text: string) {
   try {
@@ -54,7 +53,7 @@ export function AppRoot() {
     };
     const openDocument = (doc: Document) => dispatch({ type: 'openDocument', doc, newId: newDocumentId() });
     const openPath = (path: string) => {
-      openDocumentFile(path).then(openDocument, () => alertQuietly(OPEN_FAILED));
+      openDocumentFile(path).then((doc) => openDocument(asOpenedDocument(doc)), () => alertQuietly(OPEN_FAILED));
     };
     const openFromDialog = () => {
       pickSuiteFile().then(
@@ -90,8 +89,9 @@ export function AppRoot() {
       closeTab: (tabId: string) => dispatch({ type: 'closeTab', tabId, newId: newDocumentId() }), select: (tabId: string) => dispatch({ type: 'select', tabId }) };
   }, []);
 
-  // Start: settings first, then tell the host the launcher can be shown.
+  // Start: the start-up fonts, settings, then tell the host the launcher can be shown.
   useEffect(() => {
+    loadStartupFonts();
     let gone = false;
     const main = isMainWindow();
     void readStartSettings(main).then((start) => {
@@ -135,20 +135,18 @@ export function AppRoot() {
   const entries = stripEntries(tabs);
   const shownTitles = useRef('');
   shownTitles.current = entries.map((e) => e.title).join('\n');
-  useEffect(() => {
-    const timer = window.setInterval(() => {
-      const now = stripEntries(latest.current.tabs).map((e) => e.title).join('\n');
-      if (now !== shownTitles.current) redraw();
-    }, TITLE_POLL_MS);
-    return () => window.clearInterval(timer);
-  }, []);
+  // Editors write a new title into the tab's document object when they save, and say so.
+  useEffect(
+    () =>
+      onDocumentChanged(() => {
+        const now = stripEntries(latest.current.tabs).map((e) => e.title).join('\n');
+        if (now !== shownTitles.current) redraw();
+      }),
+    [],
+  );
 
   if (onboarding === 'undecided') {
-    return (
-      <div className="app-shell">
-        <div className="app-view" />
-      </div>
-    );
+    return <BootScreen />;
   }
 
   if (onboarding === 'shown') {

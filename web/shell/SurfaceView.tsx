@@ -1,6 +1,7 @@
-import { memo } from 'react';
+import { memo, Suspense } from 'react';
 import type { Document, DocumentOf } from '../documents';
 import type { AppSlug } from '../launcher/catalogue';
+import { SurfaceLoading } from './Loading';
 import type { Tab } from './surface';
 import { useSurfaces } from './surfaces';
 import type { Theme } from './theme';
@@ -21,8 +22,19 @@ interface SurfaceViewProps {
   actions: SurfaceActions;
 }
 
-/** One tab's surface. Memoised so a change in one tab does not redraw the others. */
-export const SurfaceView = memo(function SurfaceView({ tab, theme, actions }: SurfaceViewProps) {
+/**
+ * One tab's surface. Memoised so a change in one tab does not redraw the others;
+ * surfaces whose code loads on first use show a loading pane until it arrives.
+ */
+export const SurfaceView = memo(function SurfaceView(props: SurfaceViewProps) {
+  return (
+    <Suspense fallback={<SurfaceLoading />}>
+      <SurfaceBody {...props} />
+    </Suspense>
+  );
+});
+
+function SurfaceBody({ tab, theme, actions }: SurfaceViewProps) {
   const c = useSurfaces();
   const { surface } = tab;
   const themed = { theme, onSetTheme: actions.setTheme };
@@ -62,4 +74,4 @@ export const SurfaceView = memo(function SurfaceView({ tab, theme, actions }: Su
     case 'note':
       return <c.NoteEditor doc={surface.doc as DocumentOf<'note'>} {...editor} />;
   }
-});
+}

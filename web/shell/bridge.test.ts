@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { invoke, listen } from './bridge';
+import { invoke, listen, windowLabel } from './bridge';
+import { isMainWindow } from './surface';
 
 function answer(envelope: unknown) {
   return vi.fn(async () => new Response(JSON.stringify(envelope), { headers: { 'Content-Type': 'application/json' } }));
@@ -54,5 +55,26 @@ describe('events', () => {
     window.__MARLUNE__?.emit?.('wyr://menu', 'close-tab');
     expect(seen).toEqual(['new-tab']);
     vi.unstubAllGlobals();
+  });
+});
+
+describe('windowLabel', () => {
+  afterEach(() => {
+    delete window.__MARLUNE__?.label;
+    window.history.replaceState(null, '', '/');
+  });
+
+  it.each<[string, string | undefined, string, string]>([
+    ['the host global', 'wyr-tallix', '/', 'wyr-tallix'],
+    ['the page address', undefined, '/index.html?label=wyr-jotta', 'wyr-jotta'],
+  ])('is read from %s', (_from, global, address, expected) => {
+    if (global !== undefined) window.__MARLUNE__ = { ...window.__MARLUNE__, label: global };
+    window.history.replaceState(null, '', address);
+    expect(windowLabel()).toBe(expected);
+  });
+
+  it('is unreadable without the host global and the address, and such a page is not main', () => {
+    expect(() => windowLabel()).toThrow();
+    expect(isMainWindow()).toBe(false);
   });
 });

@@ -12,6 +12,8 @@ interface HostGlobals {
   flushSaves?: () => Promise<void>;
   // Installed by the host before the page's scripts; same transport as below.
   invoke?: (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
+  /** A test build's host may point deployment settings at loopback stand-ins. */
+  deployment?: Record<string, unknown>;
 }
 
 declare global {
@@ -41,9 +43,15 @@ host().emit = (event, payload) => {
   }
 };
 
-/** The label of the window this page runs in, e.g. "main" or "wyr-tallix". */
+/**
+ * The label of the window this page runs in, e.g. "main" or "wyr-tallix". Throws
+ * when neither the host nor the page address tells it: guessing "main" would let
+ * a stray page act as the launcher and call `ready`.
+ */
 export function windowLabel(): string {
-  return host().label ?? new URLSearchParams(window.location.search).get('label') ?? 'main';
+  const label = host().label ?? new URLSearchParams(window.location.search).get('label');
+  if (typeof label !== 'string' || label === '') throw new Error('the window label is not available');
+  return label;
 }
 
 export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {

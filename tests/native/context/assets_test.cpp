@@ -28,18 +28,19 @@ const EmbeddedAssets& generated() {
   return assets;
 }
 
-// The keys under /assets/ with this extension: the names carry a build hash.
+// The page's own keys under /assets/ with this extension: the names carry a build
+// hash. Surfaces loaded on first use have chunks of their own names beside them.
 std::vector<std::string> hashed_keys(std::string_view extension) {
   std::vector<std::string> found;
   for (const AssetEntry& e : generated().entries()) {
-    if (e.path.starts_with("/assets/") && e.path.ends_with(extension)) found.emplace_back(e.path);
+    if (e.path.starts_with("/assets/index-") && e.path.ends_with(extension)) found.emplace_back(e.path);
   }
   return found;
 }
 
 std::string bundle_key() {
   const auto found = hashed_keys(".js");
-  EXPECT_EQ(found.size(), 1u) << "the front end is one script bundle";
+  EXPECT_EQ(found.size(), 1u) << "the page has one entry script";
   return found.empty() ? std::string("/assets/missing.js") : found.front();
 }
 

@@ -1,0 +1,176 @@
+// Runs a program and watches, from outside, the first top-level window with a given
+// role: when it is mapped, when it first shows something other than one flat colour,
+// and when its contents last changed before they settled. Every figure is in
+// milliseconds from the exec.
+//
+// Usage: paint_watch <role> <settle ms> <timeout ms> -- <program> [args...]
+// Prints one line: "mapped <ms> first_paint <ms> content <ms> blank_after_map <0|1>",
+// where blank_after_map says whether a capture taken at the map was one flat colour.
+// The program is killed at the end; its exit status is not ours.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point g_start;
+
+double since_start() { return std::chrono::duration<double, std::milli>(Clock::now() - g_start).count(); }
+
+std::string window_role(Display* dpy, Window w) {
+  static const Atom role = XInternAtom(dpy, "WM_WINDOW_ROLE", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(dpy, w, role, 0, 256, False, XA_STRING, &type, &format, &count, &after, &data) == Success &&
+      data) {
+    out.assign(reinterpret_cast<char*>(data), count);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+std::vector<Window> client_list(Display* dpy) {
+  static const Atom list = XInternAtom(dpy, "_NET_CLIENT_LIST", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::vector<Window> out;
+  if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), list, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    auto* ids = reinterpret_cast<Window*>(data);
+    out.assign(ids, ids + count);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+// A capture is "flat" when every sampled pixel has the colour of the first one.
+std::optional<bool> capture_is_flat(Display* dpy, Window w) {
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(dpy, w, &attrs) || attrs.map_state != IsViewable) return std::nullopt;
+  XImage* image = XGetImage(dpy, w, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
+  if (!image) return std::nullopt;
+  const unsigned long first = XGetPixel(image, 0, 0);
+  bool flat = true;
+  for (int y = 0; y < attrs.height && flat; y += 3)
+    for (int x = 0; x < attrs.width; x += 3)
+      if (XGetPixel(image, x, y) != first) {
+        flat = false;
+        break;
+      }
+  XDestroyImage(image);
+  return flat;
+}
+
+int ignore_errors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6 || std::strcmp(argv[4], "--") != 0) {
+    std::fprintf(stderr, "usage: paint_watch <role> <settle ms> <timeout ms> -- <program> [args...]\n");
+    return 2;
+  }
+  const std::string role = argv[1];
+  const double settle_ms = std::atof(argv[2]);
+  const double timeout_ms = std::atof(argv[3]);
+
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) {
+    std::fprintf(stderr, "paint_watch: cannot open display\n");
+    return 2;
+  }
+  XSetErrorHandler(ignore_errors);
+  int damage_event = 0, damage_error = 0;
+  if (!XDamageQueryExtension(dpy, &damage_event, &damage_error)) {
+    std::fprintf(stderr, "paint_watch: no DAMAGE extension\n");
+    return 2;
+  }
+  XSelectInput(dpy, DefaultRootWindow(dpy), PropertyChangeMask);
+  std::set<Window> known;
+  for (Window w : client_list(dpy)) known.insert(w);
+  XSync(dpy, False);
+
+  g_start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    execvp(argv[5], argv + 5);
+    _exit(127);
+  }
+
+  Window target = 0;
+  std::optional<double> mapped, first_paint, last_change;
+  bool blank_after_map = false;
+  const int fd = ConnectionNumber(dpy);
+
+  auto look_at_target = [&]() {
+    if (!target) return;
+    const auto flat = capture_is_flat(dpy, target);
+    if (!flat) return;
+    const double now = since_start();
+    if (!mapped) {
+      mapped = now;
+      blank_after_map = *flat;
+    }
+    if (!*flat && !first_paint) first_paint = now;
+    if (first_paint) last_change = now;
+  };
+
+  while (since_start() < timeout_ms) {
+    if (last_change && since_start() - *last_change > settle_ms) break;
+    while (XPending(dpy)) {
+      XEvent ev;
+      XNextEvent(dpy, &ev);
+      if (ev.type == PropertyNotify && !target) {
+        for (Window w : client_list(dpy)) {
+          if (known.insert(w).second && window_role(dpy, w) == role) {
+            target = w;
+            XSelectInput(dpy, w, StructureNotifyMask);
+            XDamageCreate(dpy, w, XDamageReportNonEmpty);
+            look_at_target();
+          }
+        }
+      } else if (ev.type == damage_event + XDamageNotify) {
+        auto* d = reinterpret_cast<XDamageNotifyEvent*>(&ev);
+        XDamageSubtract(dpy, d->damage, None, None);
+        look_at_target();
+      } else if (ev.type == MapNotify && ev.xmap.window == target) {
+        look_at_target();
+      }
+    }
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, 5);
+  }
+
+  kill(-child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  if (!mapped || !first_paint) {
+    std::printf("mapped %.1f first_paint -1 content -1 blank_after_map %d\n", mapped.value_or(-1), int(blank_after_map));
+    return 1;
+  }
+  std::printf("mapped %.1f first_paint %.1f content %.1f blank_after_map %d\n", *mapped, *first_paint, *last_change,
+              int(blank_after_map));
+  return 0;
+}

@@ -1,0 +1,119 @@
+// The yardstick for the start-up and bridge benchmarks: the least GTK + WebKitGTK host
+// that shows the same dist/ over the same custom scheme, one frameless window, one view,
+// no other windows. Its bridge answers what the launcher needs to show itself (the
+// onboarding is done, every other setting absent) and nothing else; a script message
+// handler "ref" with a reply echoes its argument, for the bridge comparison.
+//
+// Usage: reference_host <dist folder> [label] (default label: main)
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string g_dist;
+
+const char* media_type(const std::string& path) {
+  auto ends = [&](const char* s) { return path.ends_with(s); };
+  if (ends(".html")) return "text/html";
+  if (ends(".js")) return "text/javascript";
+  if (ends(".css")) return "text/css";
+  if (ends(".png")) return "image/png";
+  if (ends(".json")) return "application/json";
+  return "application/octet-stream";
+}
+
+void finish(WebKitURISchemeRequest* request, std::string body, const char* type) {
+  auto* bytes = g_bytes_new(body.data(), body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  auto* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  webkit_uri_scheme_response_set_content_type(response, type);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+std::string request_body(WebKitURISchemeRequest* request) {
+  GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
+  std::string body;
+  if (!in) return body;
+  char chunk[16384];
+  gssize n;
+  while ((n = g_input_stream_read(in, chunk, sizeof chunk, nullptr, nullptr)) > 0) body.append(chunk, std::size_t(n));
+  g_object_unref(in);
+  return body;
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer) {
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  if (path == "/.ipc") {
+    const std::string body = request_body(request);
+    std::string answer = R"({"ok":true,"value":null})";
+    if (body.find("plugin:store|get") != std::string::npos) {
+      answer = body.find("\"onboarded\"") != std::string::npos ? R"({"ok":true,"value":{"present":true,"value":true}})"
+                                                               : R"({"ok":true,"value":{"present":false,"value":null}})";
+    }
+    finish(request, answer, "application/json");
+    return;
+  }
+  if (path.empty() || path == "/") path = "/index.html";
+  std::ifstream file(g_dist + path, std::ios::binary);
+  if (!file) file.open(g_dist + "/index.html", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  finish(request, bytes.str(), media_type(path));
+}
+
+gboolean echo_with_reply(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  webkit_script_message_reply_return_value(reply, value);
+  return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: reference_host <dist folder> [label]\n");
+    return 2;
+  }
+  g_dist = argv[1];
+  const std::string label = argc > 2 ? argv[2] : "main";
+  gtk_init(&argc, &argv);
+
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(context, "marlune", serve, nullptr, nullptr);
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "marlune");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
+                                                              "marlune");
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const char* core =
+      "(function(){var h=window.__MARLUNE__=window.__MARLUNE__||{};"
+      "h.label=new URLSearchParams(location.search).get('label')||'';"
+      "h.invoke=function(c,a){return fetch('/.ipc',{method:'POST',headers:{'Content-Type':'application/json'},"
+      "body:JSON.stringify({cmd:c,args:a===undefined?{}:a})}).then(function(r){return r.json()})"
+      ".then(function(e){if(e.ok)return e.value;throw e.error})};})();";
+  webkit_user_content_manager_add_script(
+      content, webkit_user_script_new(core, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                      nullptr, nullptr));
+  g_signal_connect(content, "script-message-with-reply-received::ref", G_CALLBACK(echo_with_reply), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "ref", nullptr);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_role(GTK_WINDOW(window), label.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), label == "main" ? 1280 : 1200, label == "main" ? 800 : 780);
+  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content, nullptr));
+  gtk_container_add(GTK_CONTAINER(window), view);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), ("marlune://app/index.html?label=" + label).c_str());
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}

@@ -1,0 +1,83 @@
+// What a user sees at start-up, measured from outside under Xvfb + openbox + xcompmgr:
+// exec until the window's content is painted and settled, and how long a window stays
+// blank after it is mapped. Rounds interleave the program with the least GTK + WebKitGTK
+// host of our own (bench/reference_host.cpp) showing the same dist/ over the same scheme.
+// Usage: node bench/spine/paint.mjs <build folder> [rounds]
+import { spawn } from 'node:child_process';
+import path from 'node:path';
+import { makeProfile, startDisplay } from '../../e2e/harness.mjs';
+import { saveSettings } from '../../e2e/pages.mjs';
+
+const [build, roundsArg] = process.argv.slice(2);
+const rounds = Number(roundsArg ?? 7);
+const SETTLE_MS = 1500;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const display = await startDisplay();
+
+function watch(role, command, env) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(path.join(build, 'bench/paint_watch'), [role, String(SETTLE_MS), '60000', '--', ...command], {
+      env: { ...process.env, ...display.env, ...env },
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    let out = '';
+    child.stdout.on('data', (d) => (out += d));
+    child.on('exit', () => {
+      const m = /mapped (\S+) first_paint (\S+) content (\S+) blank_after_map (\d)/.exec(out);
+      if (!m) return reject(new Error(`paint_watch printed: ${out}`));
+      const [mapped, first, content] = m.slice(1, 4).map(Number);
+      // The settle wait is not part of the figure: content is the last change seen.
+      resolve({ mapped, first, content, blankAtMap: m[4] === '1' });
+    });
+  });
+}
+
+async function ours(args, role) {
+  const profile = await makeProfile();
+  await saveSettings(profile, { onboarded: true, theme: 'light' });
+  try {
+    return await watch(role, [path.join(build, 'marlune'), ...args], profile.env);
+  } finally {
+    await profile.remove();
+  }
+}
+
+async function reference(label) {
+  const profile = await makeProfile();
+  try {
+    return await watch(label, [path.join(build, 'bench/reference_host'), path.join(build, 'dist'), label], profile.env);
+  } finally {
+    await profile.remove();
+  }
+}
+
+const rows = { launcher: [], launcherRef: [], tallix: [], tallixRef: [], mapToPaint: [], blankAtMap: 0, appBlankAtMap: 0 };
+try {
+  await ours([], 'main'); // warm the page cache for both programs' libraries
+  await reference('main');
+  for (let i = 0; i < rounds; i++) {
+    const a = await ours([], 'main');
+    const b = await reference('main');
+    const c = await ours(['--app=tallix'], 'wyr-tallix');
+    const d = await reference('wyr-tallix');
+    rows.launcher.push(a.content);
+    rows.launcherRef.push(b.content);
+    rows.tallix.push(c.content);
+    rows.tallixRef.push(d.content);
+    rows.mapToPaint.push(a.first - a.mapped);
+    if (a.blankAtMap) rows.blankAtMap++;
+    if (c.blankAtMap) rows.appBlankAtMap++;
+    console.log(
+      `round ${i + 1}: launcher ${a.content.toFixed(0)} / ref ${b.content.toFixed(0)} ms; ` +
+        `tallix ${c.content.toFixed(0)} / ref ${d.content.toFixed(0)} ms; main map->paint ${(a.first - a.mapped).toFixed(0)} ms`,
+    );
+  }
+  const ratio = (x, y) => (median(x) / median(y)).toFixed(2);
+  console.log(`exec -> launcher content: median ${median(rows.launcher).toFixed(0)} ms, reference ${median(rows.launcherRef).toFixed(0)} ms, ratio ${ratio(rows.launcher, rows.launcherRef)} (goal <= 1.1)`);
+  console.log(`--app=tallix -> content: median ${median(rows.tallix).toFixed(0)} ms, reference ${median(rows.tallixRef).toFixed(0)} ms, ratio ${ratio(rows.tallix, rows.tallixRef)} (goal <= 1.1)`);
+  console.log(`main mapped -> first painted frame: median ${median(rows.mapToPaint).toFixed(0)} ms, max ${Math.max(...rows.mapToPaint).toFixed(0)} ms (goal <= 50)`);
+  console.log(`rounds whose capture at map was one flat colour: main ${rows.blankAtMap}/${rounds}, tallix ${rows.appBlankAtMap}/${rounds}`);
+} finally {
+  await display.stop();
+}

@@ -1,0 +1,364 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { createFakeHost, type FakeHost } from './fake-host';
+
+const bridge = vi.hoisted(() => ({ host: null as FakeHost | null }));
+vi.mock('../shell/bridge', () => ({ invoke: (cmd: string, args?: Record<string, unknown>) => bridge.host!.invoke(cmd, args) }));
+
+import {
+  escapeHtml, exportToFile, htmlToMarkdown, htmlToSlides, htmlToText, newLettraDocument, newRavelleDocument,
+  sheetEvaluator, sheetToCsv, sheetToHtml, slidesToHtml, slidesToOutline, type SheetEvaluatorFactory,
+} from './exports';
+import type { DeckBody, SheetBody, SlideElement } from './model';
+
+const realEngine: SheetEvaluatorFactory = sheetEvaluator;
+
+/** A stand-in engine: knows a few formulas by their text and counts the sheets it was made for. */
+function fakeEngine(values: Record<string, string> = {}) {
+  const made: Array<Readonly<Record<string, string>>> = [];
+  const asked: string[] = [];
+  const factory: SheetEvaluatorFactory = (cells) => {
+    made.push(cells);
+    return {
+      evaluateCell: (raw) => {
+        asked.push(raw);
+        return values[raw] ?? `<${raw}>`;
+      },
+    };
+  };
+  return { factory, made, asked };
+}
+
+const sheet = (cells: Record<string, string>, cols = 6, rows = 24): SheetBody => ({
+  cols,
+  rows,
+  colWidths: Array(Math.min(cols, 100)).fill(116),
+  rowHeights: Array(Math.min(rows, 100)).fill(30),
+  cells,
+});
+
+describe('htmlToMarkdown', () => {
+  it.each([
+    ['an empty editor', '<p></p>', '\n'],
+    [
+      'a paragraph with bold, then a numbered list of paragraphs',
+      '<p>a <strong>b</strong></p><ol><li><p>x</p></li><li><p>y</p></li></ol>',
+      'a **b**\n\n1. x\n2. y\n',
+    ],
+    ['headings of three levels, empty ones too', '<h1>A</h1><h2></h2><h3>C</h3>', '# A\n\n## \n\n### C\n'],
+    ['levels 4 to 6 as paragraphs', '<h4>d</h4><h6>f</h6>', 'd\n\nf\n'],
+    ['a quote of two lines', '<blockquote><p>one<br>two</p></blockquote>', '> one\n> two\n'],
+    ['paragraphs in a quote run together', '<blockquote><p>a</p><p>b</p></blockquote>', '> ab\n'],
+    ['a code block keeps its text, markup dropped', '<pre><code class="language-js">x = &lt;b&gt; *y*</code></pre>', '```\nx = <b> *y*\n```\n'],
+    ['a bullet list', '<ul><li><p>one</p></li><li><p>two</p></li></ul>', '- one\n- two\n'],
+    ['a numbered list starting elsewhere counts from 1', '<ol start="4"><li><p>d</p></li><li><p>e</p></li></ol>', '1. d\n2. e\n'],
+    ['a nested list runs into its item', '<ul><li><p>a</p><ul><li><p>b</p></li></ul></li></ul>', '- ab\n'],
+    [
+      'a task list follows the bullet rule',
+      '<ul data-type="taskList"><li data-checked="true" data-type="taskItem"><label><input type="checkbox" checked="checked"><span></span></label><div><p>done</p></div></li></ul>',
+      '- done\n',
+    ],
+    [
+      'marks, code and links inline',
+      '<p><em>i</em> <b>b</b> <i>j</i> <code>c</code> <a target="_blank" href="https://e.com/a?b=1&amp;c=2">l</a> <a>bare</a></p>',
+      '*i* **b** *j* `c` [l](https://e.com/a?b=1&c=2) [bare]()\n',
+    ],
+    ['other marks give their text', '<p><u>u</u><s>s</s><mark>m</mark><span style="color: red">c</span></p>', 'usmc\n'],
+    ['no Markdown character is escaped', '<p>2 * 3 = _six_ # [x]</p>', '2 * 3 = _six_ # [x]\n'],
+    ['empty and blank paragraphs give nothing', '<p>a</p><p></p><p>   </p><hr><p>b</p>', 'a\n\nb\n'],
+    ['a break in a paragraph is a line feed', '<p>a<br>b</p>', 'a\nb\n'],
+    ['three line feeds fold to two', '<p>a<br><br><br><br>b</p>', 'a\n\nb\n'],
+    ['a table runs its cells together', '<table><tbody><tr><td><p>1</p></td><td><p>2</p></td></tr></tbody></table>', '12\n'],
+    ['an image gives nothing', '<img src="data:image/png;base64,AA==" alt="x"><p>t</p>', 't\n'],
+    ['comments and top-level text are dropped', '<!-- c --><p>a<!-- d --></p>loose', 'a\n'],
+  ])('%s', (_name, html, md) => {
+    expect(htmlToMarkdown(html)).toBe(md);
+  });
+
+  it('never runs what it parses', () => {
+    const seen = vi.fn();
+    (window as unknown as { seen: () => void }).seen = seen;
+    expect(htmlToMarkdown('<p>a<img src="x" onerror="seen()"></p><script>seen()</script>')).toBe('a\n\nseen()\n');
+    expect(htmlToText('<p>a<img src="x" onerror="seen()"></p>')).toBe('a\n');
+    expect(htmlToSlides('<p><img src="x" onerror="seen()">a</p>').slides).toHaveLength(1);
+    expect(seen).not.toHaveBeenCalled();
+  });
+});
+
+describe('htmlToText', () => {
+  it.each([
+    ['an empty editor', '<p></p>', '\n'],
+    ['references decoded, a break a line', '<p>a&amp;b</p><p>c<br>d</p>', 'a&b\nc\nd\n'],
+    ['every kind of break tag, any case', '<P>a<BR>b<br/>c<br />d</P>', 'a\nb\nc\nd\n'],
+    ['headings, quotes and divisions end lines', '<h1>T</h1><h6>s</h6><blockquote><p>q</p></blockquote><div>d</div>', 'T\ns\nq\n\nd\n'],
+    ['list items stand alone, without bullets', '<ul><li><p>one</p></li><li><p>two</p></li></ul>', 'one\n\ntwo\n'],
+    ['cells of a row run together', '<table><tbody><tr><td>1</td><td>2</td></tr><tr><td>3</td></tr></tbody></table>', '12\n3\n'],
+    ['nested inline markup leaves its text', '<p><strong><em>bo<u>ld</u></em></strong> <a href="x">l</a></p>', 'bold l\n'],
+    ['character references', '<p>&lt;tag&gt; &quot;q&quot; &#233;&eacute; &nbsp;x</p>', '<tag> "q" éé \u00a0x\n'],
+    ['an escaped tag stays text', '<p>&lt;script&gt;alert(1)&lt;/script&gt;</p>', '<script>alert(1)</script>\n'],
+    ['runs of line feeds fold to two', '<p>a</p><p></p><p></p><p>b</p>', 'a\n\nb\n'],
+  ])('%s', (_name, html, text) => {
+    expect(htmlToText(html)).toBe(text);
+  });
+});
+
+describe('sheetToCsv', () => {
+  it('writes the whole width, evaluates formulas and drops trailing empty rows', () => {
+    const engine = fakeEngine({ '=1+1': '2' });
+    expect(sheetToCsv(sheet({ A1: 'a,b', B2: '=1+1' }), engine.factory)).toBe('"a,b",,,,,\r\n,2,,,,\r\n');
+  });
+
+  it('evaluates with the real engine, once for the whole sheet', () => {
+    const cells: Record<string, string> = { A1: '1', A2: '=A1*2', A3: '=A2+A1', B1: '=SUM(A1:A3)', C1: '=1/0' };
+    let made = 0;
+    const counting: SheetEvaluatorFactory = (c) => {
+      made++;
+      return realEngine(c);
+    };
+    expect(sheetToCsv(sheet(cells, 3, 3), counting)).toBe('1,6,#ERR\r\n2,,\r\n3,,\r\n');
+    expect(made).toBe(1);
+    expect(sheetToCsv(sheet(cells, 3, 3))).toBe('1,6,#ERR\r\n2,,\r\n3,,\r\n');
+  });
+
+  it.each([
+    ['a double quote', 'say "hi"', '"say ""hi"""'],
+    ['a comma', 'a,b', '"a,b"'],
+    ['a line feed', 'a\nb', '"a\nb"'],
+    ['a carriage return', 'a\rb', '"a\rb"'],
+    ['nothing to quote', "it's ; fine", "it's ; fine"],
+    ['a space before the equals sign', ' =1+1', ' =1+1'],
+  ])('a cell with %s', (_name, text, field) => {
+    expect(sheetToCsv(sheet({ A1: text }, 1, 1), fakeEngine().factory)).toBe(`${field}\r\n`);
+  });
+
+  it('hands the engine every formula that starts with "=", and nothing else', () => {
+    const engine = fakeEngine({ '=A1': 'x', '= 2': '2' });
+    expect(sheetToCsv(sheet({ A1: '=A1', B1: '= 2', C1: ' =3', D1: 'x=1' }, 4, 1), engine.factory)).toBe('x,2, =3,x=1\r\n');
+    expect(engine.asked.sort()).toEqual(['= 2', '=A1']);
+    expect(engine.made).toHaveLength(1);
+  });
+
+  it.each([
+    ['no cells', sheet({})],
+    ['only empty texts', sheet({ A1: '', C9: '' })],
+    ['a formula that gives the empty text', sheet({ B2: '=""' })],
+    ['no columns', sheet({ A1: 'x' }, 0)],
+  ])('a sheet with %s gives just CR LF', (_name, body) => {
+    expect(sheetToCsv(body, fakeEngine({ '=""': '' }).factory)).toBe('\r\n');
+  });
+
+  it('keeps empty rows between filled ones', () => {
+    expect(sheetToCsv(sheet({ A1: '1', B3: '3' }, 2, 5), fakeEngine().factory)).toBe('1,\r\n,\r\n,3\r\n');
+  });
+
+  it.each([
+    ['keys beyond the grid', sheet({ A1: 'a', G1: 'g', A25: 'r', A999999999: 'far' }), 'a,,,,,\r\n'],
+    ['keys the grid does not name', sheet({ a1: 'x', A01: 'y', '1A': 'z', A0: 'w', B1: 'b' }, 2, 2), ',b\r\n'],
+    ['cell values that are not text', sheet({ A1: 5 as unknown as string, B1: 'b' }, 2, 1), ',b\r\n'],
+    ['a huge row and column count', { ...sheet({ B2: 'x' }), rows: 1e15, cols: 1e12 }, `${','.repeat(16_383)}\r\n,x${','.repeat(16_382)}\r\n`],
+    ['sizes that are not numbers', { ...sheet({ A1: 'x' }), rows: '9', cols: null }, '\r\n'],
+    ['negative and fractional sizes', { ...sheet({ A1: 'x', B1: 'y', A2: 'z' }), rows: 1.9, cols: -3 }, '\r\n'],
+    ['fractional sizes rounded down', { ...sheet({ A1: 'x', B1: 'y', A2: 'z' }), rows: 1.9, cols: 2.5 }, 'x,y\r\n'],
+    ['cells that are not a map', { ...sheet({}), cells: ['A1'] }, '\r\n'],
+  ])('a body with %s stays inside its grid', (_name, body, csv) => {
+    expect(sheetToCsv(body, fakeEngine().factory)).toBe(csv);
+  });
+
+  it.each([null, undefined, 'text', 7, []])('does not fail on the body %j', (body) => {
+    expect(sheetToCsv(body, fakeEngine().factory)).toBe('\r\n');
+  });
+});
+
+describe('sheetToHtml', () => {
+  it.each([
+    ['an empty sheet', sheet({}), 'Q1 & Q2', '<h1>Q1 &amp; Q2</h1><p></p>'],
+    ['only empty texts', sheet({ B2: '' }), 't', '<h1>t</h1><p></p>'],
+    [
+      'the used range, row 1 in bold, formulas by value',
+      sheet({ A1: 'Item', B1: 'Cost', A2: 'Tea', B2: '=2*2', B4: '<b>' }),
+      '"T" <x>',
+      '<h1>"T" &lt;x&gt;</h1><p><strong>Item  ·  Cost</strong></p><p>Tea  ·  4</p><p>  ·  </p><p>  ·  &lt;b&gt;</p>',
+    ],
+    ['a single cell away from A1', sheet({ C2: 'x' }), 't', '<h1>t</h1><p><strong>  ·    ·  </strong></p><p>  ·    ·  x</p>'],
+    ['a key with a leading zero widens the range only', sheet({ A1: 'a', B03: 'b' }), 't', '<h1>t</h1><p><strong>a  ·  </strong></p><p>  ·  </p><p>  ·  </p>'],
+    ['keys beyond the grid', sheet({ A1: 'a', A999999999: 'far', ZZZZZZZZZZZZ1: 'wide' }), 't', '<h1>t</h1><p><strong>a</strong></p>'],
+    ['a column past Z', sheet({ AA1: 'z' }, 30, 2), 't', `<h1>t</h1><p><strong>${'  ·  '.repeat(26)}z</strong></p>`],
+  ])('%s', (_name, body, title, html) => {
+    expect(sheetToHtml(body, title, fakeEngine({ '=2*2': '4' }).factory)).toBe(html);
+  });
+
+  it('evaluates the whole sheet once with the real engine', () => {
+    let made = 0;
+    const counting: SheetEvaluatorFactory = (c) => {
+      made++;
+      return realEngine(c);
+    };
+    const body = sheet({ A1: '=B1+1', B1: '=C1*2', C1: '3', A2: '=CONCAT(A1,"!")' });
+    expect(sheetToHtml(body, 'S', counting)).toBe('<h1>S</h1><p><strong>7  ·  6  ·  3</strong></p><p>7!  ·    ·  </p>');
+    expect(made).toBe(1);
+  });
+});
+
+const el = (over: Partial<SlideElement>): SlideElement => ({
+  id: 'e', type: 'text', x: 0, y: 0, w: 10, text: '', size: 24, weight: 400, color: '', align: 'left', ...over,
+});
+
+const deck = (...slides: SlideElement[][]): DeckBody => ({
+  theme: 'clean',
+  font: 'x',
+  slides: slides.map((elements, i) => ({ id: `s${i}`, bg: '#fff', elements })),
+});
+
+describe('slidesToOutline and slidesToHtml', () => {
+  const mixed = deck(
+    [el({ text: 'Title' }), el({ type: 'image', src: 'data:image/png;base64,AA==' }), el({ text: 'a\nb & <c>' })],
+    [el({ type: 'image' }), el({ type: 'shape', shape: 'rect' })],
+    [el({ text: '' }), el({ text: 'Only' })],
+  );
+
+  it('outlines every slide, one without text included', () => {
+    expect(slidesToOutline(mixed)).toBe('# Slide 1\nTitle\na\nb & <c>\n\n# Slide 2\n\n\n# Slide 3\nOnly\n');
+  });
+
+  it('gives a heading per slide, its number when it has no text', () => {
+    expect(slidesToHtml(mixed)).toBe('<h2>Title</h2><p>a<br>b &amp; &lt;c&gt;</p><h2>Slide 2</h2><h2>Only</h2>');
+  });
+
+  it.each([
+    ['no slides', { theme: 'clean', font: '', slides: [] }, '\n', ''],
+    ['slides that are not a list', { slides: 'x' }, '\n', ''],
+    ['a slide without elements', { slides: [{ id: 's' }, null] }, '# Slide 1\n\n\n# Slide 2\n\n', '<h2>Slide 1</h2><h2>Slide 2</h2>'],
+    ['texts that are not text', { slides: [{ elements: [{ text: 5 }, null, { text: 'ok' }] }] }, '# Slide 1\nok\n', '<h2>ok</h2>'],
+  ])('does not fail on a deck with %s', (_name, body, outline, html) => {
+    expect(slidesToOutline(body)).toBe(outline);
+    expect(slidesToHtml(body)).toBe(html);
+  });
+});
+
+describe('htmlToSlides', () => {
+  const title = (id: string, text: string, ink = '#16161a') => ({
+    id, type: 'text', x: 8, y: 12, w: 84, text, size: 44, weight: 700, color: ink, align: 'left',
+  });
+  const line = (id: string, y: number, text: string, ink = '#16161a') => ({
+    id, type: 'text', x: 8, y, w: 84, text, size: 24, weight: 400, color: ink, align: 'left',
+  });
+
+  it('opens a slide at each level-1 or level-2 heading, "Slide 1" for text before any', () => {
+    expect(htmlToSlides('<p>intro</p><h2>Next</h2><p>one</p>')).toEqual({
+      theme: 'clean',
+      font: '-apple-system, "Segoe UI", system-ui, sans-serif',
+      slides: [
+        { id: 'sx0', bg: '#ffffff', elements: [title('x1', 'Slide 1'), line('x2', 32, 'intro')] },
+        { id: 'sx3', bg: '#ffffff', elements: [title('x4', 'Next'), line('x5', 32, 'one')] },
+      ],
+    });
+  });
+
+  it('writes members in the order of the format', () => {
+    const [slide] = htmlToSlides('<h1>T</h1><p>b</p>').slides;
+    expect(Object.keys(slide)).toEqual(['id', 'bg', 'elements']);
+    expect(Object.keys(slide.elements[1])).toEqual(['id', 'type', 'x', 'y', 'w', 'text', 'size', 'weight', 'color', 'align']);
+  });
+
+  it.each([
+    ['an empty editor', '<p></p>', [[title('x1', 'Untitled')]]],
+    ['blank blocks only', '<p>  </p><h1> </h1><ul><li><p></p></li></ul>', [[title('x1', 'Untitled')]]],
+    ['a level-3 heading as body text', '<h1>A</h1><h3>b</h3>', [[title('x1', 'A'), line('x2', 32, 'b')]]],
+    ['trimmed texts', '<h1>  A  </h1><p>  b </p>', [[title('x1', 'A'), line('x2', 32, 'b')]]],
+    ['a list run together', '<h1>L</h1><ul><li><p>one</p></li><li><p>two</p></li></ul>', [[title('x1', 'L'), line('x2', 32, 'onetwo')]]],
+    [
+      'body positions that stop at 84',
+      '<h1>P</h1><p>1</p><p>2</p><p>3</p><p>4</p><p>5</p><p>6</p>',
+      [[title('x1', 'P'), line('x2', 32, '1'), line('x3', 48, '2'), line('x4', 64, '3'), line('x5', 80, '4'), line('x6', 84, '5'), line('x7', 84, '6')]],
+    ],
+    ['a new heading starts again at 32', '<h1>A</h1><p>1</p><p>2</p><h2>B</h2><p>3</p>', [
+      [title('x1', 'A'), line('x2', 32, '1'), line('x3', 48, '2')],
+      [title('x5', 'B'), line('x6', 32, '3')],
+    ]],
+    ['ids past 9 in base 36', '<h1>A</h1>' + '<p>p</p>'.repeat(10), [[title('x1', 'A'), ...Array.from({ length: 10 }, (_, i) => line('x' + (i + 2).toString(36), Math.min(32 + 16 * i, 84), 'p'))]]],
+  ])('%s', (_name, html, slides) => {
+    const made = htmlToSlides(html).slides;
+    expect(made.map((s) => s.elements)).toEqual(slides);
+    expect(made[0].id).toBe('sx0');
+  });
+
+  it.each([
+    ['stage', 'stage', '#0d0d12', '#f5f5f7', 'Georgia, "Times New Roman", serif'],
+    ['paper', 'paper', '#faf8f4', '#211f1c', '"Iowan Old Style", Georgia, serif'],
+    ['an unknown key, kept as given, in clean colours', 'neon', '#ffffff', '#16161a', '-apple-system, "Segoe UI", system-ui, sans-serif'],
+    ['a key from the object prototype', 'toString', '#ffffff', '#16161a', '-apple-system, "Segoe UI", system-ui, sans-serif'],
+  ])('the theme %s', (_name, key, bg, ink, font) => {
+    const made = htmlToSlides('<h1>T</h1><p>b</p>', key);
+    expect(made).toMatchObject({ theme: key, font });
+    expect(made.slides[0].bg).toBe(bg);
+    expect(made.slides[0].elements.map((e) => e.color)).toEqual([ink, ink]);
+  });
+
+  it('numbers each call from 0', () => {
+    htmlToSlides('<h1>a</h1><h1>b</h1>');
+    expect(htmlToSlides('<h1>c</h1>').slides[0]).toMatchObject({ id: 'sx0', elements: [{ id: 'x1' }] });
+  });
+});
+
+describe('escapeHtml', () => {
+  it.each([
+    ['a & b', 'a &amp; b'],
+    ['<p class="x">', '&lt;p class="x"&gt;'],
+    ['&amp;', '&amp;amp;'],
+    ["'quotes' \"stay\"", "'quotes' \"stay\""],
+  ])('%s', (text, escaped) => {
+    expect(escapeHtml(text)).toBe(escaped);
+  });
+});
+
+describe('new documents', () => {
+  it.each([
+    ['Lettra', () => newLettraDocument('Sheet', '<h1>Sheet</h1><p></p>'), 'lettra', 'document', '<h1>Sheet</h1><p></p>'],
+    ['Ravelle', () => newRavelleDocument('Deck', htmlToSlides('')), 'ravelle', 'presentation', htmlToSlides('')],
+  ])('a new %s document is unsaved and in member order', (_name, make, kind, preset, body) => {
+    const before = Date.now();
+    const doc = make();
+    expect(Object.keys(doc)).toEqual(['id', 'kind', 'preset', 'title', 'updated', 'path', 'cloud', 'body']);
+    expect(doc).toMatchObject({ kind, preset, path: null, cloud: false, body });
+    expect(doc.id).toMatch(/^d[0-9a-z]{1,7}[0-9a-z]+$/);
+    expect(doc.updated).toBeGreaterThanOrEqual(before);
+    expect(make().id).not.toBe(doc.id);
+  });
+});
+
+describe('exportToFile', () => {
+  let host: FakeHost;
+  let answer: unknown;
+  beforeEach(() => {
+    host = bridge.host = createFakeHost();
+    host.handlers.default_documents_dir = () => '/home/u/Pelmora Marlune';
+    host.handlers['plugin:dialog|save'] = () => answer;
+  });
+
+  it('writes the text where the dialog says and resolves true', async () => {
+    answer = '/home/u/out/Plan.md';
+    await expect(exportToFile('Plan', 'md', 'Markdown', '# Plan\n')).resolves.toBe(true);
+    expect(host.files.get('/home/u/out/Plan.md')).toBe('# Plan\n');
+    expect(host.calls.find(([cmd]) => cmd === 'plugin:dialog|save')![1]).toEqual({
+      defaultPath: '/home/u/Pelmora Marlune/Plan.md',
+      filters: [{ name: 'Markdown', extensions: ['md'] }],
+    });
+  });
+
+  it('a cancelled dialog writes nothing and resolves false', async () => {
+    answer = null;
+    await expect(exportToFile('Plan', 'txt', 'Text', 'x')).resolves.toBe(false);
+    expect(host.files.size).toBe(0);
+    expect(host.calls.map(([cmd]) => cmd)).not.toContain('write_text_file');
+  });
+
+  it.each([
+    ['the write', 'write_text_file', 'Permission denied (os error 13)'],
+    ['the dialog', 'plugin:dialog|save', 'dialog failed'],
+  ])('rejects with the text when %s fails', async (_name, cmd, text) => {
+    answer = '/home/u/ro/Plan.txt';
+    host.handlers[cmd] = () => {
+      throw text;
+    };
+    await expect(exportToFile('Plan', 'txt', 'Text', 'x')).rejects.toBe(text);
+  });
+});

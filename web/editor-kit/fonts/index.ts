@@ -1,0 +1,3 @@
+export * from './catalogue';
+export { loadStartupFonts, loadWebFont } from './webFonts';
+export { FontPicker, type FontPickerProps } from './FontPicker';

@@ -1,0 +1,72 @@
+// The Insert menu's entries as editor operations. Each one checks that the
+// editor has the node it inserts: the note editor shows the same menu over an
+// editor without images and tables, and there those entries do nothing.
+import { getMarkRange, type Editor } from '@tiptap/core';
+import { TextSelection } from '@tiptap/pm/state';
+
+export function insertImage(editor: Editor, dataUrl: string): boolean {
+  if (editor.isDestroyed || !editor.schema.nodes.image) return false;
+  return editor.chain().focus().setImage({ src: dataUrl }).run();
+}
+
+export function insertTable(editor: Editor): boolean {
+  if (!editor.schema.nodes.table) return false;
+  return editor.chain().focus().insertTable({ rows: 3, cols: 3, withHeaderRow: true }).run();
+}
+
+export function insertRule(editor: Editor): boolean {
+  if (!editor.schema.nodes.horizontalRule) return false;
+  return editor.chain().focus().setHorizontalRule().run();
+}
+
+/** The address of the first link in the selection, or of the link under a bare cursor. */
+export function linkAtSelection(editor: Editor): string | null {
+  const href = editor.getAttributes('link').href;
+  return typeof href === 'string' ? href : null;
+}
+
+/**
+ * Applies the answer of the link prompt: null (cancelled) does nothing, the
+ * empty text removes the link, any other text sets it as written. The link
+ * feature refuses addresses with a scheme outside its list.
+ */
+export function applyLinkAnswer(editor: Editor, answer: string | null): boolean {
+  if (answer === null) return false;
+  const type = editor.schema.marks.link;
+  if (!type) return false;
+  if (answer === '') return editor.chain().focus().unsetLink().run();
+  if (!editor.can().setLink({ href: answer })) {
+    editor.commands.focus();
+    return false;
+  }
+  return editor
+    .chain()
+    .focus()
+    .command(({ tr, state }) => {
+      // A selection inside one link grows to that whole link, so the new address replaces it everywhere.
+      const { $from, from, to } = state.selection;
+      const mark = type.isInSet($from.marks()) ?? type.isInSet($from.nodeAfter?.marks ?? []);
+      const range = mark ? getMarkRange($from, type, mark.attrs) : undefined;
+      if (range && range.from <= from && to <= range.to) tr.setSelection(TextSelection.create(tr.doc, range.from, range.to));
+      return true;
+    })
+    .setLink({ href: answer })
+    .run();
+}
+
+/** Opens the system's file chooser for one image; calls back with it as a data URL. Cancelling calls nothing. */
+export function chooseImageFile(onChosen: (dataUrl: string) => void): void {
+  const input = document.createElement('input');
+  input.type = 'file';
+  input.accept = 'image/*';
+  input.addEventListener('change', () => {
+    const file = input.files?.[0];
+    if (!file) return;
+    const reader = new FileReader();
+    reader.addEventListener('load', () => {
+      if (typeof reader.result === 'string') onChosen(reader.result);
+    });
+    reader.readAsDataURL(file);
+  });
+  input.click();
+}

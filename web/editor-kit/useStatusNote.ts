@@ -1,0 +1,13 @@
+// A one-off text shown in an editor's status line in place of the save status
+// (a failed export), until the save status next changes.
+import { useEffect, useState } from 'react';
+
+export function useStatusNote(status: string): [shown: string, note: (text: string) => void] {
+  const [note, setNote] = useState<{ text: string; over: string } | null>(null);
+  useEffect(() => setNote(null), [status]);
+  const shown = note && note.over === status ? note.text : status;
+  return [shown, (text: string) => setNote({ text, over: status })];
+}
+
+/** The status-line text for an export that could not be written. */
+export const exportFailed = (err: unknown) => `Couldn't export. ${err instanceof Error ? err.message : String(err)}`;

@@ -1,0 +1,118 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import type { Editor } from '@tiptap/core';
+import type { Document, NoteDocument } from '../documents';
+import { NoteEditor } from './NoteEditor';
+
+const writes: Document[] = [];
+const dialog = vi.hoisted(() => ({ pick: vi.fn() }));
+vi.mock('../documents', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../documents')>()),
+  saveDocument: vi.fn(async (doc: Document) => {
+    writes.push(structuredClone(doc));
+  }),
+  pickSaveTarget: dialog.pick,
+}));
+
+const noteDoc = (over: Partial<NoteDocument> = {}): NoteDocument => ({
+  id: 'd1',
+  kind: 'note',
+  preset: null,
+  title: 'Ideas',
+  updated: 1,
+  path: '/home/u/Ideas.wynote',
+  cloud: false,
+  body: '<p>one</p>',
+  ...over,
+});
+
+function open(doc: Document, onOpenDoc = vi.fn()) {
+  const view = render(<NoteEditor doc={doc} onBack={vi.fn()} onOpenDoc={onOpenDoc} />);
+  const editorOf = () => (view.container.querySelector('.ProseMirror') as unknown as { editor: Editor }).editor;
+  return { ...view, editorOf };
+}
+
+const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+beforeEach(() => {
+  writes.length = 0;
+  dialog.pick.mockReset();
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe('NoteEditor', () => {
+  it('opens an empty note as one empty paragraph under "Untitled note", with the badge', async () => {
+    const { editorOf, container } = open(noteDoc({ title: '', body: '', path: null }));
+    expect(editorOf().getHTML()).toBe('<p></p>');
+    expect(container.querySelector('.is-editor-empty')?.getAttribute('data-placeholder')).toBe('Write a note…');
+    expect((screen.getByLabelText('Title') as HTMLInputElement).value).toBe('Untitled note');
+    expect(screen.getByText('Note').className).toContain('dg-badge');
+    expect(container.querySelector('.page.note-doc')?.getAttribute('style')).toBeNull();
+    await wait(600);
+    expect(screen.getByRole('status').textContent).toBe('Not saved — choose a location');
+  });
+
+  it('drops images, tables and task lists and keeps their text', async () => {
+    const { editorOf } = open(
+      noteDoc({
+        body: '<p>a</p><img src="data:image/png;base64,AA=="><table><tbody><tr><td><p>cell</p></td></tr></tbody></table><ul data-type="taskList"><li data-type="taskItem" data-checked="true"><p>task</p></li></ul>',
+      }),
+    );
+    expect(editorOf().getHTML()).toBe('<p>a</p><p>cell</p><ul><li><p>task</p></li></ul>');
+  });
+
+  it('writes what the toolbar sets and the title, and keeps meta and preset as they are', async () => {
+    const doc = noteDoc({ body: '<p>centre me</p>' });
+    (doc as unknown as Record<string, unknown>).meta = { kept: 1 };
+    const { editorOf } = open(doc);
+    act(() => {
+      editorOf().commands.selectAll();
+    });
+    fireEvent.click(screen.getByTitle('Align centre'));
+    fireEvent.click(screen.getByTitle('Bold (Ctrl+B)'));
+    fireEvent.change(screen.getByLabelText('Title'), { target: { value: '' } });
+    await wait(600);
+    expect(writes.at(-1)).toMatchObject({
+      title: 'Untitled note',
+      body: '<p style="text-align: center"><strong>centre me</strong></p>',
+      meta: { kept: 1 },
+      preset: null,
+    });
+  });
+
+  it('"Save to…" suggests the title as a note in the save dialog', async () => {
+    dialog.pick.mockResolvedValue('/home/u/Pelmora Marlune/Plans.wynote');
+    const doc = noteDoc({ title: 'Plans', path: null });
+    open(doc);
+    await act(async () => {
+      fireEvent.click(screen.getByText('Save to…'));
+    });
+    expect(dialog.pick).toHaveBeenCalledWith('Plans', 'wynote', 'Note');
+    expect(writes.at(-1)).toMatchObject({ path: '/home/u/Pelmora Marlune/Plans.wynote', title: 'Plans' });
+    expect(screen.getByRole('status').textContent).toBe('Saved · Plans.wynote');
+  });
+
+  it.each([
+    ['Lettra (document)', { kind: 'lettra', title: 'Note', body: '<h2>Trip</h2><p>tent</p><p>stove</p>', path: null }],
+    ['Ravelle (headings → slides)', { kind: 'ravelle', title: 'Note', path: null }],
+  ])('"%s" opens a new unsaved document and leaves the note alone', async (item, expected) => {
+    const onOpenDoc = vi.fn();
+    const doc = noteDoc({ title: '', body: '<h2>Trip</h2><p>tent</p><p>stove</p>' });
+    open(doc, onOpenDoc);
+    fireEvent.change(screen.getByLabelText('Title'), { target: { value: '' } });
+    fireEvent.click(screen.getByText('Send to ▾'));
+    fireEvent.click(screen.getByText(item));
+    expect(onOpenDoc).toHaveBeenCalledTimes(1);
+    const sent = onOpenDoc.mock.calls[0][0];
+    expect(sent).toMatchObject(expected);
+    if (sent.kind === 'ravelle') {
+      expect(sent.body.slides).toHaveLength(1);
+      expect(JSON.stringify(sent.body.slides[0])).toContain('Trip');
+    }
+    expect(doc.body).toBe('<h2>Trip</h2><p>tent</p><p>stove</p>');
+  });
+});

@@ -1,0 +1,32 @@
+// The note editor bar's "Export ▾" and "Send to ▾" menus.
+import type { Editor } from '@tiptap/core';
+import { newLettraDocument, type Document } from '../documents';
+import { ExportMenu } from '../editor-kit/ExportMenu';
+import { sendToRavelleItem, textExportItems } from '../editor-kit/exportItems';
+
+export interface NoteMenusProps {
+  editor: Editor;
+  /** The title field's text. */
+  title: string;
+  onOpenDoc?: (doc: Document) => void;
+  onExportFailed: (err: unknown) => void;
+}
+
+export function NoteMenus({ editor, title, onOpenDoc, onExportFailed }: NoteMenusProps) {
+  const html = () => (editor.isDestroyed ? '' : editor.getHTML());
+  const sent = () => title || 'Note';
+  return (
+    <>
+      <ExportMenu items={textExportItems(() => title || 'note', html, onExportFailed)} />
+      {onOpenDoc && (
+        <ExportMenu
+          label="Send to ▾"
+          items={[
+            { label: 'Lettra (document)', run: () => onOpenDoc(newLettraDocument(sent(), html())) },
+            sendToRavelleItem(sent, html, onOpenDoc),
+          ]}
+        />
+      )}
+    </>
+  );
+}

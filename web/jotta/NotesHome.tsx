@@ -1,0 +1,110 @@
+// Jotta's home: the notes of the notes folder, newest first, with search, and
+// the current note in an inline editor that saves itself half a second after
+// the last change. The screen's state lives in a NotesSession.
+import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
+import {
+  defaultDocumentsDir,
+  listDirectory,
+  newDocumentId,
+  readTextFile,
+  writeTextFile,
+} from '../documents';
+import { AppMark } from '../launcher/AppMark';
+import { MagnifierIcon } from '../launcher/icons';
+import type { ThemedProps } from '../shell/surfaces';
+import { InlineNoteEditor } from './InlineNoteEditor';
+import { NoteList } from './NoteList';
+import { searchNotes } from './notes';
+import { NotesSession, type NotesServices } from './session';
+import './NotesHome.css';
+
+export const defaultNotesServices = (): NotesServices => ({
+  defaultDocumentsDir,
+  listDirectory,
+  readTextFile,
+  writeTextFile,
+  newId: newDocumentId,
+  now: () => Date.now(),
+  confirm: (text) => window.confirm(text),
+});
+
+export interface NotesHomeProps extends ThemedProps {
+  /** Where the screen reads and writes; the host's commands unless given. */
+  services?: NotesServices;
+}
+
+export function NotesHome({ theme, onSetTheme, services }: NotesHomeProps) {
+  const [session] = useState(() => new NotesSession(services ?? defaultNotesServices()));
+  const state = useSyncExternalStore(session.subscribe, session.getState);
+
+  useEffect(() => {
+    void session.open();
+  }, [session]);
+
+  const shown = useMemo(() => searchNotes(state.notes, state.search), [state.notes, state.search]);
+  // Ages are worked out when the list is drawn; nothing redraws them on a timer.
+  const now = Date.now();
+  const current = state.current;
+  const emptyText = state.search !== '' ? 'No notes match your search.' : 'No notes yet. Create one with + New note.';
+
+  return (
+    <div className="nw-shell">
+      <header className="topbar">
+        <span className="nw-brand">
+          <AppMark app="jotta" size={22} />
+          Jotta
+        </span>
+        <span className="spacer" />
+        <span className="ed-status" role="status">
+          {state.status}
+        </span>
+        <button
+          type="button"
+          className="icon-btn"
+          title="Toggle theme"
+          aria-label="Toggle theme"
+          onClick={() => onSetTheme(theme === 'dark' ? 'light' : 'dark')}
+        >
+          ◐
+        </button>
+      </header>
+      <div className="nw-body">
+        <aside className="nw-side">
+          <div className="nw-side-head">
+            <button type="button" className="btn sm" onClick={() => void session.createNote()}>
+              + New note
+            </button>
+          </div>
+          <label className="search nw-search">
+            <MagnifierIcon size={14} />
+            <input
+              type="text"
+              placeholder="Search notes"
+              aria-label="Search notes"
+              value={state.search}
+              onChange={(event) => session.setSearch(event.target.value)}
+            />
+          </label>
+          <NoteList
+            notes={shown}
+            currentPath={current?.path ?? null}
+            emptyText={state.loaded ? emptyText : null}
+            now={now}
+            onSelect={(path) => void session.select(path)}
+          />
+        </aside>
+        <main className="nw-main">
+          {current ? (
+            <InlineNoteEditor session={session} note={current} />
+          ) : (
+            <div className="nw-blank">
+              <AppMark app="jotta" size={64} />
+              <h2>Pick a note or make a new one.</h2>
+              <p>Notes auto-save as soon as you type — no Save button to chase.</p>
+            </div>
+          )}
+        </main>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,109 @@
+// The presentation editor's working state: the deck, the current slide, the
+// selection and the presenter, held in a ref that every edit reads and writes
+// at once (so several pointer moves between two drawings build on each other),
+// and mirrored into React state for drawing. The save cycle writes the deck of
+// the ref as it stands when the save runs.
+import { useMemo, useRef, useState } from 'react';
+import {
+  DocumentKinds,
+  exportToFile,
+  newLettraDocument,
+  pickImageDataUrl,
+  slidesToHtml,
+  slidesToOutline,
+  type DeckBody,
+  type Document,
+  type RavelleDocument,
+} from '../documents';
+import { useSaveCycle } from '../editor-kit/useSaveCycle';
+import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';
+import {
+  createSlidesOperations,
+  createStageOperations,
+  selectedElement,
+  type SlidesActions,
+  type SlidesHost,
+  type SlidesState,
+} from './actions';
+import { openDeck, presetLabel, themeAccent } from './deck';
+
+export const UNTITLED_PRESENTATION = DocumentKinds.ravelle.emptyTitle;
+
+/** Leaves a text box being retyped, so its text is reported before whatever comes next. */
+function blurEditingField() {
+  const active = document.activeElement;
+  if (active instanceof HTMLElement && active.classList.contains('sl-el-edit')) active.blur();
+}
+
+export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpenDoc?: (doc: Document) => void) {
+  const stateRef = useRef<SlidesState | null>(null);
+  if (stateRef.current === null) {
+    stateRef.current = { deck: openDeck(doc.body), current: 0, selected: null, presenting: null, notesShown: true };
+  }
+  const [state, setState] = useState<SlidesState>(stateRef.current);
+  const leaving = useRef(false);
+
+  const { cycle, status, title, setTitle } = useSaveCycle({
+    doc,
+    untitledTitle: UNTITLED_PRESENTATION,
+    extension: DocumentKinds.ravelle.extension,
+    noun: DocumentKinds.ravelle.noun,
+    watchTitleWithoutPath: false,
+    initialTitle: typeof doc.title === 'string' && doc.title ? doc.title : UNTITLED_PRESENTATION,
+    snapshot: () => ({ body: stateRef.current!.deck }),
+  });
+  const [shownStatus, noteStatus] = useStatusNote(status);
+  const titleRef = useRef(title);
+  titleRef.current = title;
+  const latest = useRef({ cycle, onBack, onOpenDoc, noteStatus });
+  latest.current = { cycle, onBack, onOpenDoc, noteStatus };
+
+  const { operations, stage } = useMemo(() => {
+    const set = (patch: Partial<SlidesState>) => {
+      stateRef.current = { ...stateRef.current!, ...patch };
+      setState(stateRef.current);
+    };
+    const host: SlidesHost = {
+      get: () => stateRef.current!,
+      set,
+      edit: (deck: DeckBody, patch: Partial<SlidesState> = {}) => {
+        set({ ...patch, deck });
+        latest.current.cycle.scheduleSave();
+      },
+      title: () => titleRef.current,
+      back: () => {
+        if (leaving.current) return;
+        leaving.current = true;
+        blurEditingField();
+        void latest.current.cycle.back(latest.current.onBack);
+      },
+      saveAs: () => {
+        blurEditingField();
+        void latest.current.cycle.saveAs();
+      },
+      cloudSync: () => latest.current.cycle.cloudSync(),
+      pickImage: pickImageDataUrl,
+      exportOutline: (name, deck) => exportToFile(name, 'txt', 'Text', slidesToOutline(deck)),
+      exportFailed: (err) => latest.current.noteStatus(exportFailed(err)),
+      sendToLettra: onOpenDoc
+        ? (name, deck) => latest.current.onOpenDoc?.(newLettraDocument(name, slidesToHtml(deck)))
+        : undefined,
+    };
+    return { operations: createSlidesOperations(host), stage: createStageOperations(host) };
+    // One record for the editor's life: its members read everything through refs.
+  }, []);
+
+  const selectedEl = selectedElement(state);
+  const actions: SlidesActions = useMemo(() => ({ ...operations, selectedEl }), [operations, selectedEl]);
+
+  return {
+    state,
+    actions,
+    stage,
+    status: shownStatus,
+    title,
+    setTitle,
+    presetLabel: presetLabel(doc.preset),
+    themeAccent: themeAccent(state.deck.theme),
+  };
+}
