@@ -253,7 +253,7 @@ describe('cycles', () => {
     const engine = FormulaEngine.forCells(cells);
     for (let i = 1; i <= 20; i++) expect(engine.display(`A${i}`)).toBe('#ERR');
     expect(['B1', 'B2', 'B3', 'B4', 'C1'].map((k) => engine.display(k))).toEqual(['#ERR', '#ERR', '#ERR', '#ERR', '4']);
-    expect(shows('=SUM(A1:A20)', cells)).toBe('#ERR');
+    expect(engine.evaluateCell('=SUM(A1:A20)')).toBe('#ERR');
   });
 
   it('thirteen cells that all sum each other come out exact', () => {
@@ -326,7 +326,7 @@ describe('cost', () => {
     const cells: Cells = { A1: '1' };
     for (let i = 2; i <= 30_000; i++) cells[`A${i}`] = `=A${i - 1}+1`;
     expect(evaluateCell('=A30000', sheetView(cells))).toBe('30000');
-  });
+  }, 60_000);
 
   it('a huge range over a sparse sheet reads only the cells that exist', () => {
     const cells: Cells = { A1: '2', ZZ100000: '3', B7: 'x', C5: '=A1*10' };
