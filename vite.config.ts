@@ -1,6 +1,7 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
+import { availableParallelism } from 'node:os';
 
 const webRoot = fileURLToPath(new URL('./web', import.meta.url));
 
@@ -32,5 +33,14 @@ export default defineConfig({
     root: fileURLToPath(new URL('.', import.meta.url)),
     include: ['web/**/*.test.ts', 'web/**/*.test.tsx'],
     environment: 'jsdom',
+    // Tests wait for states, not for time; these bounds only catch a hung test.
+    // On a loaded machine an editor test in jsdom takes seconds, so they are far
+    // above what any test needs. Worker threads, fewer than the CPUs, start within
+    // the pool's fixed start-up bound even when every CPU is busy; forked workers
+    // did not at a load of 30 on 8 CPUs.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
+    pool: 'threads',
+    maxWorkers: Math.max(1, Math.floor(availableParallelism() / 2)),
   },
 });

@@ -12,3 +12,4 @@ if [[ -z "${MARLUNE_TEST_BUILD_DIR:-}" ]]; then
 fi
 cd "$root"
 node bench/spine/bridge.mjs "$build/marlune" "${MARLUNE_BENCH_CALLS:-2000}"
+node bench/spine/bridge_large.mjs "$build/marlune" "${MARLUNE_BENCH_LARGE_MB:-100}" 3

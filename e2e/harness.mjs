@@ -42,11 +42,16 @@
  *
  *   Test builds only: MARLUNE_TEST_TASK_DELAY_MS in `env` holds every task command
  *   that long before it runs, so a test can keep one in flight.
+ *   Every page loads web fonts as it starts: startApp and launchApp start a loopback
+ *   font service stand-in (fontService.mjs; Session.fonts / AppProcess.fonts, its
+ *   request log) and hand it to the program as MARLUNE_TEST_WEB_FONT_SERVICE_URL,
+ *   unless `env` names one.
  *
  *   waitFor(check, { timeout = 30000, interval = 100, message }) -> the first truthy value
  *   Timeouts are generous: tests run in parallel and under load.
  */
 import { spawn, execFile } from 'node:child_process';
+import { startFontService } from './fontService.mjs';
 import { mkdtemp, mkdir, rm, writeFile } from 'node:fs/promises';
 import net from 'node:net';
 import os from 'node:os';
@@ -309,15 +314,19 @@ export async function launchApp({ args = [], env = {}, display, profile } = {}) 
   const ownProfile = profile ? null : await makeProfile();
   display ??= ownDisplay;
   profile ??= ownProfile;
-  const proc = startChild(BIN, args, { ...display.env, ...profile.env, ...env });
+  const fonts = env.MARLUNE_TEST_WEB_FONT_SERVICE_URL ? null : await startFontService();
+  const fontEnv = fonts ? { MARLUNE_TEST_WEB_FONT_SERVICE_URL: fonts.url } : {};
+  const proc = startChild(BIN, args, { ...display.env, ...profile.env, ...fontEnv, ...env });
   return {
     ...proc,
     display,
     profile,
+    fonts,
     x: x11(display.env),
     stop: () =>
       cleanUp([
         () => killGroup(proc),
+        async () => fonts && (await fonts.stop()),
         async () => ownProfile && (await ownProfile.remove()),
         async () => ownDisplay && (await ownDisplay.stop()),
       ]),
@@ -340,7 +349,13 @@ export async function startApp({ args = [], env = {}, display, profile } = {}) {
       profile = await makeProfile();
       cleanups.push(() => profile.remove());
     }
-    const appEnv = { ...display.env, ...profile.env, ...env };
+    let fonts = null;
+    if (!env.MARLUNE_TEST_WEB_FONT_SERVICE_URL) {
+      fonts = await startFontService();
+      cleanups.push(() => fonts.stop());
+    }
+    const fontEnv = fonts ? { MARLUNE_TEST_WEB_FONT_SERVICE_URL: fonts.url } : {};
+    const appEnv = { ...display.env, ...profile.env, ...fontEnv, ...env };
     const port = await freePort();
     const driverProc = startChild('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], appEnv);
     cleanups.push(() => killGroup(driverProc));
@@ -365,6 +380,7 @@ export async function startApp({ args = [], env = {}, display, profile } = {}) {
       display,
       profile,
       env: appEnv,
+      fonts,
       driver,
       sid,
       x: x11(display.env),

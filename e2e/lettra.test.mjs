@@ -105,7 +105,8 @@ describe('Lettra documents', () => {
     await typeInEditor(app, ` more${ENTER}## Next`);
     const body = '<h1>Plan</h1><p>Start more</p><h2>Next</h2>';
     await waitFor(async () => (await readDoc(file)).body === body, { timeout: 15_000, message: 'the typed body on disk' });
-    assert.equal(await status(app), 'Saved · Plan.wydoc');
+    // The status follows the recents update, a moment after the body reached the disk.
+    await waitFor(async () => (await status(app)) === 'Saved · Plan.wydoc', { message: 'the saved status' });
   });
 
   it('finishes a pending save at once when the host asks the page', async () => {

@@ -131,3 +131,38 @@ describe('killing the program while it writes its settings', () => {
     assert.equal(answer.value.value[0], stored.recents[0]);
   });
 });
+
+describe('a signal ends the program through its exit path', () => {
+  let display;
+  before(async () => {
+    display = await startDisplay({ compositor: false });
+  });
+  after(async () => {
+    await display?.stop();
+  });
+
+  for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+    it(`${signal}: the pages' pending saves run, then the store is written`, async () => {
+      const profile = await makeProfile();
+      const app = await startApp({ display, profile });
+      try {
+        await app.switchTo('main', { timeout: 60_000 });
+        const flushed = `${profile.home}/flushed.txt`;
+        // A page with a save still waiting: the exit path must ask it to finish.
+        await app.execute((file) => {
+          window.__MARLUNE__.flushSaves = () => window.__marlune.invoke('write_text_file', { path: file, contents: 'saved' });
+        }, flushed);
+        assert.deepEqual(await app.invoke('plugin:store|set', { key: 'theme', value: signal }), { value: null });
+        const pid = await appPid(profile);
+        assert.ok(pid, 'the program is running');
+        process.kill(pid, signal);
+        await waitFor(async () => (await appPid(profile)) === null, { timeout: 60_000, message: 'the program to end' });
+        assert.equal((await readSettings(profile))?.theme, signal);
+        assert.equal(await readFile(flushed, 'utf8'), 'saved');
+      } finally {
+        await app.stop();
+        await profile.remove();
+      }
+    });
+  }
+});

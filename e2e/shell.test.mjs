@@ -4,7 +4,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeProfile, startApp, startDisplay, waitFor } from './harness.mjs';
-import { mainWindow, saveSettings, tabStrip as strip, waitForStrip } from './pages.mjs';
+import { mainWindow, readSettings, saveSettings, tabStrip as strip, waitForStrip } from './pages.mjs';
 
 /** Real key presses through the X server into the focused main window. */
 async function press(app, combo) {
@@ -102,6 +102,21 @@ describe('the launcher window shell', () => {
     await app.x.run('xdotool', 'mousemove', '--sync', String(point.x), String(point.y));
     await app.x.run('xdotool', 'click', '2');
     await waitForStrip(app, ['Home', 'Jotta*']);
+  });
+
+  it('a tab close button reached by focus shows, and the palette gives the focus back when it closes', async () => {
+    await waitForStrip(app, ['Home', 'Jotta*']);
+    await app.execute(() => document.querySelector('.tab .tab-close').focus());
+    await waitFor(() => app.execute(() => getComputedStyle(document.querySelector('.tab .tab-close')).opacity === '1'), {
+      message: 'the focused close button shown',
+    });
+    const focused = () => app.execute(() => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.tagName);
+    assert.equal(await focused(), 'Close Home');
+    await press(app, 'ctrl+k');
+    await waitFor(async () => (await focused()) === 'Search files or commands', { message: 'the palette search focused' });
+    await press(app, 'Escape');
+    await waitFor(async () => (await focused()) === 'Close Home', { message: 'the focus back on the close button' });
+    assert.equal(await app.execute(() => !!document.querySelector('.cp-overlay')), false);
   });
 
   it('a press on the top edge resizes the window', async () => {
@@ -207,7 +222,7 @@ describe('the theme across a restart', () => {
     }));
     assert.deepEqual(now, { dark: true, same: true, body: 'rgb(11, 11, 14)' });
     // The store writes shortly after the last change.
-    await new Promise((r) => setTimeout(r, 600));
+    await waitFor(async () => (await readSettings(profile))?.theme === 'dark', { message: 'the theme in settings.json' });
     await app.stop();
 
     app = await launcher(display, profile);

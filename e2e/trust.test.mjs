@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
+import { chmod, mkdir, readFile, symlink, writeFile } from 'node:fs/promises';
 import { makeProfile, startApp, waitFor } from './harness.mjs';
 
 describe('our own origin only', () => {
@@ -38,8 +38,9 @@ describe('our own origin only', () => {
     server?.close();
   });
 
-  for (const target of ['http://127.0.0.1:PORT/away.html', 'file:///etc/hostname', 'data:text/html,<p>x</p>']) {
-    it(`refuses a main-frame navigation to ${target.split(':')[0]}`, async () => {
+  for (const target of ['http://127.0.0.1:PORT/away.html', 'file:///etc/hostname', 'data:text/html,<p>x</p>',
+    'about:blank', 'marlune://app/.ipc']) {
+    it(`refuses a main-frame navigation to ${target.replace(/^(\w+):.*?([^/]*)$/, '$1 $2')}`, async () => {
       const url = target.replace('PORT', server.address().port);
       await app.switchTo('wyr-lettra');
       const before = await app.execute(() => location.href);
@@ -54,6 +55,18 @@ describe('our own origin only', () => {
       assert.ok(!requests.some((r) => r.startsWith('/away')));
     });
   }
+
+  it('takes a window that loaded something else back to its own page', async () => {
+    // about:srcdoc passes the navigation rule for the sake of srcdoc frames.
+    await app.switchTo('wyr-lettra');
+    const before = await app.execute(() => location.href);
+    await app.execute(() => {
+      location.href = 'about:srcdoc';
+    });
+    await waitFor(async () => (await app.execute(() => location.href)) === before &&
+      (await app.execute(() => !!document.querySelector('#root')?.children.length)), { message: 'the page back' });
+    assert.deepEqual(await app.invoke('plugin:window|is_visible'), { value: false });
+  });
 
   it('loads no frame from another origin', async () => {
     await app.switchTo('wyr-lettra');
@@ -90,6 +103,56 @@ describe('our own origin only', () => {
     for (const outcome of report.all) assert.doesNotMatch(outcome, /"ok":true/);
     assert.equal(existsSync(target), false);
   });
+
+  // Every kind of child frame, whatever the fetch mode: only our own top frame reaches a
+  // command. The frames run their own fetch, not the page's binding.
+  const frameKinds = {
+    'a sandboxed srcdoc frame': (script) => {
+      const f = document.createElement('iframe');
+      f.sandbox = 'allow-scripts';
+      f.srcdoc = `<script>${script}<\/script>`;
+      document.body.appendChild(f);
+    },
+    'a srcdoc frame': (script) => {
+      const f = document.createElement('iframe');
+      f.srcdoc = `<script>${script}<\/script>`;
+      document.body.appendChild(f);
+    },
+    'an about:blank frame': (script) => {
+      const f = document.createElement('iframe');
+      document.body.appendChild(f);
+      f.contentWindow.eval(script);
+    },
+  };
+  for (const [kind, make] of Object.entries(frameKinds)) {
+    it(`runs no command for ${kind}`, async () => {
+      const victim = path.join(app.profile.documents, `victim-${kind.replace(/\W+/g, '-')}.txt`);
+      await writeFile(victim, 'keep me');
+      await app.switchTo('main');
+      const report = await app.executeAsync((victim, makeSource, done) => {
+        const body = JSON.stringify({ cmd: 'delete_file', args: { path: victim } });
+        const script = `
+          const body = ${JSON.stringify(body)};
+          const tries = [{ mode: 'no-cors' }, { mode: 'no-cors', headers: { 'Content-Type': 'text/plain' } },
+            { headers: { 'Content-Type': 'application/json' } }, { mode: 'same-origin' }];
+          Promise.allSettled(tries.map((t) => fetch('marlune://app/.ipc', Object.assign({ method: 'POST', body }, t))
+            .then((r) => r.type === 'opaque' ? 'opaque' : r.text())))
+            .then((all) => parent.postMessage({ probe: 'frame', all: all.map((a) => a.status + ':' + (a.value ?? String(a.reason))) }, '*'));`;
+        window.addEventListener('message', function on(e) {
+          if (e.data && e.data.probe === 'frame') {
+            window.removeEventListener('message', on);
+            done(e.data);
+          }
+        });
+        (0, eval)(`(${makeSource})`)(script);
+      }, victim, make.toString());
+      assert.equal(report.all.length, 4);
+      for (const outcome of report.all) assert.doesNotMatch(outcome, /"ok":true/);
+      // The top frame's own call still works, and the file was never touched.
+      assert.deepEqual(await app.invoke('file_exists', { path: victim }), { value: true });
+      assert.equal(await readFile(victim, 'utf8'), 'keep me');
+    });
+  }
 
   it('refuses framework keys the grant does not admit, byte for byte', async () => {
     await app.switchTo('main');
@@ -276,5 +339,19 @@ describe('the page-wide link rule', () => {
     await new Promise((r) => setTimeout(r, 1500));
     assert.equal(existsSync(opened) ? await readFile(opened, 'utf8') : '', before);
     assert.equal(await app.execute(() => window.__stillHere), true);
+  });
+
+  it('opens a very long address and refuses a path it cannot look at', async () => {
+    // A crafted document's link: a recursive matcher overflowed the stack on it.
+    const long = `https://example.org/${'a'.repeat(60_000)}`;
+    assert.deepEqual(await app.invoke('plugin:shell|open', { path: long }), { value: null });
+    await waitFor(async () => existsSync(opened) && (await readFile(opened, 'utf8')).includes(long), {
+      message: 'the long address at the default handler',
+    });
+    const loop = path.join(profile.root, 'loop');
+    await symlink(loop, loop);
+    for (const target of [path.join(loop, 'x'), `/${'n'.repeat(300)}/x`]) {
+      assert.deepEqual(await app.invoke('plugin:shell|open', { path: target }), { error: `Not allowed to open path ${target}` });
+    }
   });
 });

@@ -32,4 +32,9 @@ class CommandResult {
 // "sequence", "map", ...): the wording every argument check of the bridge shares.
 std::string json_value_kind(const Json& value);
 
+// The JSON text of `value`, never throwing: a byte that is not UTF-8 inside a string
+// (a file name, an environment value) becomes U+FFFD instead of ending the program
+// in a WebKit callback or on a watcher thread.
+std::string json_text(const Json& value);
+
 }  // namespace marlune

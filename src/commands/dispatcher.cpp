@@ -5,6 +5,7 @@
 #include "commands/listing.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string_view>
 
@@ -65,12 +66,15 @@ class Args {
 enum class Runs { Inline, Task };
 
 using Body = CommandResult (*)(const CommandBodies&, const Args&, const Caller&);
+// A body that answers later through the reply, without holding the thread it started on.
+using DeferredBody = void (*)(const CommandBodies&, const Args&, const Caller&, const Reply&);
 
 struct Command {
   std::string_view name;
   Runs runs;
   std::string_view first_key;  // empty when the command takes no JSON argument
   Body body;
+  DeferredBody deferred = nullptr;  // instead of `body`
 };
 
 CommandResult unavailable(std::string_view name) {
@@ -81,6 +85,12 @@ template <typename F, typename... A>
 CommandResult call(const F& f, std::string_view name, A&&... args) {
   if (!f) return unavailable(name);
   return f(std::forward<A>(args)...);
+}
+
+template <typename F, typename... A>
+void call_deferred(const F& f, std::string_view name, const Reply& reply, A&&... args) {
+  if (!f) return reply(unavailable(name));
+  f(std::forward<A>(args)..., reply);
 }
 
 // Inputs are taken in the order listed; the first that fails answers for the request.
@@ -133,18 +143,18 @@ constexpr std::array<Command, 17> kCommands = {{
      [](const CommandBodies& b, const Args&, const Caller& c) {
        return call(b.start_link_callback, "start_link_callback", c);
      }},
-    {"pick_image_data_url", Runs::Task, "",
-     [](const CommandBodies& b, const Args&, const Caller& c) {
-       return call(b.pick_image_data_url, "pick_image_data_url", c);
+    {"pick_image_data_url", Runs::Task, "", nullptr,
+     [](const CommandBodies& b, const Args&, const Caller& c, const Reply& r) {
+       call_deferred(b.pick_image_data_url, "pick_image_data_url", r, c);
      }},
-    {"pick_save_destination", Runs::Task, "suggested",
-     [](const CommandBodies& b, const Args& a, const Caller& c) {
+    {"pick_save_destination", Runs::Task, "suggested", nullptr,
+     [](const CommandBodies& b, const Args& a, const Caller& c, const Reply& r) {
        auto suggested = a.text("suggested");
-       return call(b.pick_save_destination, "pick_save_destination", c, suggested);
+       call_deferred(b.pick_save_destination, "pick_save_destination", r, c, suggested);
      }},
-    {"pick_open_files", Runs::Task, "",
-     [](const CommandBodies& b, const Args&, const Caller& c) {
-       return call(b.pick_open_files, "pick_open_files", c);
+    {"pick_open_files", Runs::Task, "", nullptr,
+     [](const CommandBodies& b, const Args&, const Caller& c, const Reply& r) {
+       call_deferred(b.pick_open_files, "pick_open_files", r, c);
      }},
 }};
 
@@ -154,12 +164,33 @@ const Command* find_command(std::string_view name) {
   return nullptr;
 }
 
-CommandResult run_body(const Command& command, const CommandBodies& bodies, const CommandRequest& request) {
+CommandResult failure_of_current_exception() {
   try {
-    Args args(request, command.first_key);
-    return command.body(bodies, args, Caller{request.window_label});
+    throw;
   } catch (const ArgumentError& e) {
     return CommandResult::fail(e.text);
+  } catch (const std::exception& e) {
+    // A body that throws (out of memory, a file-system error) fails its own call only.
+    return CommandResult::fail(e.what());
+  } catch (...) {
+    return CommandResult::fail(kUnknownFailure);
+  }
+}
+
+// Runs the body and answers exactly once, whatever it throws and wherever it answers.
+void run_body(const Command& command, const CommandBodies& bodies, const CommandRequest& request, Reply reply) {
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  Reply once = [answered, reply = std::move(reply)](CommandResult result) {
+    if (!answered->exchange(true)) reply(std::move(result));
+  };
+  try {
+    Args args(request, command.first_key);
+    if (command.deferred)
+      command.deferred(bodies, args, Caller{request.window_label}, once);
+    else
+      once(command.body(bodies, args, Caller{request.window_label}));
+  } catch (...) {
+    once(failure_of_current_exception());
   }
 }
 
@@ -174,13 +205,13 @@ bool Dispatcher::dispatch(CommandRequest request, Reply reply) const {
   const Command* command = find_command(request.name);
   if (!command) return false;
   if (command->runs == Runs::Inline) {
-    reply(run_body(*command, bodies_, request));
+    run_body(*command, bodies_, request, std::move(reply));
     return true;
   }
   // The task owns the whole request; the dispatcher keeps nothing of it.
   auto owned = std::make_shared<CommandRequest>(std::move(request));
-  run_task_([command, bodies = &bodies_, owned, reply = std::move(reply)] {
-    reply(run_body(*command, *bodies, *owned));
+  run_task_([command, bodies = &bodies_, owned, reply = std::move(reply)]() mutable {
+    run_body(*command, *bodies, *owned, std::move(reply));
   });
   return true;
 }

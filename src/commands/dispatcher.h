@@ -38,9 +38,11 @@ struct CommandBodies {
   std::function<CommandResult(const std::string& jwt, const std::string& user_id, const std::string& path)>
       cloud_upload_file;
   std::function<CommandResult(const Caller&)> start_link_callback;
-  std::function<CommandResult(const Caller&)> pick_image_data_url;
-  std::function<CommandResult(const Caller&, const std::string& suggested)> pick_save_destination;
-  std::function<CommandResult(const Caller&)> pick_open_files;
+  // The pickers wait for a person: each starts its dialog and answers through `reply`
+  // once the user has chosen, holding no worker meanwhile.
+  std::function<void(const Caller&, Reply reply)> pick_image_data_url;
+  std::function<void(const Caller&, const std::string& suggested, Reply reply)> pick_save_destination;
+  std::function<void(const Caller&, Reply reply)> pick_open_files;
 };
 
 // Starts `task` on the worker pool and returns at once.
@@ -60,6 +62,9 @@ class Dispatcher {
   CommandBodies bodies_;
   TaskRunner run_task_;
 };
+
+// The error text of a call that failed with something other than an exception.
+inline constexpr const char* kUnknownFailure = "the command failed with an unknown error";
 
 // The text the bridge answers for a name outside the table.
 std::string command_not_found(std::string_view name);

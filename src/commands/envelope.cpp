@@ -84,11 +84,15 @@ std::optional<BridgeRequest> parse_bridge_request(std::string_view body) {
 
 std::string envelope_text(const CommandResult& result) {
   std::string out;
+  // A long text answer is written into one buffer of about its size: growing the
+  // buffer on the way would hold two copies at once.
+  const Json& value = result.value();
+  if (result.is_ok() && value.is_string()) out.reserve(value.get_ref<const std::string&>().size() + 64);
   if (result.is_ok()) {
-    out = "{\"ok\":true,\"value\":";
+    out += "{\"ok\":true,\"value\":";
     serialise(out, result.value());
   } else {
-    out = "{\"ok\":false,\"error\":";
+    out += "{\"ok\":false,\"error\":";
     serialise(out, Json(result.error()));
   }
   out += '}';

@@ -3,11 +3,14 @@
 #include "commands/os_error.h"
 #include "commands/text.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -83,6 +86,33 @@ void sync_folder(const std::string& folder) {
   ::close(fd);
 }
 
+bool is_temp_of(std::string_view name, std::string_view stem) {
+  constexpr std::size_t kHex = 16;
+  if (name.size() != stem.size() + kHex + 4 || !name.starts_with(stem) || !name.ends_with(".tmp")) return false;
+  for (char c : name.substr(stem.size(), kHex))
+    if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Removes the temporary files of one target that no writer holds: what a killed
+// write left behind. A live writer holds an flock on its temporary file for as
+// long as it writes, and the kernel drops that lock when the writer dies.
+void remove_stale_temps(const std::string& folder, std::string_view stem) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  const int dir_fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!is_temp_of(entry->d_name, stem)) continue;
+    const int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      (void)::unlinkat(dir_fd, entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
 // Writes a temporary file next to `target`, flushes it to disk and renames it over
 // the target, so that a crash at any moment leaves either the old or the new file
 // whole. The temporary name starts with "." so that listings never show it.
@@ -94,13 +124,24 @@ CommandResult replace_atomically(const std::string& target, const std::string& c
   if (base.empty()) return write_in_place(target, contents);  // "dir/": the system's own error
 
   // Keep the temporary name within the 255-byte limit of a file name.
-  const std::string stem = prefix + "." + base.substr(0, 200) + ".";
+  const std::string stem_name = "." + base.substr(0, 200) + ".";
+  const std::string stem = prefix + stem_name;
+  remove_stale_temps(prefix, stem_name);
   std::string temp;
   int raw = -1;
   for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
     temp = stem + temp_suffix() + ".tmp";
     raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (raw < 0 && errno != EEXIST) break;
+    if (raw < 0) continue;
+    // Held until the file is closed, so no other write takes it for a stale one. A
+    // sweep may have removed the name between the open and the lock: take another.
+    struct stat st {};
+    if (::flock(raw, LOCK_EX) != 0 || ::fstat(raw, &st) != 0 || st.st_nlink == 0) {
+      ::close(raw);
+      raw = -1;
+      errno = EEXIST;
+    }
   }
   if (raw < 0) {
     const int e = errno;
@@ -136,15 +177,34 @@ CommandResult replace_atomically(const std::string& target, const std::string& c
 
 }  // namespace
 
+std::variant<int, std::string> open_regular_file(const std::string& path) {
+  if (has_nul(path)) return std::string(kNulInPathError);
+  // Non-blocking, so that opening a pipe does not wait for a writer to appear.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return os_error_text(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return os_error_text(e);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return S_ISDIR(st.st_mode) ? os_error_text(EISDIR) : std::string(kNotRegularFileError);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 CommandResult read_text_file(const std::string& path) {
-  if (has_nul(path)) return CommandResult::fail(kNulInPathError);
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) return fail_os(errno);
+  auto opened = open_regular_file(path);
+  if (auto* error = std::get_if<std::string>(&opened)) return CommandResult::fail(*error);
+  Fd fd(std::get<int>(opened));
 
   // One spare byte past the known size lets the read that sees the end fit.
   std::size_t capacity = 64 * 1024;
   struct stat st;
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode))
+  if (::fstat(fd.get(), &st) == 0)
     capacity = std::max<std::size_t>(std::size_t(st.st_size) + 1, 4096);
   std::string data(capacity, '\0');
   std::size_t length = 0;

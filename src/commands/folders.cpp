@@ -1,5 +1,7 @@
 #include "commands/folders.h"
 
+#include "commands/text.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +113,10 @@ struct Folders {
   std::string resolved_home() const { return is_folder(home) ? home : std::string(); }
 };
 
+// Answered paths are texts the page can hold: a byte that is not UTF-8 becomes U+FFFD,
+// as in the names of a listing.
+std::string answered(const std::string& path) { return to_valid_utf8(path); }
+
 std::string product_folder(const std::string& base) {
   return base + (base.ends_with('/') ? "" : "/") + kProductFolder;
 }
@@ -134,13 +140,13 @@ CommandResult user_directories() {
   }
   // Members in ascending key order, however the JSON object keeps them.
   Json answer = Json::object();
-  answer["desktop"] = folders.resolve("DESKTOP");
-  answer["documents"] = documents;
-  answer["downloads"] = folders.resolve("DOWNLOAD");
-  answer["home"] = folders.resolved_home();
-  answer["marlune"] = marlune;
-  answer["pictures"] = folders.resolve("PICTURES");
-  answer["videos"] = folders.resolve("VIDEOS");
+  answer["desktop"] = answered(folders.resolve("DESKTOP"));
+  answer["documents"] = answered(documents);
+  answer["downloads"] = answered(folders.resolve("DOWNLOAD"));
+  answer["home"] = answered(folders.resolved_home());
+  answer["marlune"] = answered(marlune);
+  answer["pictures"] = answered(folders.resolve("PICTURES"));
+  answer["videos"] = answered(folders.resolve("VIDEOS"));
   return CommandResult::ok(std::move(answer));
 }
 
@@ -151,7 +157,7 @@ CommandResult default_documents_dir() {
   if (base.empty()) return CommandResult::fail("unknown path");
   const std::string path = product_folder(base);
   create_folder(path);
-  return CommandResult::ok(path);
+  return CommandResult::ok(answered(path));
 }
 
 CommandResult quick_search_index() { return CommandResult::ok(Json::array()); }

@@ -83,11 +83,14 @@ CommandResult list_directory(const std::string& path) {
   while (const dirent* entry = ::readdir(dir)) {
     const char* raw = entry->d_name;
     if (raw[0] == '.') continue;  // ".", ".." and every dot-name
+    // A name that is not UTF-8 cannot reach the page and come back as the same bytes:
+    // a repaired path would open nothing, or another file that bears the repaired name.
+    if (!is_valid_utf8(raw)) continue;
     struct stat st;
     // The entry's own data: a link is described by itself, not by its target.
     if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone, or unreadable
     Row row;
-    row.name = to_valid_utf8(raw);
+    row.name = raw;
     row.is_dir = S_ISDIR(st.st_mode);
     row.size = row.is_dir ? 0 : std::uint64_t(st.st_size);
     row.modified = st.st_mtim.tv_sec < 0 ? 0 : std::uint64_t(st.st_mtim.tv_sec);

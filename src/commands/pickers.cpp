@@ -1,5 +1,6 @@
 #include "commands/pickers.h"
 
+#include "commands/files.h"
 #include "commands/os_error.h"
 
 #include <fcntl.h>
@@ -69,12 +70,12 @@ std::string base64_encode(std::string_view bytes) {
 }
 
 CommandResult image_data_url(const std::string& path) {
-  if (has_nul(path)) return CommandResult::fail(kNulInPathError);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return CommandResult::fail(os_error_text(errno));
+  auto opened = open_regular_file(path);
+  if (auto* error = std::get_if<std::string>(&opened)) return CommandResult::fail(*error);
+  const int fd = std::get<int>(opened);
   std::string data;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) data.reserve(std::size_t(st.st_size) + 1);
+  if (::fstat(fd, &st) == 0) data.reserve(std::size_t(st.st_size) + 1);
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -1,6 +1,7 @@
 #include "commands/watchers.h"
 
 #include "commands/os_error.h"
+#include "commands/text.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -54,7 +56,8 @@ void handle_fs_event(const EmitFn& app, const FsReport& report) {
   if (!change) return;
   Json payload = Json::object();
   payload["kind"] = change->kind;
-  payload["paths"] = Json::array({change->path});
+  // Named the way listings name files: a byte that is not UTF-8 becomes U+FFFD.
+  payload["paths"] = Json::array({to_valid_utf8(change->path)});
   app(kFsChangeEvent, payload);
 }
 
@@ -234,7 +237,16 @@ std::optional<std::string> FsWatcher::watch(const std::string& path) {
     return "cannot watch " + path + ": neither a file nor a folder";
   }
   try {
-    w.thread = std::thread([&w] { w.run(); });
+    w.thread = std::thread([&w] {
+      // Nothing may leave a thread of its own: that would end the program.
+      try {
+        w.run();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "folder watcher stopped: %s\n", e.what());
+      } catch (...) {
+        std::fprintf(stderr, "folder watcher stopped\n");
+      }
+    });
   } catch (const std::system_error& e) {
     return std::string(e.what());
   }

@@ -92,15 +92,18 @@ std::optional<std::vector<std::uint8_t>> EmbeddedAssets::get(std::string_view ke
 }
 
 std::optional<ServedAsset> EmbeddedAssets::serve(std::string_view request_path) const {
+  auto key = served_key(request_path);
+  if (!key) return std::nullopt;
+  auto bytes = decompress(*find(*key));
+  if (!bytes) return std::nullopt;
+  return ServedAsset{*key, media_type_for_key(*key), std::move(*bytes)};
+}
+
+std::optional<std::string> EmbeddedAssets::served_key(std::string_view request_path) const {
   const std::string key = asset_key_for_path(request_path);
   const std::array<std::string, 4> candidates = {key, key + ".html", key + "/index.html", "/index.html"};
-  for (const std::string& candidate : candidates) {
-    const AssetEntry* entry = find(candidate);
-    if (!entry) continue;
-    auto bytes = decompress(*entry);
-    if (!bytes) return std::nullopt;
-    return ServedAsset{candidate, media_type_for_key(candidate), std::move(*bytes)};
-  }
+  for (const std::string& candidate : candidates)
+    if (find(candidate)) return candidate;
   return std::nullopt;
 }
 

@@ -44,6 +44,9 @@ class EmbeddedAssets {
   // "/index.html", then "index.html"); nothing when no entry answers.
   std::optional<ServedAsset> serve(std::string_view request_path) const;
 
+  // The key serve() would answer for `request_path`, decompressing nothing.
+  std::optional<std::string> served_key(std::string_view request_path) const;
+
   std::span<const AssetEntry> entries() const { return entries_; }
 
   // The global digests followed by the page's own (there are none per page).

@@ -8,15 +8,18 @@ namespace {
 
 // The core: the window's label (read from the page address, since every view of the
 // shared web process shares these scripts) and invoke() over the "/.ipc" bridge. The
-// page's own bridge binding uses this invoke when it is present.
+// page's own bridge binding uses this invoke when it is present. The host runs these
+// scripts, in the top frame only, inside a function whose `bridgeKey` is the key every
+// bridge request must carry: no script of another frame can read it.
 constexpr std::string_view kCore = R"js((function () {
   var host = window.__MARLUNE__ = window.__MARLUNE__ || {};
   var post = window.fetch.bind(window);
+  var key = typeof bridgeKey === 'string' ? bridgeKey : '';
   host.label = new URLSearchParams(window.location.search).get('label') || '';
   host.invoke = function (cmd, args) {
     return post('/.ipc', {
       method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
+      headers: { 'Content-Type': 'application/json', 'Marlune-Bridge-Key': key },
       body: JSON.stringify({ cmd: cmd, args: args === undefined ? {} : args })
     }).then(function (response) { return response.json(); }).then(function (envelope) {
       if (envelope.ok) return envelope.value;

@@ -8,13 +8,19 @@
 #include "platform/main_queue.h"
 #include "shell/close_policy.h"
 #include "shell/startup.h"
+#include "shell/test_deployment.h"
 
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <thread>
 
 namespace marlune::platform {
@@ -44,17 +50,45 @@ GdkPixbuf* pixbuf_from(const RgbaImage& image) {
   return pixbuf;
 }
 
+// Shown in a page loaded again after its web process ended, until it is clicked.
+constexpr const char* kReloadedNotice = R"js((function () {
+  if (!document.body || document.getElementById('marlune-reloaded-notice')) return;
+  var note = document.createElement('div');
+  note.id = 'marlune-reloaded-notice';
+  note.setAttribute('role', 'alert');
+  note.textContent = 'This window stopped unexpectedly and was reloaded. Changes made in the last moments may be lost.';
+  note.style.cssText = 'position:fixed;left:50%;bottom:16px;transform:translateX(-50%);z-index:2147483647;' +
+    'max-width:80%;padding:8px 14px;border-radius:6px;background:#323232;color:#fff;' +
+    'font:13px system-ui,sans-serif;box-shadow:0 2px 8px rgba(0,0,0,.3);cursor:pointer';
+  note.addEventListener('click', function () { note.remove(); });
+  document.body.appendChild(note);
+})();)js";
+
 std::string page_uri(const WindowConfig& config) {
   return "marlune://app/" + config.url + "?label=" + config.label;
 }
 
-std::string joined_page_scripts(std::span<const std::string_view> scripts) {
-  std::string all;
+// The page scripts in one scope that holds the bridge key (see page_api_scripts.cpp).
+std::string joined_page_scripts(std::span<const std::string_view> scripts, const std::string& bridge_key) {
+  std::string all = "(function (bridgeKey) {\n";
   for (auto script : scripts) {
     all += script;
     all += '\n';
   }
+  all += "})(" + json_text(Json(bridge_key)) + ");\n";
   return all;
+}
+
+// 128 random bits as hex, new for every run of the program.
+std::string new_bridge_key() {
+  std::random_device random;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key;
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t word = random();
+    for (int shift = 28; shift >= 0; shift -= 4) key += kHex[(word >> shift) & 15];
+  }
+  return key;
 }
 
 // Asks each page to finish its pending saves (window.__MARLUNE__.flushSaves) and runs
@@ -126,7 +160,6 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
     return set_sync_folders([this](std::string_view event, const Json& payload) { emit(event, payload); }, watchers_,
                             paths);
   };
-  add_picker_bodies(bodies);
   TaskRunner run_task = [this](std::function<void()> task) {
 #ifdef MARLUNE_TESTING
     // Lets end-to-end tests hold a task command in flight for a known time.
@@ -135,8 +168,9 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
       return;
     }
 #endif
-    asio::post(*pool_, std::move(task));
+    spawn(std::move(task));
   };
+  add_picker_bodies(bodies, run_task);
   dispatcher_ = std::make_unique<Dispatcher>(std::move(bodies), std::move(run_task));
 
   const std::string identifier = context_.config.product.identifier;
@@ -156,7 +190,11 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
   if (options_.automation) enable_automation(*this, web_context_);
 
   content_manager_ = webkit_user_content_manager_new();
-  const std::string scripts = joined_page_scripts(context_.page_api_scripts);
+  bridge_key_ = new_bridge_key();
+  std::string scripts = joined_page_scripts(context_.page_api_scripts, bridge_key_);
+#ifdef MARLUNE_TESTING
+  scripts += shell::test_deployment_script([](const char* name) { return std::getenv(name); });
+#endif
   WebKitUserScript* script =
       webkit_user_script_new(scripts.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -255,14 +293,51 @@ struct AppAccess {
     auto* window = static_cast<App::Window*>(data);
     window->owner->window_destroyed(window);
   }
-  static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // An address of ours that serves a page: not the bridge, not a script or a picture.
+  static bool is_our_page(const App& app, std::string_view uri) {
+    constexpr std::string_view kPages = "marlune://app/";
+    if (!uri.starts_with(kPages)) return false;
+    std::string_view path = uri.substr(kPages.size() - 1);
+    path = path.substr(0, path.find_first_of("?#"));
+    if (path == "/.ipc") return false;
+    auto key = app.context_.assets.served_key(path);
+    return key && media_type_for_key(*key).starts_with("text/html");
+  }
+
+  static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* window = static_cast<App::Window*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      const char* uri = webkit_web_view_get_uri(view);
+      if (!is_our_page(*window->owner, uri ? uri : "")) {
+        // Something not ours got into the window (about:srcdoc in the top frame):
+        // the window's own page comes back in its place.
+        webkit_web_view_load_uri(view, page_uri(*window->config).c_str());
+      }
+      return;
+    }
     if (event != WEBKIT_LOAD_FINISHED) return;
     window->page_loaded = true;
-    // Pages loading at once compete for the one web process: the hidden app windows
-    // load after the launcher has, so that it is ready first.
-    if (window->label == "main")
-      for (auto& other : window->owner->windows_) window->owner->ensure_loaded(*other);
+    if (window->reloading_after_crash) {
+      window->reloading_after_crash = false;
+      compat::run_script(window->view, kReloadedNotice);
+    }
+    window->owner->load_rest_after_first_shown(*window);
+  }
+  // The web process of the page ended (a crash, or out of memory): its page is gone,
+  // so it loads again, and the window says what happened.
+  static void web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* window = static_cast<App::Window*>(data);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // ended on purpose
+    if (window->closing || !window->load_started || window->owner->quitting_) return;
+    if (window->reloading_after_crash) {
+      // It ended again before the page was back: loading it once more would only loop.
+      std::fprintf(stderr, "the page of window %s cannot be loaded: its web process keeps ending\n",
+                   window->label.c_str());
+      return;
+    }
+    window->page_loaded = false;
+    window->reloading_after_crash = true;
+    webkit_web_view_load_uri(view, page_uri(*window->config).c_str());
   }
   static gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                 gpointer data);
@@ -286,18 +361,22 @@ void close_after_saves(App::Window& window) {
 }  // namespace
 
 gboolean AppAccess::decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                  gpointer) {
+                                  gpointer data) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      // Pages stay on our own origin: a navigation elsewhere, a dropped file's
-      // file:// address included, is refused and the page stays as it was. The
-      // decision does not say which frame navigates (WebKitGTK 4.1), so frames are
-      // held to the same rule; our pages embed no remote frames.
+      // Windows show only our own pages: a navigation elsewhere (another origin, a
+      // dropped file's file:// address, about:blank, the bridge's address or a script
+      // of ours) is refused and the page stays as it was. The decision does not say
+      // which frame navigates (WebKitGTK 4.1), so frames are held to the same rule; a
+      // frame refused about:blank keeps its first, equally blank document. Only
+      // about:srcdoc, which a srcdoc frame needs, passes: a top frame that loads it
+      // anyway is taken back to its page in load_changed.
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
       std::string_view uri = webkit_uri_request_get_uri(request);
-      if (uri.starts_with("marlune://app/") || uri.starts_with("about:")) return FALSE;
+      auto* window = static_cast<App::Window*>(data);
+      if (is_our_page(*window->owner, uri) || uri == "about:srcdoc") return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -375,16 +454,16 @@ std::optional<std::string> App::create_windows() {
     g_signal_connect(window->view, "load-changed", G_CALLBACK(AppAccess::load_changed), raw);
     g_signal_connect(window->view, "decide-policy", G_CALLBACK(AppAccess::decide_policy), raw);
     g_signal_connect(window->view, "close", G_CALLBACK(on_view_close), raw);
+    g_signal_connect(window->view, "web-process-terminated", G_CALLBACK(AppAccess::web_process_terminated), raw);
 
     {
       std::lock_guard lock(labels_mutex_);
       live_labels_.insert(config.label);
     }
     windows_.push_back(std::move(window));
+    // Hidden pages wait for the setup step to say which window is shown first.
     if (config.visible) {
       gtk_widget_show(widget);
-      ensure_loaded(*raw);
-    } else if (config.label == "main") {
       ensure_loaded(*raw);
     }
   }
@@ -395,6 +474,26 @@ void App::ensure_loaded(Window& window) {
   if (window.load_started || !window.view) return;
   window.load_started = true;
   webkit_web_view_load_uri(window.view, page_uri(*window.config).c_str());
+}
+
+void App::preload(std::string_view label) {
+  on_window(label, [](App& app, Window& w) { app.ensure_loaded(w); });
+}
+
+void App::load_rest_after_first_shown(Window& shown) {
+  // Pages loading at once compete for the one web process and its script thread: the
+  // first window shown has it to itself until it has loaded and had time to paint.
+  constexpr guint kPaintAllowanceMs = 1000;
+  if (rest_scheduled_ || shown.label != first_shown_ || !shown.page_loaded) return;
+  rest_scheduled_ = true;
+  g_timeout_add_full(
+      G_PRIORITY_LOW, kPaintAllowanceMs,
+      [](gpointer self) -> gboolean {
+        auto* app = static_cast<App*>(self);
+        for (auto& other : app->windows_) app->ensure_loaded(*other);
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
 }
 
 void App::window_destroyed(Window* window) {
@@ -448,6 +547,8 @@ bool App::window_exists(std::string_view label) {
 void App::show(std::string_view label) {
   on_window(label, [](App& app, Window& w) {
     app.ensure_loaded(w);
+    if (app.first_shown_.empty() && w.label != "splash") app.first_shown_ = w.label;
+    app.load_rest_after_first_shown(w);
     if (!gtk_widget_get_visible(GTK_WIDGET(w.window))) {
       if (w.hidden_size) gtk_window_resize(w.window, w.hidden_size->first, w.hidden_size->second);
       if (w.hidden_position) gtk_window_move(w.window, w.hidden_position->first, w.hidden_position->second);
@@ -521,7 +622,7 @@ std::vector<std::string> App::labels() {
 
 void App::emit(std::string_view event, const Json& payload) {
   std::string script = "window.__MARLUNE__&&window.__MARLUNE__.emit&&window.__MARLUNE__.emit(" +
-                       Json(std::string(event)).dump() + "," + payload.dump() + ")";
+                       json_text(Json(std::string(event))) + "," + json_text(payload) + ")";
   auto deliver = [this, script = std::move(script)] {
     for (auto& window : windows_)
       if (window->view) compat::run_script(window->view, script.c_str());
@@ -546,18 +647,41 @@ void App::exit(int code) {
 }
 
 void App::spawn(std::function<void()> work, std::chrono::milliseconds delay) {
+  // An exception out of a pool thread would end the program: work is run guarded.
+  auto guarded = [work = std::move(work)] {
+    try {
+      work();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "a background task failed: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "a background task failed\n");
+    }
+  };
   if (delay.count() <= 0) {
-    asio::post(*pool_, std::move(work));
+    asio::post(*pool_, std::move(guarded));
     return;
   }
   auto timer = std::make_shared<asio::steady_timer>(pool_->get_executor(), delay);
-  timer->async_wait([timer, work = std::move(work)](const std::error_code& error) {
-    if (!error) work();
+  timer->async_wait([timer, guarded = std::move(guarded)](const std::error_code& error) {
+    if (!error) guarded();
   });
 }
 
 int App::run_loop() {
+  // Logout, shutdown, kill and Ctrl+C end the program through the same exit as the
+  // last window's close: the pages' pending saves first, then the store.
+  std::vector<guint> signal_sources;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    signal_sources.push_back(g_unix_signal_add(
+        signal,
+        [](gpointer self) -> gboolean {
+          static_cast<App*>(self)->exit(0);
+          return G_SOURCE_CONTINUE;
+        },
+        this));
+  }
   gtk_main();
+  for (guint source : signal_sources) g_source_remove(source);
   // No dialog answers once the loop has ended: pickers still waiting must not hold the pool.
   close_file_dialogs();
   store_->flush();

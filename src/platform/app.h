@@ -53,6 +53,7 @@ class App final : public shell::AppHandle {
   void focus(std::string_view label) override;
   void request_close(std::string_view label) override;
   void set_icon(std::string_view label, RgbaImage icon) override;
+  void preload(std::string_view label) override;
   bool is_visible(std::string_view label) override;
   std::vector<std::string> labels() override;
   void emit(std::string_view event, const Json& payload) override;
@@ -69,6 +70,8 @@ class App final : public shell::AppHandle {
   // Runs `op` on the window now when on the main thread, else queued in order.
   void on_window(std::string_view label, void (*op)(App&, Window&));
   void ensure_loaded(Window& window);
+  // The hidden pages load once the first window shown has its page; see preload().
+  void load_rest_after_first_shown(Window& shown);
   WebKitWebView* make_view(const WindowConfig& config, bool related);
   void window_destroyed(Window* window);
 
@@ -83,6 +86,8 @@ class App final : public shell::AppHandle {
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_manager_ = nullptr;
   WebKitWebView* shared_view_ = nullptr;  // the first view of the shared web process
+  // Carried by every bridge request of our own top frames; known to no other frame.
+  std::string bridge_key_;
   std::vector<std::unique_ptr<Window>> windows_;
   std::mutex labels_mutex_;
   std::set<std::string, std::less<>> live_labels_;
@@ -92,6 +97,8 @@ class App final : public shell::AppHandle {
   GMainLoop* loop_ = nullptr;
   std::atomic<int> exit_code_{0};
   bool quitting_ = false;
+  std::string first_shown_;  // the label of the first window shown after splash
+  bool rest_scheduled_ = false;
   // Last, so its notifier threads are joined before anything they send through goes.
   Watchers watchers_;
 };

@@ -16,6 +16,8 @@ struct App::Window {
   bool fullscreen = false;
   // Closed and out of sight, destroyed once its page has finished its pending saves.
   bool closing = false;
+  // The web process ended under the page: it is loading again, and says so once loaded.
+  bool reloading_after_crash = false;
   // The last press in the page, for move and resize drags: the bridge's request
   // arrives after GTK has handled the press, and a drag needs its place and time.
   int press_button = 0;

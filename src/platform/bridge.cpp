@@ -11,6 +11,7 @@
 
 #include <asio/post.hpp>
 
+#include <atomic>
 #include <memory>
 
 namespace marlune::platform {
@@ -65,6 +66,14 @@ bool starts_with_origin(const char* uri) {
   return text.starts_with(kOrigin) && text.size() > kOrigin.size() && text[kOrigin.size()] == '/';
 }
 
+// Compared in full whatever differs first, so that timing tells nothing of the key.
+bool same_key(std::string_view given, std::string_view key) {
+  if (given.size() != key.size() || key.empty()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < key.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ key[i]);
+  return diff == 0;
+}
+
 }  // namespace
 
 void App::handle_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
@@ -114,9 +123,13 @@ void App::serve_command(WebKitURISchemeRequest* request) {
     args = std::move(parsed->args);
   }
 
-  // Only our own pages, in the top frame of one of our windows, reach any command.
+  // Only our own pages, in the top frame of one of our windows, reach any command. The
+  // request does not say which frame sent it, and neither our own requests nor a
+  // sandboxed frame's no-cors ones carry an Origin: the key, given only to our top
+  // frames' scripts, tells. A request that names another origin is refused outright.
+  const char* key = headers ? soup_message_headers_get_one(headers, "Marlune-Bridge-Key") : nullptr;
   const bool ours = caller && g_strcmp0(method, "POST") == 0 && starts_with_origin(webkit_web_view_get_uri(caller->view)) &&
-                    (!origin || std::string_view(origin) == kOrigin);
+                    (!origin || std::string_view(origin) == kOrigin) && key && same_key(key, bridge_key_);
   if (!ours) {
     // Every grant entry is for our own pages, and so are our own commands.
     finish_json(request, 403, CommandResult::fail(not_allowed_by_grant(name)));
@@ -139,7 +152,13 @@ void App::serve_command(WebKitURISchemeRequest* request) {
     }
     auto answered = std::make_shared<CommandResult>(std::move(result));
     auto serialise = [pending, answered] {
-      auto text = std::make_shared<std::string>(envelope_text(*answered));
+      // On a worker nothing may escape, and the page must still get its answer.
+      auto text = std::make_shared<std::string>();
+      try {
+        *text = envelope_text(*answered);
+      } catch (const std::exception& e) {
+        *text = envelope_text(CommandResult::fail(e.what()));
+      }
       *answered = CommandResult::ok();  // the value is no longer needed: free it here
       post_to_main([pending, text] { finish_text(pending.get(), 200, std::move(*text)); });
     };
@@ -150,12 +169,24 @@ void App::serve_command(WebKitURISchemeRequest* request) {
 }
 
 void App::answer_command(std::string_view name, Json args, Window* caller, Reply reply) {
-  if (name.starts_with("plugin:")) {
-    run_framework_command(*this, *caller, name, args, std::move(reply));
-    return;
+  // Whatever a command or a framework service throws is that call's error text: no
+  // exception may unwind into WebKit's callback. The call is answered exactly once.
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  Reply once = [answered, reply = std::move(reply)](CommandResult result) {
+    if (!answered->exchange(true)) reply(std::move(result));
+  };
+  try {
+    if (name.starts_with("plugin:")) {
+      run_framework_command(*this, *caller, name, args, once);
+      return;
+    }
+    CommandRequest request{std::string(name), std::move(args), caller->label};
+    if (!dispatcher_->dispatch(std::move(request), once)) once(CommandResult::fail(command_not_found(name)));
+  } catch (const std::exception& e) {
+    once(CommandResult::fail(e.what()));
+  } catch (...) {
+    once(CommandResult::fail(kUnknownFailure));
   }
-  CommandRequest request{std::string(name), std::move(args), caller->label};
-  if (!dispatcher_->dispatch(std::move(request), reply)) reply(CommandResult::fail(command_not_found(name)));
 }
 
 }  // namespace marlune::platform

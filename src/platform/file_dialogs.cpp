@@ -3,7 +3,7 @@
 #include "commands/text.h"
 #include "platform/main_queue.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -250,55 +250,44 @@ void show_dialog(GtkWindow* parent, DialogOptions options, Done done) {
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
 }
 
-// The one-shot channel between a picker's task and the main thread that runs its
-// dialog. Dropped unanswered, it answers nothing: the picker fails "channel closed".
-struct OneShot {
-  std::mutex mutex;
-  std::condition_variable ready;
-  bool done = false;
-  std::optional<Paths> value;
-
-  void send(std::optional<Paths> answer) {
-    std::lock_guard lock(mutex);
-    if (done) return;
-    done = true;
-    value = std::move(answer);
-    ready.notify_all();
+// A picker waiting for its dialog. It holds no thread: the dialog runs on the main loop
+// and its answer completes the pick. A pick still open when the loop ends is answered
+// "channel closed".
+struct PendingPick {
+  std::function<void(std::optional<Paths>)> done;
+  std::atomic<bool> answered{false};
+  void answer(std::optional<Paths> paths) {
+    if (!answered.exchange(true)) done(std::move(paths));
   }
-  std::optional<Paths> wait() {
-    std::unique_lock lock(mutex);
-    ready.wait(lock, [this] { return done; });
-    return std::move(value);
-  }
-};
-
-struct Sender {
-  std::shared_ptr<OneShot> shot;
-  ~Sender() { shot->send(std::nullopt); }
 };
 
 std::mutex g_waiting_mutex;
-std::set<std::shared_ptr<OneShot>> g_waiting;
+std::set<std::shared_ptr<PendingPick>> g_waiting;
 bool g_closed = false;
 
-// Worker thread: hands the dialog to the main thread and waits for the user.
-std::optional<Paths> ask(DialogOptions options) {
-  auto shot = std::make_shared<OneShot>();
+// Shows the dialog from the main loop and calls `done` once with the user's choice.
+void ask(DialogOptions options, std::function<void(std::optional<Paths>)> done) {
+  auto pick = std::make_shared<PendingPick>();
+  pick->done = std::move(done);
   {
-    std::lock_guard lock(g_waiting_mutex);
-    if (g_closed) return std::nullopt;
-    g_waiting.insert(shot);
+    std::unique_lock lock(g_waiting_mutex);
+    if (g_closed) {
+      lock.unlock();
+      pick->answer(std::nullopt);
+      return;
+    }
+    g_waiting.insert(pick);
   }
-  {
-    std::shared_ptr<Sender> sender(new Sender{shot});
-    post_to_main([sender, options = std::move(options)]() mutable {
-      show_dialog(nullptr, std::move(options), [sender](Paths paths) { sender->shot->send(std::move(paths)); });
-    });
-  }
-  std::optional<Paths> answer = shot->wait();
-  std::lock_guard lock(g_waiting_mutex);
-  g_waiting.erase(shot);
-  return answer;
+  auto finish = [pick](std::optional<Paths> paths) {
+    {
+      std::lock_guard lock(g_waiting_mutex);
+      g_waiting.erase(pick);
+    }
+    pick->answer(std::move(paths));
+  };
+  post_to_main([options = std::move(options), finish]() mutable {
+    show_dialog(nullptr, std::move(options), [finish](Paths paths) { finish(std::move(paths)); });
+  });
 }
 
 constexpr const char* kChannelClosed = "channel closed";
@@ -358,33 +347,49 @@ void run_file_dialog(GtkWindow* parent, DialogKind kind, const Json& args, Reply
   });
 }
 
-void add_picker_bodies(CommandBodies& bodies) {
-  bodies.pick_open_files = [](const Caller&) {
-    auto answer = ask(dialog_options({DialogKind::Open, true, false, open_files_types(), {}}, is_folder));
-    if (!answer) return CommandResult::fail(kChannelClosed);
-    Json paths = Json::array();
-    for (const std::string& path : *answer) paths.push_back(to_valid_utf8(path));
-    return CommandResult::ok(std::move(paths));
+void add_picker_bodies(CommandBodies& bodies, TaskRunner run_task) {
+  bodies.pick_open_files = [](const Caller&, Reply reply) {
+    ask(dialog_options({DialogKind::Open, true, false, open_files_types(), {}}, is_folder),
+        [reply](std::optional<Paths> answer) {
+          if (!answer) return reply(CommandResult::fail(kChannelClosed));
+          Json paths = Json::array();
+          for (const std::string& path : *answer) paths.push_back(to_valid_utf8(path));
+          reply(CommandResult::ok(std::move(paths)));
+        });
   };
-  bodies.pick_save_destination = [](const Caller&, const std::string& suggested) {
+  bodies.pick_save_destination = [](const Caller&, const std::string& suggested, Reply reply) {
     DialogOptions options = dialog_options({DialogKind::Save, false, false, {}, {}}, is_folder);
     options.name = suggested;  // the file-name box exactly as given; no folder taken from it
-    auto answer = ask(std::move(options));
-    if (!answer) return CommandResult::fail(kChannelClosed);
-    return CommandResult::ok(answer->empty() ? Json() : Json(to_valid_utf8(answer->front())));
+    ask(std::move(options), [reply](std::optional<Paths> answer) {
+      if (!answer) return reply(CommandResult::fail(kChannelClosed));
+      reply(CommandResult::ok(answer->empty() ? Json() : Json(to_valid_utf8(answer->front()))));
+    });
   };
-  bodies.pick_image_data_url = [](const Caller&) {
-    auto answer = ask(dialog_options({DialogKind::Open, false, false, image_types(), {}}, is_folder));
-    if (!answer) return CommandResult::fail(kChannelClosed);
-    if (answer->empty()) return CommandResult::ok();
-    return image_data_url(answer->front());
+  bodies.pick_image_data_url = [run_task](const Caller&, Reply reply) {
+    ask(dialog_options({DialogKind::Open, false, false, image_types(), {}}, is_folder),
+        [reply, run_task](std::optional<Paths> answer) {
+          if (!answer) return reply(CommandResult::fail(kChannelClosed));
+          if (answer->empty()) return reply(CommandResult::ok());
+          // Reading the picture is work for the pool, not for the main loop.
+          run_task([reply, path = answer->front()] {
+            try {
+              reply(image_data_url(path));
+            } catch (const std::exception& e) {
+              reply(CommandResult::fail(e.what()));
+            }
+          });
+        });
   };
 }
 
 void close_file_dialogs() {
-  std::lock_guard lock(g_waiting_mutex);
-  g_closed = true;
-  for (const auto& shot : g_waiting) shot->send(std::nullopt);
+  std::set<std::shared_ptr<PendingPick>> waiting;
+  {
+    std::lock_guard lock(g_waiting_mutex);
+    g_closed = true;
+    waiting.swap(g_waiting);
+  }
+  for (const auto& pick : waiting) pick->answer(std::nullopt);
 }
 
 #ifdef MARLUNE_TESTING
@@ -398,7 +403,7 @@ CommandResult run_dialog_test_command(std::string_view command, const Json& args
       if (answer.is_array())
         for (const Json& path : answer) valid = valid && path.is_string();
       if (!valid)
-        return CommandResult::fail("invalid args `answers` for command `answer_dialogs`: " + answer.dump() +
+        return CommandResult::fail("invalid args `answers` for command `answer_dialogs`: " + json_text(answer) +
                                    " is not null, a path or a list of paths");
     }
     for (const Json& answer : *answers) g_test_answers.push_back(answer);

@@ -73,9 +73,10 @@ std::variant<DialogRequest, std::string> request_from_args(DialogKind kind, cons
 // files a list of paths or null.
 void run_file_dialog(GtkWindow* parent, DialogKind kind, const Json& args, Reply reply);
 
-// Bodies for pick_open_files, pick_save_destination and pick_image_data_url. They
-// run on a worker and wait for their dialog, which the main thread shows.
-void add_picker_bodies(CommandBodies& bodies);
+// Bodies for pick_open_files, pick_save_destination and pick_image_data_url. Each
+// shows its dialog from the main loop and answers when the user has chosen, holding no
+// worker meanwhile; the chosen picture is read on a worker through `run_task`.
+void add_picker_bodies(CommandBodies& bodies, TaskRunner run_task);
 
 // Ends every picker that still waits for its dialog ("channel closed"); for the end
 // of the event loop, after which no dialog can answer.

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -49,23 +50,64 @@ struct Fd {
   explicit operator bool() const { return fd >= 0; }
 };
 
-// The socket address of either mode; false when a path does not fit.
-bool make_address(const GuardAddress& address, sockaddr_un& out, socklen_t& length) {
+bool abstract_address(std::string_view name, sockaddr_un& out, socklen_t& length) {
   std::memset(&out, 0, sizeof out);
   out.sun_family = AF_UNIX;
-  if (address.is_abstract()) {
-    // A leading NUL puts the name in the abstract namespace; it has no file to go stale.
-    const std::string& name = address.abstract_name;
-    if (name.empty() || name.size() + 1 > sizeof out.sun_path) return false;
-    std::memcpy(out.sun_path + 1, name.data(), name.size());
-    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    return true;
-  }
-  const std::string path = address.socket_path.string();
+  // A leading NUL puts the name in the abstract namespace; it has no file to go stale.
+  if (name.empty() || name.size() + 1 > sizeof out.sun_path) return false;
+  std::memcpy(out.sun_path + 1, name.data(), name.size());
+  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  return true;
+}
+
+bool path_address(const std::filesystem::path& socket_path, sockaddr_un& out, socklen_t& length) {
+  std::memset(&out, 0, sizeof out);
+  out.sun_family = AF_UNIX;
+  const std::string path = socket_path.string();
   if (path.size() + 1 > sizeof out.sun_path) return false;
   std::memcpy(out.sun_path, path.c_str(), path.size() + 1);
   length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
   return true;
+}
+
+// 128 random bits as hex: the part of the holder's abstract name no one can guess.
+std::string random_suffix() {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {};
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+// The lock file, ours alone: a file of another owner (or a link) is not a guard.
+int open_lock(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return -1;
+  struct stat info{};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The abstract name the holder wrote into the lock file; empty until it has.
+std::string holder_name(int lock) {
+  char buffer[sizeof(sockaddr_un::sun_path)];
+  ssize_t n = ::pread(lock, buffer, sizeof buffer, 0);
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
 bool same_user(int socket) {
@@ -228,7 +270,7 @@ struct InstanceGuard::State {
   }
 };
 
-GuardAddress GuardAddress::for_identifier(std::string_view identifier) {
+GuardAddress GuardAddress::for_identifier(std::string_view identifier, const std::filesystem::path& private_folder) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && *runtime) {
     struct stat info{};
@@ -238,10 +280,14 @@ GuardAddress GuardAddress::for_identifier(std::string_view identifier) {
       GuardAddress address = in_folder(runtime, identifier);
       sockaddr_un probe;
       socklen_t length;
-      if (make_address(address, probe, length)) return address;
+      if (path_address(address.socket_path, probe, length)) return address;
     }
   }
-  return abstract(std::string(identifier) + "." + std::to_string(geteuid()));
+  std::error_code ignored;
+  if (std::filesystem::create_directories(private_folder, ignored))
+    std::filesystem::permissions(private_folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ignored);
+  return abstract(std::string(identifier) + "." + std::to_string(geteuid()), private_folder / "instance.lock");
 }
 
 GuardAddress GuardAddress::in_folder(const std::filesystem::path& folder, std::string_view identifier) {
@@ -251,9 +297,10 @@ GuardAddress GuardAddress::in_folder(const std::filesystem::path& folder, std::s
   return address;
 }
 
-GuardAddress GuardAddress::abstract(std::string name) {
+GuardAddress GuardAddress::abstract(std::string name, std::filesystem::path lock_path) {
   GuardAddress address;
   address.abstract_name = std::move(name);
+  address.lock_path = std::move(lock_path);
   return address;
 }
 
@@ -273,56 +320,75 @@ InstanceGuard::~InstanceGuard() {
 InstanceGuard::Start InstanceGuard::start(const GuardAddress& address, std::string_view text,
                                           HandoverReceiver receiver, GuardTimings timings) {
   Start result;
-  sockaddr_un addr;
-  socklen_t length = 0;
-  if (!make_address(address, addr, length)) return result;
-
   auto state = std::make_unique<State>();
   state->address = address;
   state->timings = timings;
   state->receiver = std::move(receiver);
-  if (!address.is_abstract()) {
-    state->lock = Fd(::open(address.lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!state->lock) return result;
-  }
+  state->lock = Fd(open_lock(address.lock_path));
+  if (!state->lock) return result;
 
-  // Listens on `addr`; in socket mode only while holding the lock.
+  // Listens while holding the lock: on the socket file, or on a fresh random abstract
+  // name that the lock file then tells later starts.
   auto listen_here = [&]() -> bool {
-    Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!socket) return false;
-    if (!address.is_abstract()) ::unlink(address.socket_path.c_str());  // a killed holder's file
-    if (::bind(socket.fd, reinterpret_cast<const sockaddr*>(&addr), length) != 0) return false;
-    if (::listen(socket.fd, 16) != 0) return false;
-    state->listener = std::move(socket);
-    return true;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      sockaddr_un addr;
+      socklen_t length = 0;
+      std::string name;
+      if (address.is_abstract()) {
+        const std::string suffix = random_suffix();
+        if (suffix.empty()) return false;
+        name = address.abstract_name + "." + suffix;
+        if (!abstract_address(name, addr, length)) return false;
+      } else {
+        if (!path_address(address.socket_path, addr, length)) return false;
+        ::unlink(address.socket_path.c_str());  // a killed holder's file
+      }
+      Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+      if (!socket) return false;
+      if (::bind(socket.fd, reinterpret_cast<const sockaddr*>(&addr), length) != 0) {
+        if (address.is_abstract() && errno == EADDRINUSE) continue;
+        return false;
+      }
+      if (::listen(socket.fd, 16) != 0) return false;
+      if (address.is_abstract()) {
+        if (::ftruncate(state->lock.fd, 0) != 0 ||
+            ::pwrite(state->lock.fd, name.data(), name.size(), 0) != static_cast<ssize_t>(name.size()))
+          return false;
+      }
+      state->listener = std::move(socket);
+      return true;
+    }
+    return false;
   };
 
   const auto deadline = Clock::now() + timings.receiver_search;
   for (;;) {
-    bool holds;
-    if (address.is_abstract()) {
-      // Binding the name is the lock: the kernel frees it with the process.
-      holds = listen_here();
-    } else {
-      holds = ::flock(state->lock.fd, LOCK_EX | LOCK_NB) == 0;
-      if (holds && !listen_here()) {
+    if (::flock(state->lock.fd, LOCK_EX | LOCK_NB) == 0) {
+      if (!listen_here()) {
         // Holding the lock without a receiver would leave every later start waiting.
         ::flock(state->lock.fd, LOCK_UN);
         return result;
       }
-    }
-    if (holds) {
       state->wake = Fd(::eventfd(0, EFD_CLOEXEC));
       if (!state->wake) return result;
       result.outcome = Outcome::Holder;
       result.guard.reset(new InstanceGuard(std::move(state)));
       return result;
     }
-    if (hand_over(addr, length, text, timings, result.acknowledged) == Connect::Handed) {
+    sockaddr_un addr;
+    socklen_t length = 0;
+    const bool known = address.is_abstract() ? abstract_address(holder_name(state->lock.fd), addr, length)
+                                             : path_address(address.socket_path, addr, length);
+    if (known && hand_over(addr, length, text, timings, result.acknowledged) == Connect::Handed) {
       result.outcome = Outcome::HandedOver;
       return result;
     }
-    if (Clock::now() >= deadline) return result;  // a holder with no receiver: run alone
+    // The holder may be between taking the lock and listening; past the search it is
+    // still the one instance, and this start ends rather than run a second.
+    if (Clock::now() >= deadline) {
+      result.outcome = Outcome::HeldElsewhere;
+      return result;
+    }
     std::this_thread::sleep_for(kRetryStep);
   }
 }

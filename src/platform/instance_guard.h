@@ -1,11 +1,14 @@
 // The single-instance guard: the first start holds it and receives the command lines
 // of later starts; a later start hands its text over, waits a bounded time for it to be
 // handled and then ends. Keyed by the application identifier and private to the user:
-// a socket in $XDG_RUNTIME_DIR beside a lock file, or, without a private runtime folder,
-// an abstract socket name. Both ends check that the peer runs as the same user.
+// an flock on a lock file that only the user can open, and a socket beside it in
+// $XDG_RUNTIME_DIR or, without a private runtime folder, an abstract socket whose name
+// is chosen at random by the holder and kept in the lock file. A predictable abstract
+// name could be bound first by anyone; the lock in the user's own folder cannot be
+// taken by another user. Both ends check that the peer runs as the same user.
 //
-// The lock is an flock, released by the kernel with the process, so a killed instance
-// leaves nothing that stops the next start, and two starts at once meet in the lock.
+// The lock is released by the kernel with the process, so a killed instance leaves
+// nothing that stops the next start, and two starts at once meet in the lock.
 // Plain POSIX: no display is needed to hand over.
 #pragma once
 
@@ -19,16 +22,19 @@
 namespace marlune::platform {
 
 struct GuardAddress {
-  // Socket mode: both paths set. Abstract mode: both empty and `abstract_name` set.
+  // Socket mode: both paths set. Abstract mode: `socket_path` empty, the lock path and
+  // `abstract_name`, the start of the holder's socket name, set.
   std::filesystem::path socket_path;
   std::filesystem::path lock_path;
   std::string abstract_name;
 
   // $XDG_RUNTIME_DIR/<identifier>.sock when that folder is ours and closed to others,
-  // else the abstract name "<identifier>.<uid>".
-  static GuardAddress for_identifier(std::string_view identifier);
+  // else an abstract name starting "<identifier>.<uid>." with the lock file
+  // "instance.lock" in `private_folder` (the user's own configuration folder, made
+  // when missing).
+  static GuardAddress for_identifier(std::string_view identifier, const std::filesystem::path& private_folder);
   static GuardAddress in_folder(const std::filesystem::path& folder, std::string_view identifier);
-  static GuardAddress abstract(std::string name);
+  static GuardAddress abstract(std::string name, std::filesystem::path lock_path);
 
   bool is_abstract() const { return socket_path.empty(); }
 };
@@ -50,9 +56,10 @@ using HandoverReceiver = std::function<void(std::string text, std::function<void
 class InstanceGuard {
  public:
   enum class Outcome {
-    Holder,      // this process holds the guard; `guard` keeps it until destroyed
-    HandedOver,  // another instance holds it and was given the text: end with 0
-    Unguarded,   // the guard could not be taken nor a receiver found: run on alone
+    Holder,        // this process holds the guard; `guard` keeps it until destroyed
+    HandedOver,    // another instance holds it and was given the text: end with 0
+    HeldElsewhere, // another instance holds it but took no text in time: end with 0
+    Unguarded,     // no lock file could be made: run on alone
   };
   struct Start {
     Outcome outcome = Outcome::Unguarded;

@@ -2,7 +2,9 @@
 
 #include <glib.h>
 
+#include <cstdio>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -29,7 +31,14 @@ gboolean drain(gpointer) {
       work = std::move(g_queue.front());
       g_queue.pop_front();
     }
-    work();
+    // Nothing thrown may unwind into the GLib loop: it would end the program.
+    try {
+      work();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "a main-loop task failed: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "a main-loop task failed\n");
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/app.h"
 #include "platform/instance_guard.h"
 #include "platform/main_queue.h"
+#include "platform/store.h"
 #include "shell/entry.h"
 #include "shell/second_launch.h"
 #include "shell/startup.h"
@@ -29,7 +30,7 @@ class GtkFramework final : public shell::Framework {
   shell::BuildOutcome build(AppContext context) override {
     // The guard comes first, before the display is opened: a second launch hands its
     // command line over and ends without a window or anything else initialised.
-    auto guard = InstanceGuard::start(GuardAddress::for_identifier(context.config.product.identifier),
+    auto guard = InstanceGuard::start(GuardAddress::for_identifier(context.config.product.identifier, settings_folder()),
                                       shell::join_handover(working_dir(), args_),
                                       [this](std::string text, std::function<void()> handled) {
                                         post_to_main([this, text = std::move(text), handled = std::move(handled)] {
@@ -40,7 +41,8 @@ class GtkFramework final : public shell::Framework {
                                           handled();
                                         });
                                       });
-    if (guard.outcome == InstanceGuard::Outcome::HandedOver) return {shell::BuildStatus::SecondLaunch, {}};
+    if (guard.outcome == InstanceGuard::Outcome::HandedOver || guard.outcome == InstanceGuard::Outcome::HeldElsewhere)
+      return {shell::BuildStatus::SecondLaunch, {}};
     guard_ = std::move(guard.guard);
 
     if (!gtk_init_check(&argc_, &argv_)) {

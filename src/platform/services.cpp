@@ -1,5 +1,7 @@
 #include "platform/services.h"
 
+#include "commands/opener.h"
+
 #include "platform/app_window.h"
 #include "platform/compat.h"
 #include "platform/file_dialogs.h"
@@ -7,7 +9,8 @@
 #include <gio/gio.h>
 
 #include <filesystem>
-#include <regex>
+#include <new>
+
 
 namespace marlune::platform {
 
@@ -79,7 +82,7 @@ CommandResult window_command(App& app, App::Window& w, std::string_view command,
                                 ? args["value"].get<std::string>()
                                 : std::string();
     auto edge = edge_of(direction);
-    if (!edge) return CommandResult::fail("unknown resize direction " + Json(direction).dump());
+    if (!edge) return CommandResult::fail("unknown resize direction " + json_text(Json(direction)));
     if (w.press_button == 0) return CommandResult::fail("no pointer press to start resizing from");
     gtk_window_begin_resize_drag(window, *edge, w.press_button, w.press_root_x, w.press_root_y, w.press_time);
   } else {
@@ -93,19 +96,18 @@ CommandResult window_command(App& app, App::Window& w, std::string_view command,
 CommandResult open_target(const Json& args) {
   if (!args.is_object() || !args.contains("path") || !args["path"].is_string())
     return CommandResult::fail("invalid args `path` for command `open`: command open missing required key path");
-  const std::string target = args["path"].get<std::string>();
-  static const std::regex kAllowed(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
+  auto target = open_target_of(args["path"].get<std::string>());
+  if (auto* refused = std::get_if<std::string>(&target)) return CommandResult::fail(*refused);
+  const OpenTarget& open = std::get<OpenTarget>(target);
   std::string uri;
-  if (std::regex_search(target, kAllowed)) {
-    uri = target;
-  } else if (std::filesystem::path(target).is_absolute() && std::filesystem::exists(target)) {
-    GFile* file = g_file_new_for_path(target.c_str());
+  if (open.kind == OpenTarget::Kind::Address) {
+    uri = open.text;
+  } else {
+    GFile* file = g_file_new_for_path(open.text.c_str());
     char* file_uri = g_file_get_uri(file);
     uri = file_uri;
     g_free(file_uri);
     g_object_unref(file);
-  } else {
-    return CommandResult::fail("Not allowed to open path " + target);
   }
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
@@ -164,6 +166,29 @@ void message_dialog(App::Window& caller, const Json& args, Reply reply) {
 
 void run_framework_command(App& app, App::Window& caller, std::string_view key, const Json& args, Reply reply) {
 #ifdef MARLUNE_TESTING
+  // Test builds: "plugin:test|throw" {what, on} throws from a service on the main thread
+  // (on "main") or from a pool task that answers as it unwinds (on "worker"), so that
+  // tests see what the bridge and the pool make of it.
+  if (key == "plugin:test|throw") {
+    const std::string what = args.is_object() ? args.value("what", "") : "";
+    auto throw_it = [what] {
+      if (what == "bad_alloc") throw std::bad_alloc();
+      if (what == "filesystem_error")
+        throw std::filesystem::filesystem_error("status", "/too\xfflong", std::make_error_code(std::errc::filename_too_long));
+      throw 7;
+    };
+    if (args.is_object() && args.value("on", "") == "worker") {
+      app.spawn([throw_it, reply] {
+        struct AnswerOnUnwind {
+          Reply reply;
+          ~AnswerOnUnwind() { reply(CommandResult::ok()); }
+        } answer{reply};
+        throw_it();
+      });
+      return;
+    }
+    throw_it();
+  }
   // Test builds answer file dialogs from the test (see file_dialogs.h); no grant covers these keys.
   if (key.starts_with("plugin:test|")) {
     reply(run_dialog_test_command(key.substr(std::string_view("plugin:test|").size()), args));

@@ -1,5 +1,7 @@
 #include "platform/store.h"
 
+#include "commands/os_error.h"
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -106,7 +108,8 @@ bool write_all(int fd, const std::string& text) {
 
 // Replaces `file` with `text` so that a reader sees either the old or the new
 // content in full: temporary file in the same folder, flushed, renamed over.
-bool replace_file(const fs::path& file, const std::string& text) {
+// Answers 0 or the errno of the step that failed.
+int replace_file(const fs::path& file, const std::string& text) {
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   fs::path temp = file;
@@ -116,19 +119,27 @@ bool replace_file(const fs::path& file, const std::string& text) {
   struct stat existing {};
   if (::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   bool ok = write_all(fd, text) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
     ::unlink(temp.c_str());
-    return false;
+    return error ? error : EIO;
   }
   int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -136,6 +147,7 @@ bool replace_file(const fs::path& file, const std::string& text) {
 struct StoreService::State {
   fs::path file;
   std::chrono::milliseconds delay;
+  std::chrono::milliseconds retry_delay;
 
   mutable std::mutex mutex;  // everything below
   std::condition_variable wake;
@@ -147,6 +159,8 @@ struct StoreService::State {
   std::optional<Clock::time_point> deadline;
   bool stopping = false;
   std::size_t writes = 0;
+  // Why the last write failed, until one succeeds; changes meanwhile answer it.
+  std::optional<std::string> failure;
 
   std::mutex write_mutex;  // one write at a time, in snapshot order
   std::thread writer;
@@ -167,7 +181,8 @@ struct StoreService::State {
   }
 
   // Writes the current copy if it differs from what is on disk. A failed write
-  // is silent and leaves the change pending for the next attempt.
+  // leaves the change pending, is tried again after `retry_delay` and is told to
+  // the pages by the answers of later changes until a write succeeds.
   void write_now() {
     std::lock_guard order(write_mutex);
     std::string text;
@@ -183,14 +198,29 @@ struct StoreService::State {
     if (move_aside) {
       std::error_code ec;
       fs::rename(file, corrupt_name(file), ec);
-      if (ec && fs::exists(fs::symlink_status(file, ec))) return;  // never overwrite what we could not keep
+      if (ec && fs::exists(fs::symlink_status(file, ec))) {
+        // Never overwrite what we could not keep.
+        failed("the unreadable settings file could not be kept aside: " + ec.message());
+        return;
+      }
       std::lock_guard lock(mutex);
       keep_aside = false;
     }
-    if (!replace_file(file, text)) return;
+    if (int error = replace_file(file, text)) {
+      failed(os_error_text(error));
+      return;
+    }
     std::lock_guard lock(mutex);
     written = std::max(written, snapshot);
+    failure.reset();
     ++writes;
+  }
+
+  void failed(const std::string& reason) {
+    std::lock_guard lock(mutex);
+    failure = "settings could not be saved: " + reason;
+    if (!stopping && !deadline) deadline = Clock::now() + retry_delay;
+    wake.notify_all();
   }
 
   void run_writer() {
@@ -212,10 +242,12 @@ struct StoreService::State {
   }
 };
 
-StoreService::StoreService(fs::path folder, std::chrono::milliseconds write_delay)
+StoreService::StoreService(fs::path folder, std::chrono::milliseconds write_delay,
+                           std::chrono::milliseconds retry_delay)
     : state_(std::make_unique<State>()) {
   state_->file = std::move(folder) / kFileName;
   state_->delay = write_delay;
+  state_->retry_delay = retry_delay;
   state_->writer = std::thread([s = state_.get()] { s->run_writer(); });
 }
 
@@ -252,6 +284,8 @@ CommandResult StoreService::call(std::string_view command, const Json& args) {
       s.load_locked();
       s.data[key] = std::move(value);
       s.changed_locked();
+      // The change is kept and written once the disk takes it; the page learns it is not there yet.
+      if (s.failure) return CommandResult::fail(*s.failure);
       return CommandResult::ok();
     }
     if (command == "delete") {
@@ -260,6 +294,7 @@ CommandResult StoreService::call(std::string_view command, const Json& args) {
       s.load_locked();
       bool removed = s.data.erase(key) > 0;
       if (removed) s.changed_locked();
+      if (removed && s.failure) return CommandResult::fail(*s.failure);
       return CommandResult::ok(removed);
     }
   } catch (const ArgError& error) {

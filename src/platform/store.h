@@ -9,7 +9,10 @@
 //
 // Changes are written 100 ms after the last one, by a thread of the service,
 // and by flush(); the file is replaced atomically. A file that cannot be read is
-// moved aside (settings.json.corrupt-<time>) before it is first replaced.
+// moved aside (settings.json.corrupt-<time>) before it is first replaced. A write
+// that fails is tried again every second; until one succeeds, `set` and a
+// `delete` that removes something keep the change and answer
+// "settings could not be saved: <reason>".
 #pragma once
 
 #include "commands/command.h"
@@ -25,9 +28,11 @@ namespace marlune::platform {
 class StoreService {
  public:
   static constexpr std::chrono::milliseconds kWriteDelay{100};
+  static constexpr std::chrono::milliseconds kRetryDelay{1000};
 
   // `folder` holds the store file ($XDG_CONFIG_HOME/app.pelmora.marlune).
-  explicit StoreService(std::filesystem::path folder, std::chrono::milliseconds write_delay = kWriteDelay);
+  explicit StoreService(std::filesystem::path folder, std::chrono::milliseconds write_delay = kWriteDelay,
+                        std::chrono::milliseconds retry_delay = kRetryDelay);
   ~StoreService();  // flushes
 
   StoreService(const StoreService&) = delete;

@@ -27,6 +27,8 @@ std::optional<std::string> find_app_slug(const std::vector<std::string>& args) {
 
 void setup(AppHandle& app, const std::vector<std::string>& args) {
   auto slug = find_app_slug(args);
+  // The window the user will see first gets the web process to itself.
+  app.preload(slug ? "wyr-" + *slug : "main");
   app.spawn([&app, slug] { startup_window_task(app, slug); });
 }
 

@@ -6,18 +6,11 @@ vi.mock('../shell/bridge', () => ({ invoke: (cmd: string, args?: Record<string, 
 
 import {
   escapeHtml, exportToFile, htmlToMarkdown, htmlToSlides, htmlToText, newLettraDocument, newRavelleDocument,
-  sheetToCsv, sheetToHtml, slidesToHtml, slidesToOutline, type SheetEvaluatorFactory,
+  sheetEvaluator, sheetToCsv, sheetToHtml, slidesToHtml, slidesToOutline, type SheetEvaluatorFactory,
 } from './exports';
 import type { DeckBody, SheetBody, SlideElement } from './model';
 
-// The formula engine, wherever it lives in this tree; only the tests and the
-// benchmark reach it, the documents layer itself is given one by its caller.
-const engines = import.meta.glob<{ FormulaEngine: new (source: unknown) => { evaluateCell(raw: string): string }; sheetView: (cells: Record<string, string>) => unknown }>(
-  ['../tallix/formula/index.ts', './formula/index.ts'],
-  { eager: true },
-);
-const formula = Object.values(engines)[0];
-const realEngine: SheetEvaluatorFactory = (cells) => new formula.FormulaEngine(formula.sheetView(cells as Record<string, string>));
+const realEngine: SheetEvaluatorFactory = sheetEvaluator;
 
 /** A stand-in engine: knows a few formulas by their text and counts the sheets it was made for. */
 function fakeEngine(values: Record<string, string> = {}) {
@@ -123,6 +116,7 @@ describe('sheetToCsv', () => {
     };
     expect(sheetToCsv(sheet(cells, 3, 3), counting)).toBe('1,6,#ERR\r\n2,,\r\n3,,\r\n');
     expect(made).toBe(1);
+    expect(sheetToCsv(sheet(cells, 3, 3))).toBe('1,6,#ERR\r\n2,,\r\n3,,\r\n');
   });
 
   it.each([

@@ -4,6 +4,7 @@
 import { writeTextFile, pickSaveTarget } from './native';
 import { newDocumentId, type DeckBody, type LettraDocument, type RavelleDocument, type Slide, type SlideElement } from './model';
 import { slideThemes, type SlideThemeKey } from './presets';
+import { FormulaEngine, sheetView } from './formula';
 
 /** Asks where to write `name`.`ext`, then writes `text` there; false when the dialog was cancelled. */
 export async function exportToFile(name: string, ext: string, label: string, text: string): Promise<boolean> {
@@ -52,24 +53,34 @@ function inline(node: Node): string {
   }
 }
 
+const MARKS = 'strong,b,em,i,code,a,br';
+
+/**
+ * The inline rule of a block or list item. Without any mark inside it is its
+ * text content, which the engine gives far faster than a walk over the nodes.
+ */
+function inlineOf(element: Element): string {
+  return element.matches(MARKS) || element.querySelector(MARKS) ? inline(element) : (element.textContent ?? '');
+}
+
 function markdownBlock(element: Element): string {
   switch (element.localName) {
     case 'h1':
-      return `# ${inline(element)}\n\n`;
+      return `# ${inlineOf(element)}\n\n`;
     case 'h2':
-      return `## ${inline(element)}\n\n`;
+      return `## ${inlineOf(element)}\n\n`;
     case 'h3':
-      return `### ${inline(element)}\n\n`;
+      return `### ${inlineOf(element)}\n\n`;
     case 'blockquote':
-      return inline(element).split('\n').map((line) => `> ${line}`).join('\n') + '\n\n';
+      return inlineOf(element).split('\n').map((line) => `> ${line}`).join('\n') + '\n\n';
     case 'pre':
       return '```\n' + (element.textContent ?? '') + '\n```\n\n';
     case 'ul':
-      return [...element.children].map((item) => `- ${inline(item)}`).join('\n') + '\n\n';
+      return [...element.children].map((item) => `- ${inlineOf(item)}`).join('\n') + '\n\n';
     case 'ol':
-      return [...element.children].map((item, i) => `${i + 1}. ${inline(item)}`).join('\n') + '\n\n';
+      return [...element.children].map((item, i) => `${i + 1}. ${inlineOf(item)}`).join('\n') + '\n\n';
     default: {
-      const t = inline(element);
+      const t = inlineOf(element);
       return t.trim() ? `${t}\n\n` : '';
     }
   }
@@ -100,11 +111,11 @@ export interface SheetEvaluator {
   evaluateCell(raw: string): string;
 }
 
-/**
- * Makes one evaluator for a whole sheet's cells, so shared references are worked
- * out once. The caller brings the formula engine; the documents layer has none.
- */
+/** Makes one evaluator for a whole sheet's cells, so shared references are worked out once. */
 export type SheetEvaluatorFactory = (cells: Readonly<Record<string, string>>) => SheetEvaluator;
+
+/** The formula engine over one unchanging sheet. */
+export const sheetEvaluator: SheetEvaluatorFactory = (cells) => new FormulaEngine(sheetView(cells));
 
 // No sheet the editor makes comes near these; a file claiming more is cut to
 // them, so a hostile size cannot make the loops run for ever.
@@ -128,34 +139,39 @@ interface PlacedCell {
   raw: string;
 }
 
-const KEY = /^([A-Z]+)([0-9]+)$/;
-
-/** Column letters to a 1-based number (A 1, Z 26, AA 27); 0 as soon as it passes `limit`. */
-function columnNumber(letters: string, limit: number): number {
-  let n = 0;
-  for (let i = 0; i < letters.length; i++) {
-    n = n * 26 + (letters.charCodeAt(i) - 64);
-    if (n > limit) return 0;
+/**
+ * The cell at a key of capital letters and digits, when it lies inside `rows` x
+ * `cols`; null otherwise. `canonical`: only keys as the grid names them (no
+ * leading zero), the ones a walk over the grid by `columnName` + row would find.
+ */
+function placeKey(key: string, rows: number, cols: number, canonical: boolean): { row: number; col: number } | null {
+  let i = 0;
+  let col = 0;
+  for (; i < key.length; i++) {
+    const c = key.charCodeAt(i);
+    if (c < 65 || c > 90) break;
+    col = col * 26 + (c - 64);
+    if (col > cols) return null;
   }
-  return n;
+  if (i === 0 || i === key.length) return null;
+  if (canonical && key.charCodeAt(i) === 48) return null;
+  let row = 0;
+  for (; i < key.length; i++) {
+    const c = key.charCodeAt(i);
+    if (c < 48 || c > 57) return null;
+    row = row * 10 + (c - 48);
+    if (row > rows) return null;
+  }
+  return row === 0 || col === 0 ? null : { row, col: col - 1 };
 }
 
-/**
- * The cells inside the grid whose key is letters and digits, with their position.
- * `canonical`: only keys as the grid names them (no leading zero), the ones a
- * walk over the grid by `columnName` + row would find.
- */
 function placedCells(cells: Record<string, string>, rows: number, cols: number, canonical: boolean): PlacedCell[] {
   const placed: PlacedCell[] = [];
   for (const key of Object.keys(cells)) {
-    const m = KEY.exec(key);
-    if (!m) continue;
-    if (canonical && m[2][0] === '0') continue;
-    const col = columnNumber(m[1], cols);
-    const row = m[2].length > 8 ? Infinity : Number(m[2]);
-    if (col === 0 || row === 0 || row > rows) continue;
+    const at = placeKey(key, rows, cols, canonical);
+    if (!at) continue;
     const raw = cells[key];
-    placed.push({ row, col: col - 1, raw: typeof raw === 'string' ? raw : '' });
+    placed.push({ row: at.row, col: at.col, raw: typeof raw === 'string' ? raw : '' });
   }
   return placed;
 }
@@ -164,11 +180,11 @@ function displayOf(raw: string, evaluator: SheetEvaluator): string {
   return raw.charCodeAt(0) === 61 /* "=" */ ? evaluator.evaluateCell(raw) : raw;
 }
 
-/** The grid's rows as lists of display texts, from row 1 to the last row that holds a cell. */
-function gridRows(cells: PlacedCell[], cols: number, evaluator: SheetEvaluator): Array<string[] | null> {
-  const rows: Array<string[] | null> = [];
+/** The grid's rows as lists of display texts, from row 1 to the last row that holds a cell; absent rows are empty. */
+function gridRows(cells: readonly PlacedCell[], cols: number, evaluator: SheetEvaluator): Array<string[] | undefined> {
+  const rows: Array<string[] | undefined> = [];
   for (const cell of cells) {
-    while (rows.length < cell.row) rows.push(null);
+    if (rows.length < cell.row) rows.length = cell.row;
     let line = rows[cell.row - 1];
     if (!line) line = rows[cell.row - 1] = new Array<string>(cols).fill('');
     line[cell.col] = displayOf(cell.raw, evaluator);
@@ -182,14 +198,14 @@ function csvField(value: string): string {
 
 /**
  * CSV of the whole grid: `cols` fields per row, formulas by their value, trailing
- * empty rows dropped, CR LF line ends. `engine` evaluates the sheet's formulas.
+ * empty rows dropped, CR LF line ends.
  */
-export function sheetToCsv(body: unknown, engine: SheetEvaluatorFactory): string {
+export function sheetToCsv(body: unknown, engine: SheetEvaluatorFactory = sheetEvaluator): string {
   const b = (body ?? {}) as { rows?: unknown; cols?: unknown };
   const rows = gridExtent(b.rows, MAX_SHEET_ROWS);
   const cols = gridExtent(b.cols, MAX_SHEET_COLS);
   const cells = cellsOf(body);
-  const placed = placedCells(cells, rows, cols, true).sort((x, y) => x.row - y.row);
+  const placed = placedCells(cells, rows, cols, true);
   const lines = gridRows(placed, cols, engine(cells));
   // Rows after the last one holding a cell are all empty and dropped anyway.
   let last = lines.length;
@@ -207,7 +223,7 @@ export function sheetToCsv(body: unknown, engine: SheetEvaluatorFactory): string
 const CELL_SEPARATOR = '  \u00b7  ';
 
 /** Document HTML of a sheet: the title as a heading, then one paragraph per row of the used range. */
-export function sheetToHtml(body: unknown, title: string, engine: SheetEvaluatorFactory): string {
+export function sheetToHtml(body: unknown, title: string, engine: SheetEvaluatorFactory = sheetEvaluator): string {
   const b = (body ?? {}) as { rows?: unknown; cols?: unknown };
   const rows = gridExtent(b.rows, MAX_SHEET_ROWS);
   const cols = gridExtent(b.cols, MAX_SHEET_COLS);
@@ -221,8 +237,7 @@ export function sheetToHtml(body: unknown, title: string, engine: SheetEvaluator
     maxCol = Math.max(maxCol, cell.col + 1);
   }
   if (maxRow === 0 || maxCol === 0) return heading + '<p></p>';
-  const inRange = placedCells(cells, maxRow, maxCol, true).sort((x, y) => x.row - y.row);
-  const lines = gridRows(inRange, maxCol, engine(cells));
+  const lines = gridRows(placedCells(cells, maxRow, maxCol, true), maxCol, engine(cells));
   const empty = CELL_SEPARATOR.repeat(maxCol - 1);
   let out = heading;
   for (let r = 0; r < maxRow; r++) {

@@ -232,6 +232,29 @@ export function asOpenedDocument(doc: Document): Document {
   return { ...raw, id, kind: 'note', preset: null, cloud: raw.cloud === true } as unknown as Document;
 }
 
+type DocumentListener = (doc: Document) => void;
+const documentListeners = new Set<DocumentListener>();
+
+/**
+ * Tells the page that an editor wrote into a document object (its title, at a
+ * save), so that what shows it, such as the tab strip, can follow.
+ */
+export function documentChanged(doc: Document): void {
+  for (const listener of [...documentListeners]) {
+    try {
+      listener(doc);
+    } catch (err) {
+      console.error(err);
+    }
+  }
+}
+
+/** Calls `listener` after each `documentChanged`; answers the function that stops it. */
+export function onDocumentChanged(listener: DocumentListener): () => void {
+  documentListeners.add(listener);
+  return () => documentListeners.delete(listener);
+}
+
 /** The whole document as one line of JSON, as it is stored. */
 export function serializeDocument(doc: Document): string {
   return JSON.stringify(doc);

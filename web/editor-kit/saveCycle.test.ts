@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
-import type { Document, LettraDocument } from '../documents';
+import { onDocumentChanged, type Document, type LettraDocument } from '../documents';
 import { createSaveCycle, fileName, type SaveCycleOptions } from './saveCycle';
 import { flushPendingSaves, hasPendingSaves } from './pendingSaves';
 
@@ -84,6 +84,18 @@ describe('the save cycle', () => {
     await vi.advanceTimersByTimeAsync(200);
     expect(r.writes.map((d) => d.body)).toEqual(['<p>late</p>']);
     expect(r.statuses).toEqual([...Array(5).fill('Editing…'), 'Saved · a.wydoc']);
+  });
+
+  it('tells the page about the title it writes into the document, also without a path', async () => {
+    const doc = lettraDoc(null, '');
+    const { cycle, r } = rig(doc);
+    const seen: string[] = [];
+    const stop = onDocumentChanged((d) => seen.push(`${d === doc} ${d.title}`));
+    r.state.title = 'Minutes';
+    cycle.titleChanged();
+    await vi.advanceTimersByTimeAsync(600);
+    stop();
+    expect(seen).toEqual(['true Minutes']);
   });
 
   it('writes nothing for a document without a path and says so', async () => {

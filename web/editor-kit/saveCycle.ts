@@ -4,6 +4,7 @@
 // "Save to…" gives a path, Back saves before leaving. The cycle writes into the
 // very document object the tab holds, so the tab always has the last saved state.
 import {
+  documentChanged,
   openExternal as openExternalDefault,
   pickSaveTarget as pickSaveTargetDefault,
   saveDocument as saveDocumentDefault,
@@ -110,6 +111,7 @@ export function createSaveCycle(options: SaveCycleOptions): SaveCycle {
     target.body = snap.body;
     if ('meta' in snap) target.meta = snap.meta;
     target.updated = Date.now();
+    documentChanged(doc);
   };
 
   const track = (save: Promise<void>): Promise<void> => {

@@ -3,6 +3,7 @@
 // only child.
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { Editor, type AnyExtension } from '@tiptap/core';
+import { handleEditCommands } from '../shell/editCommands';
 
 export interface RichTextEditorOptions {
   extensions: () => AnyExtension[];
@@ -32,7 +33,16 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
       onUpdate: ({ editor: e }) => latest.current.onChange(e),
     });
     setEditor(instance);
+    // The menu's Select all, Undo and Redo act on the editor's own selection and
+    // history; Cut, Copy and Paste then go through the editor's clipboard handling.
+    const stopEditCommands = handleEditCommands(host, (name) => {
+      if (name === 'selectAll') return instance.chain().focus().selectAll().run();
+      if (name === 'undo') return instance.chain().focus().undo().run() || true;
+      if (name === 'redo') return instance.chain().focus().redo().run() || true;
+      return false;
+    });
     return () => {
+      stopEditCommands();
       latest.current.onDestroy?.(instance);
       instance.destroy();
       setEditor(null);

@@ -75,7 +75,9 @@ export function NoteEditor({ doc, onBack, onOpenDoc }: NoteEditorProps) {
         <span className="dg-badge note-badge">Note</span>
         <TitleField value={title} onChange={setTitle} label="Title" />
         <DocToolbar editor={editor} />
-        <NoteMenus editor={editor} title={title} onOpenDoc={onOpenDoc} onExportFailed={(err) => noteStatus(exportFailed(err))} />
+        {editor ? (
+          <NoteMenus editor={editor} title={title} onOpenDoc={onOpenDoc} onExportFailed={(err) => noteStatus(exportFailed(err))} />
+        ) : null}
         <SaveButtons cycle={cycle} />
         <span className="ed-status" role="status">
           {shownStatus}

@@ -1,14 +1,11 @@
-// The note editor's "Export ▾" and "Send to ▾" menus. Each reads the editor's
-// HTML when it is chosen; sending opens a new, unsaved document and leaves the
-// note as it is.
+// The note editor bar's "Export ▾" and "Send to ▾" menus.
 import type { Editor } from '@tiptap/core';
-import {
-  exportToFile, htmlToMarkdown, htmlToSlides, htmlToText, newLettraDocument, newRavelleDocument, type Document,
-} from '../documents';
+import { newLettraDocument, type Document } from '../documents';
 import { ExportMenu } from '../editor-kit/ExportMenu';
+import { sendToRavelleItem, textExportItems } from '../editor-kit/exportItems';
 
 export interface NoteMenusProps {
-  editor: Editor | null;
+  editor: Editor;
   /** The title field's text. */
   title: string;
   onOpenDoc?: (doc: Document) => void;
@@ -16,24 +13,17 @@ export interface NoteMenusProps {
 }
 
 export function NoteMenus({ editor, title, onOpenDoc, onExportFailed }: NoteMenusProps) {
-  const html = () => (editor && !editor.isDestroyed ? editor.getHTML() : '');
-  const exporting = (ext: string, label: string, text: (html: string) => string) => () => {
-    void (async () => exportToFile(title || 'note', ext, label, text(html())))().catch(onExportFailed);
-  };
-  const exports = [
-    { label: 'Markdown (.md)', run: exporting('md', 'Markdown', htmlToMarkdown) },
-    { label: 'Plain text (.txt)', run: exporting('txt', 'Text', htmlToText) },
-  ];
-  const named = () => title || 'Note';
+  const html = () => (editor.isDestroyed ? '' : editor.getHTML());
+  const sent = () => title || 'Note';
   return (
     <>
-      <ExportMenu items={exports} />
+      <ExportMenu items={textExportItems(() => title || 'note', html, onExportFailed)} />
       {onOpenDoc && (
         <ExportMenu
           label="Send to ▾"
           items={[
-            { label: 'Lettra (document)', run: () => onOpenDoc(newLettraDocument(named(), html())) },
-            { label: 'Ravelle (headings → slides)', run: () => onOpenDoc(newRavelleDocument(named(), htmlToSlides(html()))) },
+            { label: 'Lettra (document)', run: () => onOpenDoc(newLettraDocument(sent(), html())) },
+            sendToRavelleItem(sent, html, onOpenDoc),
           ]}
         />
       )}

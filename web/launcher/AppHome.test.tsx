@@ -132,6 +132,17 @@ describe('AppHome', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
+  it('the dialog takes the focus when it opens and gives it back when it closes', async () => {
+    await setup('lettra');
+    const opener = screen.getByRole('button', { name: '+ New document' });
+    opener.focus();
+    fireEvent.click(opener);
+    const dialog = screen.getByRole('dialog');
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    expect(document.activeElement).toBe(opener);
+  });
+
   it('the dialog closes by Cancel and by its backdrop, not by a click on the card', async () => {
     await setup('lettra');
     fireEvent.click(screen.getByRole('button', { name: '+ New document' }));

@@ -58,6 +58,23 @@ describe('CommandPalette', () => {
     expect(screen.getByRole('dialog')).toBeTruthy();
   });
 
+  it.each([
+    ['Escape', () => press('Escape')],
+    ['Ctrl+K', () => press('k', { ctrlKey: true })],
+    ['the backdrop', () => act(async () => void fireEvent.click(document.querySelector('.cp-backdrop')!))],
+  ])('closed by %s, it gives the focus back to where it was', async (_by, close) => {
+    setup();
+    const field = document.body.appendChild(document.createElement('textarea'));
+    field.focus();
+    await press('k', { ctrlKey: true });
+    await act(() => new Promise((r) => requestAnimationFrame(r)));
+    expect(document.activeElement).toBe(input());
+    await close();
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(field);
+    field.remove();
+  });
+
   it('lists the commands first, then the recents read at opening', async () => {
     setup();
     await press('k', { ctrlKey: true });

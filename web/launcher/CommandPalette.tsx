@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { flushSync } from 'react-dom';
 import { loadRecents, relativeTime, type RecentEntry } from '../documents';
+import { rememberFocus, type FocusReturn } from '../shell/focus';
 import { AppMark } from './AppMark';
 import { MagnifierIcon } from './icons';
 import { paletteItems, runPaletteAction, type PaletteItem } from './paletteItems';
@@ -27,11 +28,14 @@ export function CommandPalette(props: CommandPaletteProps) {
   handlers.current = props;
   const openRef = useRef(open);
   openRef.current = open;
+  // Where the focus was when the palette opened; it goes back there when it closes.
+  const focusBack = useRef<FocusReturn | null>(null);
 
   const rows = useMemo(() => paletteItems(query, recents, relativeTime), [query, recents]);
   const sel = Math.min(selected, rows.length - 1);
 
   const openPalette = useCallback(() => {
+    focusBack.current = rememberFocus();
     setOpen(true);
     setQuery('');
     setSelected(0);
@@ -60,6 +64,12 @@ export function CommandPalette(props: CommandPaletteProps) {
     if (!open) return;
     listRef.current?.querySelector('.is-sel')?.scrollIntoView?.({ block: 'nearest' });
   }, [open, sel]);
+
+  useEffect(() => {
+    if (open) return;
+    focusBack.current?.restore();
+    focusBack.current = null;
+  }, [open]);
 
   const run = (row: PaletteItem) => {
     // The overlay leaves the screen before the action starts (a dialog, a new tab).

@@ -1,4 +1,6 @@
+import { useRef } from 'react';
 import type { AppPreset } from '../documents';
+import { useDialogFocus } from '../shell/focus';
 import { PresetCard } from './PresetCard';
 
 const PHRASES: Record<string, string> = {
@@ -18,6 +20,8 @@ export interface NewDocumentDialogProps {
 
 /** The app home's dialog of presets; a click on the backdrop itself closes it. */
 export function NewDocumentDialog({ app, appWord, presets, onChoose, onClose }: NewDocumentDialogProps) {
+  const dialogRef = useRef<HTMLDivElement>(null);
+  useDialogFocus(dialogRef);
   return (
     <div
       className="modal-bg"
@@ -25,7 +29,7 @@ export function NewDocumentDialog({ app, appWord, presets, onChoose, onClose }: 
         if (e.target === e.currentTarget) onClose();
       }}
     >
-      <div className="modal" role="dialog" aria-modal="true" aria-label={`New ${appWord}`}>
+      <div className="modal" role="dialog" aria-modal="true" aria-label={`New ${appWord}`} ref={dialogRef} tabIndex={-1}>
         <h3>{`New ${appWord}`}</h3>
         <p className="s">
           {`A preset sets up the ${PHRASES[app] ?? 'page and tools'} \u2014 you fill it in. For predesigned content, close this and pick a template.`}

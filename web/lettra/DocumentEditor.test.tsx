@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { Editor } from '@tiptap/core';
 import type { Document, LettraDocument } from '../documents';
+import { runEditCommand } from '../shell/editCommands';
 import { DocumentEditor } from './DocumentEditor';
 
 const writes: Document[] = [];
@@ -30,7 +31,11 @@ function lettraDoc(over: Partial<LettraDocument> = {}): LettraDocument {
 
 function open(doc: Document, onBack = vi.fn()) {
   const view = render(<DocumentEditor doc={doc} onBack={onBack} onOpenDoc={vi.fn()} />);
-  const editorOf = () => (view.container.querySelector('.ProseMirror') as unknown as { editor: Editor }).editor;
+  const editorOf = () => {
+    const element = view.container.querySelector('.ProseMirror');
+    if (!element) throw new Error('the editor is not mounted (a test that timed out goes on after its cleanup)');
+    return (element as unknown as { editor: Editor }).editor;
+  };
   return { ...view, editorOf, onBack };
 }
 
@@ -140,6 +145,23 @@ describe('DocumentEditor', () => {
     });
     await wait(600);
     expect(writes.map((d) => d.body)).toEqual(['<p>new</p>']);
+  });
+
+  it('the Edit menu\'s Select all takes a table at the end, and Cut then removes it too', () => {
+    const table = '<table><tbody><tr><th><p>h</p></th></tr><tr><td><p>c</p></td></tr></tbody></table>';
+    const { editorOf } = open(lettraDoc({ body: `<p>before</p>${table}` }));
+    const editor = editorOf();
+    act(() => {
+      editor.commands.focus('start');
+    });
+    act(() => runEditCommand('selectAll', editor.view.dom));
+    const { from, to } = editor.state.selection;
+    expect([from, to]).toEqual([0, editor.state.doc.content.size]);
+    const copied = new Map<string, string>();
+    const clipboardData = { clearData: () => copied.clear(), setData: (t: string, v: string) => void copied.set(t, v), getData: () => '' };
+    act(() => void fireEvent.cut(editor.view.dom, { clipboardData }));
+    expect(copied.get('text/html')).toContain('<table');
+    expect(editor.getHTML()).toBe('<p></p>');
   });
 
   it('a body that is not text opens as an empty paragraph with the placeholder', () => {

@@ -1,9 +1,8 @@
 // The editor bar's "Export ▾" and "Send to ▾" menus of a Lettra document.
 import type { Editor } from '@tiptap/core';
-import {
-  escapeHtml, exportToFile, htmlToMarkdown, htmlToSlides, htmlToText, newRavelleDocument, type Document,
-} from '../documents';
+import { escapeHtml, type Document } from '../documents';
 import { ExportMenu } from '../editor-kit/ExportMenu';
+import { exportItem, sendToRavelleItem, textExportItems } from '../editor-kit/exportItems';
 
 export interface DocumentMenusProps {
   editor: Editor | null;
@@ -21,20 +20,12 @@ export function htmlPage(title: string, html: string): string {
 
 export function DocumentMenus({ editor, title, onOpenDoc, onExportFailed }: DocumentMenusProps) {
   const html = () => (editor && !editor.isDestroyed ? editor.getHTML() : '');
-  const exporting = (ext: string, label: string, text: (html: string) => string) => () => {
-    void (async () => exportToFile(title || 'document', ext, label, text(html())))().catch(onExportFailed);
-  };
+  const name = () => title || 'document';
   const exports = [
-    { label: 'HTML (.html)', run: exporting('html', 'HTML', (h) => htmlPage(title, h)) },
-    { label: 'Markdown (.md)', run: exporting('md', 'Markdown', htmlToMarkdown) },
-    { label: 'Plain text (.txt)', run: exporting('txt', 'Text', htmlToText) },
+    exportItem('HTML (.html)', 'html', 'HTML', name, () => htmlPage(title, html()), onExportFailed),
+    ...textExportItems(name, html, onExportFailed),
   ];
-  const sends = [
-    {
-      label: 'Ravelle (headings → slides)',
-      run: () => onOpenDoc(newRavelleDocument(title || 'Presentation', htmlToSlides(html()))),
-    },
-  ];
+  const sends = [sendToRavelleItem(() => title || 'Presentation', html, onOpenDoc)];
   return (
     <>
       <ExportMenu items={exports} />

@@ -4,8 +4,19 @@
 // and mirrored into React state for drawing. The save cycle writes the deck of
 // the ref as it stands when the save runs.
 import { useMemo, useRef, useState } from 'react';
-import { DocumentKinds, pickImageDataUrl, type DeckBody, type Document, type RavelleDocument } from '../documents';
+import {
+  DocumentKinds,
+  exportToFile,
+  newLettraDocument,
+  pickImageDataUrl,
+  slidesToHtml,
+  slidesToOutline,
+  type DeckBody,
+  type Document,
+  type RavelleDocument,
+} from '../documents';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
+import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';
 import {
   createSlidesOperations,
   createStageOperations,
@@ -15,7 +26,6 @@ import {
   type SlidesState,
 } from './actions';
 import { openDeck, presetLabel, themeAccent } from './deck';
-import { exportToFile, newLettraDocument, slidesToHtml, slidesToOutline } from './deckExports';
 
 export const UNTITLED_PRESENTATION = DocumentKinds.ravelle.emptyTitle;
 
@@ -42,10 +52,11 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
     initialTitle: typeof doc.title === 'string' && doc.title ? doc.title : UNTITLED_PRESENTATION,
     snapshot: () => ({ body: stateRef.current!.deck }),
   });
+  const [shownStatus, noteStatus] = useStatusNote(status);
   const titleRef = useRef(title);
   titleRef.current = title;
-  const latest = useRef({ cycle, onBack, onOpenDoc });
-  latest.current = { cycle, onBack, onOpenDoc };
+  const latest = useRef({ cycle, onBack, onOpenDoc, noteStatus });
+  latest.current = { cycle, onBack, onOpenDoc, noteStatus };
 
   const { operations, stage } = useMemo(() => {
     const set = (patch: Partial<SlidesState>) => {
@@ -73,6 +84,7 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
       cloudSync: () => latest.current.cycle.cloudSync(),
       pickImage: pickImageDataUrl,
       exportOutline: (name, deck) => exportToFile(name, 'txt', 'Text', slidesToOutline(deck)),
+      exportFailed: (err) => latest.current.noteStatus(exportFailed(err)),
       sendToLettra: onOpenDoc
         ? (name, deck) => latest.current.onOpenDoc?.(newLettraDocument(name, slidesToHtml(deck)))
         : undefined,
@@ -88,7 +100,7 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
     state,
     actions,
     stage,
-    status,
+    status: shownStatus,
     title,
     setTitle,
     presetLabel: presetLabel(doc.preset),

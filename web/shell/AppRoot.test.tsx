@@ -16,7 +16,7 @@ vi.mock('./bridge', () => ({
   },
 }));
 
-import { resetSettingsStoreForTests } from '../documents';
+import { documentChanged, resetSettingsStoreForTests } from '../documents';
 import { requestedWebFonts } from '../editor-kit/fonts/webFonts';
 import { AppRoot, OPEN_FAILED } from './AppRoot';
 import { RenderErrorBoundary, rootOptions } from './ErrorBoundary';
@@ -26,7 +26,15 @@ function StubEditor({ doc, onBack }: EditorProps) {
   return (
     <div data-testid={`editor-${doc.id}`}>
       <button type="button" onClick={onBack}>Back {doc.id}</button>
-      <button type="button" onClick={() => (doc.title = `Renamed ${doc.id}`)}>Rename {doc.id}</button>
+      <button
+        type="button"
+        onClick={() => {
+          doc.title = `Renamed ${doc.id}`;
+          documentChanged(doc);
+        }}
+      >
+        Rename {doc.id}
+      </button>
     </div>
   );
 }
@@ -281,8 +289,7 @@ describe('keys and menu events', () => {
     expect(strip()).toEqual(['Home*']);
     host.handlers['plugin:dialog|open'] = () => '/docs/a.wysheet';
     await menu('open');
-    await settle();
-    expect(strip()).toEqual(['Home', 'Budget*']);
+    await waitFor(() => expect(strip()).toEqual(['Home', 'Budget*']));
     expect(alerts).toEqual([]);
   });
 
@@ -309,7 +316,7 @@ describe('documents in tabs', () => {
     await mounted();
     fireEvent.click(screen.getByText('open a'));
     await settle();
-    expect(alerts).toEqual(expectedAlerts);
+    await waitFor(() => expect(alerts).toEqual(expectedAlerts));
     expect(strip()).toEqual(expectedStrip);
   });
 
@@ -332,8 +339,9 @@ describe('documents in tabs', () => {
     const id = document.querySelector('.tab.is-active')!.getAttribute('data-tab-id')!;
     const editor = document.querySelector(`.tab-pane[data-tab-id="${id}"] [data-testid^="editor-"]`)!;
     const docId = editor.getAttribute('data-testid')!.slice('editor-'.length);
-    fireEvent.click(screen.getByText(`Rename ${docId}`));
-    await waitFor(() => expect(strip()).toEqual(['Home', 'Lettra', `Renamed ${docId}*`]));
+    // At once, by the editor's notice: no waiting on a poll.
+    act(() => void fireEvent.click(screen.getByText(`Rename ${docId}`)));
+    expect(strip()).toEqual(['Home', 'Lettra', `Renamed ${docId}*`]);
   });
 
   it('Back turns the editor\'s own tab into its home even when another tab is active', async () => {

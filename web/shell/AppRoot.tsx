@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useReducer, useRef, useState } from 'react';
-import { asOpenedDocument, newDocumentId, openDocumentFile, pickSuiteFile, signalReady, type Document } from '../documents';
+import { asOpenedDocument, newDocumentId, onDocumentChanged, openDocumentFile, pickSuiteFile, signalReady, type Document } from '../documents';
 import { loadStartupFonts } from '../editor-kit/fonts/webFonts';
 import type { AppSlug } from '../launcher/catalogue';
 import { listen } from './bridge';
@@ -20,9 +20,6 @@ export const OPEN_FAILED = "Couldn't open that file as a Marlune document.";
 
 type Onboarding = 'undecided' | 'shown' | 'hidden';
 
-// Editors write a new title into the tab's document object when they save; the
-// strip looks for such changes at this pace.
-const TITLE_POLL_MS = 400;
 
 function alertQuietly(text: string) {
   try {
@@ -138,13 +135,15 @@ export function AppRoot() {
   const entries = stripEntries(tabs);
   const shownTitles = useRef('');
   shownTitles.current = entries.map((e) => e.title).join('\n');
-  useEffect(() => {
-    const timer = window.setInterval(() => {
-      const now = stripEntries(latest.current.tabs).map((e) => e.title).join('\n');
-      if (now !== shownTitles.current) redraw();
-    }, TITLE_POLL_MS);
-    return () => window.clearInterval(timer);
-  }, []);
+  // Editors write a new title into the tab's document object when they save, and say so.
+  useEffect(
+    () =>
+      onDocumentChanged(() => {
+        const now = stripEntries(latest.current.tabs).map((e) => e.title).join('\n');
+        if (now !== shownTitles.current) redraw();
+      }),
+    [],
+  );
 
   if (onboarding === 'undecided') {
     return <BootScreen />;

@@ -26,6 +26,7 @@ vi.mock('./window-api', () => {
   };
 });
 
+import { handleEditCommands, type EditCommand } from './editCommands';
 import { ResizeEdges } from './ResizeEdges';
 import { TitleBar, type TitleBarProps } from './TitleBar';
 
@@ -206,6 +207,43 @@ describe('menus', () => {
     fireEvent.click(screen.getByText('Close window'));
     await flush();
     expect(win.calls).toContain('close');
+  });
+
+  it('the menus work from the keyboard, and a command chosen there acts where the focus was', () => {
+    mount();
+    const field = document.createElement('div');
+    field.tabIndex = 0;
+    document.body.appendChild(field);
+    const taken: EditCommand[] = [];
+    const stop = handleEditCommands(field, (name) => taken.push(name) > 0);
+    act(() => field.focus());
+
+    const edit = screen.getByText('Edit');
+    act(() => edit.focus());
+    fireEvent.keyDown(edit, { key: 'ArrowDown' });
+    expect(document.activeElement?.textContent).toBe('UndoCtrl+Z');
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowUp' });
+    expect(document.activeElement?.textContent).toBe('Select all');
+    fireEvent.keyDown(document.activeElement!, { key: 'Home' });
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowDown' });
+    expect(document.activeElement?.textContent).toBe('RedoCtrl+Y');
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowRight' });
+    expect(document.activeElement?.textContent).toBe('Dark modeCtrl+Shift+D');
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowLeft' });
+    fireEvent.keyDown(document.activeElement!, { key: 'End' });
+    expect(document.activeElement?.textContent).toBe('Select all');
+    // A focused button is pressed by Enter as a click.
+    fireEvent.click(document.activeElement!);
+    expect(taken).toEqual(['selectAll']);
+    expect(document.activeElement).toBe(field);
+    expect(screen.queryByRole('menu')).toBeNull();
+
+    fireEvent.keyDown(edit, { key: 'Enter' });
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(document.activeElement).toBe(edit);
+    stop();
+    field.remove();
   });
 
   it('shows the About text', () => {

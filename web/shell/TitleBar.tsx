@@ -1,6 +1,7 @@
-import { useEffect, useRef, useState, type MouseEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type MouseEvent } from 'react';
 import { currentWindow } from './window-api';
 import { CloseIcon, MaximizeIcon, MinimizeIcon, RestoreIcon } from './icons';
+import { runEditCommand } from './editCommands';
 import { ABOUT_TEXT, titleBarMenus, type MenuContext, type NewKind } from './menus';
 import type { Theme } from './theme';
 
@@ -26,14 +27,6 @@ function toggleFullscreen() {
     const full = await currentWindow.isFullscreen();
     await currentWindow.setFullscreen(!full);
   });
-}
-
-function editCommand(name: string) {
-  try {
-    document.execCommand(name);
-  } catch {
-    // The web view may refuse a command (paste without clipboard access).
-  }
 }
 
 // A press on the bar or the filler themselves moves the window; a double press
@@ -64,10 +57,99 @@ function onDragPress(event: MouseEvent<HTMLElement>) {
 // Keeps the focus and selection where they are, so Edit commands act on them.
 const keepFocus = (event: MouseEvent) => event.preventDefault();
 
+// The items of the open menu, for moving through them with the arrow keys.
+const itemsOf = (drop: Element | null) => [...(drop?.querySelectorAll<HTMLElement>('.tb-item') ?? [])];
+
 export function TitleBar({ theme, onNew, onOpen, onToggleTheme }: TitleBarProps) {
   const [maximized, setMaximized] = useState(false);
   const [openMenu, setOpenMenu] = useState<string | null>(null);
   const barRef = useRef<HTMLDivElement>(null);
+  // Opened from the keyboard: the menu's first item takes the focus once it shows.
+  const focusFirstItem = useRef(false);
+  // What had the focus before the bar: a command chosen from the keyboard acts there.
+  const lastOutside = useRef<HTMLElement | null>(null);
+
+  useEffect(() => {
+    const onFocusIn = (event: FocusEvent) => {
+      const target = event.target;
+      if (target instanceof HTMLElement && !barRef.current?.contains(target)) lastOutside.current = target;
+    };
+    document.addEventListener('focusin', onFocusIn);
+    return () => document.removeEventListener('focusin', onFocusIn);
+  }, []);
+
+  useEffect(() => {
+    if (openMenu === null || !focusFirstItem.current) return;
+    focusFirstItem.current = false;
+    itemsOf(barRef.current?.querySelector('.tb-drop') ?? null)[0]?.focus();
+  }, [openMenu]);
+
+  const menuButton = (name: string) =>
+    [...(barRef.current?.querySelectorAll<HTMLElement>('.tb-mbtn') ?? [])].find((b) => b.textContent === name);
+
+  const openFromKeyboard = (name: string) => {
+    focusFirstItem.current = true;
+    setOpenMenu(name);
+  };
+
+  const closeToButton = (name: string) => {
+    setOpenMenu(null);
+    menuButton(name)?.focus();
+  };
+
+  const onButtonKey = (event: ReactKeyboardEvent, name: string) => {
+    if (event.key === 'ArrowDown' || event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      openFromKeyboard(name);
+    }
+  };
+
+  const onDropKey = (event: ReactKeyboardEvent<HTMLDivElement>, name: string) => {
+    const items = itemsOf(event.currentTarget);
+    const at = items.indexOf(document.activeElement as HTMLElement);
+    const move = (index: number) => items[(index + items.length) % items.length]?.focus();
+    const names = titleBarMenus.map((m) => m.name as string);
+    const beside = (step: number) => names[(names.indexOf(name) + step + names.length) % names.length];
+    switch (event.key) {
+      case 'ArrowDown':
+        move(at + 1);
+        break;
+      case 'ArrowUp':
+        move(at < 0 ? -1 : at - 1);
+        break;
+      case 'Home':
+        move(0);
+        break;
+      case 'End':
+        move(-1);
+        break;
+      case 'ArrowRight':
+        openFromKeyboard(beside(1));
+        break;
+      case 'ArrowLeft':
+        openFromKeyboard(beside(-1));
+        break;
+      case 'Escape':
+        closeToButton(name);
+        break;
+      case 'Tab':
+        setOpenMenu(null);
+        return;
+      default:
+        return;
+    }
+    event.preventDefault();
+    event.stopPropagation();
+  };
+
+  const runItem = (item: { run: (ctx: MenuContext) => void }) => {
+    setOpenMenu(null);
+    // Chosen from the keyboard, the focus is in the bar: give it back first.
+    if (barRef.current?.contains(document.activeElement) && lastOutside.current?.isConnected) {
+      lastOutside.current.focus({ preventScroll: true });
+    }
+    item.run(ctx);
+  };
 
   useEffect(() => {
     let alive = true;
@@ -108,7 +190,7 @@ export function TitleBar({ theme, onNew, onOpen, onToggleTheme }: TitleBarProps)
     onToggleTheme,
     closeWindow: () => quietly(currentWindow.close),
     toggleFullscreen,
-    editCommand,
+    editCommand: (name) => runEditCommand(name),
     about: () => window.alert(ABOUT_TEXT),
   };
 
@@ -129,6 +211,7 @@ export function TitleBar({ theme, onNew, onOpen, onToggleTheme }: TitleBarProps)
                 aria-expanded={isOpen}
                 onMouseDown={keepFocus}
                 onClick={() => setOpenMenu(isOpen ? null : menu.name)}
+                onKeyDown={(event) => onButtonKey(event, menu.name)}
                 onMouseEnter={() => {
                   if (openMenu !== null && !isOpen) setOpenMenu(menu.name);
                 }}
@@ -136,7 +219,7 @@ export function TitleBar({ theme, onNew, onOpen, onToggleTheme }: TitleBarProps)
                 {menu.name}
               </button>
               {isOpen && (
-                <div className="tb-drop" role="menu" aria-label={menu.name}>
+                <div className="tb-drop" role="menu" aria-label={menu.name} onKeyDown={(event) => onDropKey(event, menu.name)}>
                   {menu.items.map((item, i) =>
                     item === 'separator' ? (
                       <div className="tb-sep2" role="separator" key={i} />
@@ -147,10 +230,7 @@ export function TitleBar({ theme, onNew, onOpen, onToggleTheme }: TitleBarProps)
                         role="menuitem"
                         key={i}
                         onMouseDown={keepFocus}
-                        onClick={() => {
-                          setOpenMenu(null);
-                          item.run(ctx);
-                        }}
+                        onClick={() => runItem(item)}
                       >
                         <span>{item.label(ctx)}</span>
                         {item.accel && <span className="tb-accel">{item.accel}</span>}

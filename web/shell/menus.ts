@@ -1,5 +1,6 @@
 // The title bar's four menus as data. Each item's action receives what the bar
 // can do: its own properties and the window services.
+import type { EditCommand } from './editCommands';
 import type { Theme } from './theme';
 
 export type NewKind = 'lettra' | 'ravelle' | 'tallix' | 'note';
@@ -11,7 +12,7 @@ export interface MenuContext {
   onToggleTheme(): void;
   closeWindow(): void;
   toggleFullscreen(): void;
-  editCommand(name: 'undo' | 'redo' | 'cut' | 'copy' | 'paste' | 'selectAll'): void;
+  editCommand(name: EditCommand): void;
   about(): void;
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <stdexcept>
 
 namespace marlune {
 namespace {
@@ -34,9 +36,9 @@ struct Harness {
       calls.push_back("upload " + jwt + " " + user + " " + path);
       return CommandResult::ok("id");
     };
-    b.pick_save_destination = [this](const Caller&, const std::string& suggested) {
+    b.pick_save_destination = [this](const Caller&, const std::string& suggested, Reply reply) {
       calls.push_back("save " + suggested);
-      return CommandResult::ok(nullptr);
+      reply(CommandResult::ok(nullptr));
     };
     return b;
   }
@@ -163,6 +165,56 @@ TEST(Dispatcher, BodiesNotBuiltYetAnswerAnErrorText) {
   ASSERT_TRUE(answer);
   EXPECT_FALSE(answer->is_ok());
   EXPECT_EQ(answer->error(), "start_link_callback is not available in this build");
+}
+
+TEST(Dispatcher, WhatABodyThrowsBecomesItsErrorText) {
+  // Inline bodies run on the main thread, task bodies on the pool: neither may let an
+  // exception past the bridge.
+  std::vector<std::function<void()>> tasks;
+  CommandBodies b;
+  b.ready = [](const Caller&) -> CommandResult { throw std::bad_alloc(); };
+  b.open_app_window = [](const Caller&, const std::string&) -> CommandResult { throw 42; };
+  b.validate_jwt = [](const std::string&) -> CommandResult {
+    throw std::filesystem::filesystem_error("cannot look", "/x\xff", std::make_error_code(std::errc::too_many_symbolic_link_levels));
+  };
+  b.pick_open_files = [](const Caller&, Reply) { throw std::runtime_error("dialog gone"); };
+  b.pick_save_destination = [](const Caller&, const std::string&, Reply reply) {
+    reply(CommandResult::ok("/first"));
+    throw std::runtime_error("after the answer");
+  };
+  Dispatcher dispatcher(std::move(b), [&](std::function<void()> task) { tasks.push_back(std::move(task)); });
+
+  const std::filesystem::filesystem_error sample("cannot look", "/x\xff",
+                                                 std::make_error_code(std::errc::too_many_symbolic_link_levels));
+  const std::vector<std::pair<CommandRequest, std::string>> cases = {
+      {{"ready", Json::object(), "main"}, std::bad_alloc().what()},
+      {{"open_app_window", Json{{"slug", "jotta"}}, "main"}, kUnknownFailure},
+      {{"validate_jwt", Json{{"jwt", "t"}}, "main"}, sample.what()},
+      {{"pick_open_files", Json::object(), "main"}, "dialog gone"},
+  };
+  for (const auto& [request, error] : cases) {
+    std::vector<CommandResult> answers;
+    ASSERT_TRUE(dispatcher.dispatch(request, [&](CommandResult r) { answers.push_back(std::move(r)); }));
+    for (auto& task : tasks) EXPECT_NO_THROW(task());
+    tasks.clear();
+    ASSERT_EQ(answers.size(), 1u) << request.name;
+    EXPECT_FALSE(answers[0].is_ok()) << request.name;
+    EXPECT_EQ(answers[0].error(), error) << request.name;
+    // The text goes to the page as JSON, raw bytes and all.
+    EXPECT_NO_THROW((void)json_text(Json{{"error", answers[0].error()}}));
+  }
+
+  // A body that has answered and then throws keeps its first answer, the only one.
+  std::vector<CommandResult> answers;
+  ASSERT_TRUE(dispatcher.dispatch({"pick_save_destination", Json{{"suggested", "a"}}, "main"},
+                                  [&](CommandResult r) { answers.push_back(std::move(r)); }));
+  for (auto& task : tasks) EXPECT_NO_THROW(task());
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].value(), "/first");
+}
+
+TEST(JsonText, AByteThatIsNotUtf8BecomesTheReplacementCharacter) {
+  EXPECT_EQ(json_text(Json{{"path", "/home/u/bad\xff"}}), "{\"path\":\"/home/u/bad\xEF\xBF\xBD\"}");
 }
 
 }  // namespace

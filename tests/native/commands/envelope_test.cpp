@@ -55,6 +55,14 @@ TEST(Envelope, TextIsTheEnvelopeAndNeverThrows) {
   EXPECT_EQ(envelope_text(CommandResult::fail("bad\xff")), "{\"ok\":false,\"error\":\"bad\xEF\xBF\xBD\"}");
 }
 
+TEST(Envelope, ALongTextIsWrittenIntoOneBufferOfItsSize) {
+  const std::size_t size = 32u << 20;
+  const std::string text = envelope_text(CommandResult::ok(std::string(size, 'x')));
+  ASSERT_EQ(text.size(), size + std::string(R"({"ok":true,"value":""})").size());
+  // A buffer grown by doubling on the way would have held up to twice the answer.
+  EXPECT_LT(text.capacity(), size + 4096);
+}
+
 TEST(Envelope, LargeAnswersAreTold) {
   EXPECT_FALSE(is_large_answer(CommandResult::ok("small")));
   EXPECT_TRUE(is_large_answer(CommandResult::ok(std::string(1 << 20, 'x'))));

@@ -1,13 +1,18 @@
 #include "commands/files.h"
+#include "commands/pickers.h"
 
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -116,6 +121,37 @@ TEST(ReadTextFile, Errors) {
   }
 }
 
+// Both whole-file readers, on what is not a regular file. A pipe with no writer would
+// block the caller (the main thread, for read_text_file) until one came.
+using WholeFileRead = CommandResult (*)(const std::string&);
+
+class NotARegularFile : public ::testing::TestWithParam<std::pair<const char*, WholeFileRead>> {};
+
+TEST_P(NotARegularFile, IsRefusedAtOnceWithAClearText) {
+  TempFolder dir;
+  const std::string fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    auto pending = std::async(std::launch::async, GetParam().second, path);
+    if (pending.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      // Let the blocked open go on, so the test fails instead of hanging.
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      pending.wait();
+      if (writer >= 0) ::close(writer);
+      FAIL() << "the read blocked";
+    }
+    const CommandResult r = pending.get();
+    ASSERT_FALSE(r.is_ok());
+    EXPECT_EQ(r.error(), kNotRegularFileError);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, NotARegularFile,
+                         ::testing::Values(std::pair<const char*, WholeFileRead>{"read_text_file", &read_text_file},
+                                           std::pair<const char*, WholeFileRead>{"image_data_url", &image_data_url}),
+                         [](const auto& info) { return std::string(info.param.first); });
+
 TEST(ReadTextFile, UnreadableFileIsAccessDenied) {
   TempFolder dir;
   write_bytes(dir / "secret.txt", "x");
@@ -180,6 +216,30 @@ TEST(WriteTextFile, WritesThroughALinkAndKeepsTheLink) {
   ASSERT_TRUE(write_text_file(dir / "dangling.txt", "made").is_ok());
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.txt"));
   EXPECT_EQ(read_bytes(dir / "later.txt"), "made");
+}
+
+TEST(WriteTextFile, RemovesTheStaleTemporaryFilesOfItsTargetOnly) {
+  TempFolder dir;
+  const std::string stale = dir / ".Plan.wydoc.0123456789abcdef.tmp";  // a killed write's
+  const std::string held = dir / ".Plan.wydoc.fedcba9876543210.tmp";   // a write still running
+  const std::vector<std::string> kept = {
+      dir / ".Other.wydoc.0123456789abcdef.tmp",  // another document's: swept by its own write
+      dir / ".Plan.wydoc.notourstemporary.tmp",   // not a name we make
+      dir / ".Plan.wydoc.0123456789ABCDEF.tmp",
+  };
+  for (const auto& path : kept) write_bytes(path, "x");
+  write_bytes(stale, std::string(1 << 20, 'x'));
+  write_bytes(held, "x");
+  const int writer = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+  ASSERT_TRUE(write_text_file(dir / "Plan.wydoc", "{}").is_ok());
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(held));
+  for (const auto& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  EXPECT_EQ(read_bytes(dir / "Plan.wydoc"), "{}");
+  ::close(writer);
 }
 
 TEST(WriteTextFile, Errors) {

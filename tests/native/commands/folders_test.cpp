@@ -161,6 +161,22 @@ TEST_F(UserFolders, DefaultDocumentsDirTwiceIsTheSame) {
   EXPECT_TRUE(std::filesystem::exists(in_home("Documents/Pelmora Marlune/keep.wydoc")));
 }
 
+TEST_F(UserFolders, AFolderNameThatIsNotUtf8IsAnsweredAsText) {
+  // A Latin-1 "é" (0xE9) in the folder's name on disk.
+  std::filesystem::create_directories(in_home("Dokumente-\xE9"));
+  user_dirs("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente-\xE9\"\n");
+  const CommandResult dirs = user_directories();
+  ASSERT_TRUE(dirs.is_ok());
+  // The answer becomes the bridge's JSON text; the strict form throws on a raw byte.
+  EXPECT_NO_THROW((void)dirs.value().dump());
+  EXPECT_EQ(dirs.value()["documents"], in_home("Dokumente-\xEF\xBF\xBD"));
+  const CommandResult documents = default_documents_dir();
+  ASSERT_TRUE(documents.is_ok());
+  EXPECT_EQ(documents.value(), in_home("Dokumente-\xEF\xBF\xBD/Pelmora Marlune"));
+  // The product folder is still made beside the real name.
+  EXPECT_TRUE(std::filesystem::is_directory(in_home("Dokumente-\xE9/Pelmora Marlune")));
+}
+
 TEST_F(UserFolders, NothingResolvesIsUnknownPath) {
   ::setenv("HOME", (dir_ / "no-such-home").c_str(), 1);
   const CommandResult r = default_documents_dir();

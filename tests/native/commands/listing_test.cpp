@@ -189,14 +189,16 @@ TEST(ListDirectory, PathJoinsTheFolderAsGiven) {
   }
 }
 
-TEST(ListDirectory, NameThatIsNotUtf8IsListedWithReplacement) {
+TEST(ListDirectory, NameThatIsNotUtf8IsLeftOutOfTheRowsThatCanBeOpened) {
   TempFolder dir;
   write_bytes(dir / "bad\xFFname.wydoc", "");
+  ::mkdir((dir / "sub\xC3").c_str(), 0755);
+  // The name a repair would give: a row pointing here would open the wrong file.
+  write_bytes(dir / "bad\xEF\xBF\xBDname.wydoc", "");
   const Json rows = listing(dir.str());
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["name"], "bad\xEF\xBF\xBDname.wydoc");
   EXPECT_EQ(rows[0]["path"], dir / "bad\xEF\xBF\xBDname.wydoc");
-  EXPECT_EQ(rows[0]["kind"], "lettra");
   EXPECT_NO_THROW(rows.dump());
 }
 

@@ -246,6 +246,21 @@ TEST_F(WatchersTest, NotifierThreadsEndWithTheirWatchers) {
   EXPECT_EQ(thread_count(), before);
 }
 
+TEST(HandleFsEvent, ANameThatIsNotUtf8ComesAsTextThePageCanHold) {
+  // The app turns each payload into script text on the watcher's own thread, as here:
+  // a raw byte 0xFF in the event would throw there and end the program.
+  TempFolder dir;
+  Recorder rec;
+  Watchers watchers;
+  EmitFn emit = [&rec, record = rec.emit()](std::string_view event, const Json& payload) {
+    (void)payload.dump();
+    record(event, payload);
+  };
+  ASSERT_TRUE(set_sync_folders(emit, watchers, {dir.str()}).is_ok());
+  write_bytes(dir / "bad\xff", "x");
+  EXPECT_TRUE(rec.wait_for({"Create(Any)", dir / "bad\xEF\xBF\xBD"}));
+}
+
 TEST(HandleFsEvent, DropsFailureReports) {
   int calls = 0;
   handle_fs_event([&](std::string_view, const Json&) { ++calls; }, FsFailure{"overflow"});

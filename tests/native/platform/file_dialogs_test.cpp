@@ -161,10 +161,13 @@ TEST(DialogArguments, MistypedOptionsAreArgumentErrors) {
 TEST(Pickers, AnswerChannelClosedOnceDialogsCanNoLongerAnswer) {
   close_file_dialogs();
   CommandBodies bodies;
-  add_picker_bodies(bodies);
-  EXPECT_EQ(bodies.pick_open_files(Caller{"main"}).error(), "channel closed");
-  EXPECT_EQ(bodies.pick_save_destination(Caller{"main"}, "a.txt").error(), "channel closed");
-  EXPECT_EQ(bodies.pick_image_data_url(Caller{"main"}).error(), "channel closed");
+  add_picker_bodies(bodies, [](std::function<void()> task) { task(); });
+  std::vector<std::string> errors;
+  Reply record = [&](CommandResult r) { errors.push_back(r.error()); };
+  bodies.pick_open_files(Caller{"main"}, record);
+  bodies.pick_save_destination(Caller{"main"}, "a.txt", record);
+  bodies.pick_image_data_url(Caller{"main"}, record);
+  EXPECT_EQ(errors, std::vector<std::string>(3, "channel closed"));
 }
 
 }  // namespace

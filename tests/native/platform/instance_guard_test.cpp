@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -11,6 +13,8 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -32,8 +36,12 @@ class InstanceGuardTest : public ::testing::TestWithParam<Mode> {
     folder_ = pattern;
     address_ = GetParam() == Mode::Socket
                    ? GuardAddress::in_folder(folder_, "app.pelmora.marlune")
-                   : GuardAddress::abstract("app.pelmora.marlune.test." + std::to_string(getpid()) + "." +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                   : GuardAddress::abstract(
+                         // Short: the holder adds 33 characters of its own within the 107 of a name.
+                         "marlune.test." + std::to_string(getpid()) + "." +
+                             std::to_string(std::hash<std::string>{}(
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name()) % 1000000),
+                         folder_ / "instance.lock");
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -177,8 +185,12 @@ TEST_P(InstanceGuardTest, ASilentClientDoesNotKeepOthersOut) {
   addr.sun_family = AF_UNIX;
   socklen_t length;
   if (address_.is_abstract()) {
-    std::memcpy(addr.sun_path + 1, address_.abstract_name.data(), address_.abstract_name.size());
-    length = offsetof(sockaddr_un, sun_path) + 1 + address_.abstract_name.size();
+    // The holder's name, as the lock file tells it.
+    std::ifstream lock(address_.lock_path);
+    std::string name((std::istreambuf_iterator<char>(lock)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(name.starts_with(address_.abstract_name + ".")) << name;
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    length = offsetof(sockaddr_un, sun_path) + 1 + name.size();
   } else {
     std::strcpy(addr.sun_path, address_.socket_path.c_str());
     length = sizeof addr;
@@ -213,6 +225,71 @@ TEST_P(InstanceGuardTest, AnotherUsersStartIsNotHeard) {
   EXPECT_TRUE(texts().empty());
 }
 
+TEST_P(InstanceGuardTest, AnotherUserHoldingThePredictableNameCannotUnguardNorDoubleTheApp) {
+  if (GetParam() != Mode::Abstract) GTEST_SKIP() << "a socket file in a private folder cannot be taken";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+  // Another user binds the name derived from the identifier and the uid before we start.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t squatter = fork();
+  ASSERT_GE(squatter, 0);
+  if (squatter == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string& name = address_.abstract_name;
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    char c = bind(s, reinterpret_cast<sockaddr*>(&addr), offsetof(sockaddr_un, sun_path) + 1 + name.size()) == 0 &&
+                     listen(s, 16) == 0
+                 ? 'b'
+                 : 'x';
+    (void)!write(ready[1], &c, 1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'b');
+
+  auto first = InstanceGuard::start(address_, "", recording(), {.receiver_search = milliseconds(500)});
+  EXPECT_EQ(first.outcome, Outcome::Holder);
+  auto second = InstanceGuard::start(address_, "second launch", recording(), {.receiver_search = milliseconds(500)});
+  EXPECT_EQ(second.outcome, Outcome::HandedOver);
+  EXPECT_EQ(texts(), std::vector<std::string>{"second launch"});
+
+  kill(squatter, SIGKILL);
+  waitpid(squatter, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+TEST_P(InstanceGuardTest, AHolderThatTakesNoTextStillKeepsALaterStartOut) {
+  // Holding the lock is what counts: a later start that finds no receiver in time ends
+  // instead of running as a second instance on the same profile.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int lock = ::open(address_.lock_path.c_str(), O_RDWR | O_CREAT, 0600);
+    char c = lock >= 0 && flock(lock, LOCK_EX) == 0 ? 'l' : 'x';
+    (void)!write(ready[1], &c, 1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'l');
+  auto later = InstanceGuard::start(address_, "x", recording(), {.receiver_search = milliseconds(200)});
+  EXPECT_EQ(later.outcome, Outcome::HeldElsewhere);
+  EXPECT_FALSE(later.guard);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, InstanceGuardTest, ::testing::Values(Mode::Socket, Mode::Abstract),
                          [](const auto& info) { return info.param == Mode::Socket ? "Socket" : "Abstract"; });
 
@@ -225,17 +302,21 @@ TEST(GuardAddress, UsesTheRuntimeFolderOnlyWhenItIsPrivate) {
 
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  auto address = GuardAddress::for_identifier("app.pelmora.marlune");
+  const fs::path config = runtime / "config/app.pelmora.marlune";
+  auto address = GuardAddress::for_identifier("app.pelmora.marlune", config);
   EXPECT_EQ(address.socket_path, runtime / "app.pelmora.marlune.sock");
   EXPECT_EQ(address.lock_path, runtime / "app.pelmora.marlune.lock");
 
   fs::permissions(runtime, fs::perms::owner_all | fs::perms::others_exec, fs::perm_options::replace);
-  address = GuardAddress::for_identifier("app.pelmora.marlune");
+  address = GuardAddress::for_identifier("app.pelmora.marlune", config);
   EXPECT_TRUE(address.is_abstract());
   EXPECT_EQ(address.abstract_name, "app.pelmora.marlune." + std::to_string(geteuid()));
+  // The lock lives in the user's own folder, made closed to others.
+  EXPECT_EQ(address.lock_path, config / "instance.lock");
+  EXPECT_EQ(fs::status(config).permissions(), fs::perms::owner_all);
 
   unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_TRUE(GuardAddress::for_identifier("app.pelmora.marlune").is_abstract());
+  EXPECT_TRUE(GuardAddress::for_identifier("app.pelmora.marlune", config).is_abstract());
 
   if (saved) setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
   fs::remove_all(runtime);

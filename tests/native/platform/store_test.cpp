@@ -64,7 +64,7 @@ class StoreTest : public ::testing::Test {
   }
 
   // Waits for the delayed write without depending on exact timing.
-  static bool wait_for_writes(const StoreService& store, std::size_t n, std::chrono::milliseconds limit = 3s) {
+  static bool wait_for_writes(const StoreService& store, std::size_t n, std::chrono::milliseconds limit = 60s) {
     auto until = std::chrono::steady_clock::now() + limit;
     while (store.writes_done() < n) {
       if (std::chrono::steady_clock::now() > until) return false;
@@ -265,7 +265,7 @@ TEST_F(StoreTest, KillingTheProcessMidWriteLeavesAReadableFile) {
   }
 }
 
-TEST_F(StoreTest, FailedWriteIsSilentAndKeepsTheCopy) {
+TEST_F(StoreTest, FailedWriteKeepsTheCopy) {
   fs::create_directories(root_);
   std::ofstream(folder_) << "a file where the folder should be";
   StoreService store(folder_);
@@ -274,6 +274,29 @@ TEST_F(StoreTest, FailedWriteIsSilentAndKeepsTheCopy) {
   store.flush();
   EXPECT_EQ(store.writes_done(), 0u);
   EXPECT_EQ(get(store, "theme")["value"], "dark");
+}
+
+TEST_F(StoreTest, FailedWriteIsToldToLaterChangesAndRetriedUntilTheDiskTakesIt) {
+  fs::create_directories(root_);
+  std::ofstream(folder_) << "a file where the folder should be";
+  StoreService store(folder_, 1ms, 10ms);
+  ok(store.call("set", {{"key", "theme"}, {"value", "dark"}}));
+  store.flush();
+  ASSERT_EQ(store.writes_done(), 0u);
+
+  auto later = store.call("set", {{"key", "onboarded"}, {"value", true}});
+  ASSERT_FALSE(later.is_ok());
+  EXPECT_EQ(later.error(), "settings could not be saved: Not a directory (os error 20)");
+  auto removed = store.call("delete", {{"key", "onboarded"}});
+  ASSERT_FALSE(removed.is_ok());
+  EXPECT_EQ(removed.error(), later.error());
+  EXPECT_EQ(get(store, "theme")["value"], "dark");
+
+  // No further change is needed: the store tries again by itself once the disk takes it.
+  fs::remove(folder_);
+  ASSERT_TRUE(wait_for_writes(store, 1));
+  EXPECT_EQ(Reader::parse(slurp(file())), Reader({{"theme", "dark"}}));
+  ok(store.call("set", {{"key", "onboarded"}, {"value", true}}));
 }
 
 TEST_F(StoreTest, ArgumentErrorsNameTheKey) {

@@ -22,6 +22,7 @@ class FakeApp : public AppHandle {
   void hide(std::string_view label) override { act("hide", label, [&] { windows[std::string(label)] = false; }); }
   void unminimise(std::string_view label) override { act("unminimise", label, [] {}); }
   void focus(std::string_view label) override { act("focus", label, [] {}); }
+  void preload(std::string_view label) override { act("preload", label, [] {}); }
   void request_close(std::string_view label) override { act("close", label, [] {}); }
   void set_icon(std::string_view label, RgbaImage icon) override {
     act("icon " + std::to_string(icon.width) + "x" + std::to_string(icon.height), label, [] {});

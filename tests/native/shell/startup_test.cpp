@@ -82,7 +82,8 @@ TEST(OpenAppWindow, NamesTheMissingLabel) {
 TEST(StartupTask, WithoutSlugRunsReadyAfterThreeAndAHalfSeconds) {
   FakeApp app = startup_windows();
   setup(app, {"marlune"});
-  EXPECT_TRUE(app.ops.empty());
+  EXPECT_EQ(app.ops, (std::vector<std::string>{"preload main"}));
+  app.ops.clear();
   auto delays = app.run_spawned();
   EXPECT_EQ(delays, (std::vector<milliseconds>{milliseconds(0), milliseconds(3500)}));
   EXPECT_EQ(app.ops, (std::vector<std::string>{"close splash", "show main", "focus main"}));
@@ -91,6 +92,7 @@ TEST(StartupTask, WithoutSlugRunsReadyAfterThreeAndAHalfSeconds) {
 TEST(StartupTask, WithSlugOpensTheAppThenClosesSplashAndMainAfter800ms) {
   FakeApp app = startup_windows();
   setup(app, {"marlune", "--app=lettra"});
+  EXPECT_EQ(app.ops, (std::vector<std::string>{"preload wyr-lettra"}));
   auto delays = app.run_spawned();
   EXPECT_EQ(delays, (std::vector<milliseconds>{milliseconds(0), milliseconds(800)}));
   ASSERT_GE(app.ops.size(), 5u);
@@ -103,6 +105,7 @@ TEST(StartupTask, ClosesSplashAndMainEvenWhenTheAppWindowIsMissing) {
   FakeApp app;
   app.windows = {{"splash", true}, {"main", false}};
   setup(app, {"marlune", "--app=jotta"});
+  app.ops.clear();
   app.run_spawned();
   EXPECT_EQ(app.ops, (std::vector<std::string>{"close splash", "close main"}));
 }

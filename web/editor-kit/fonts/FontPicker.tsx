@@ -15,6 +15,8 @@ export interface FontPickerProps {
 
 // Rows within this distance above or below the list's visible part count as near.
 const NEAR_VIEW = '120px 0px 120px 0px';
+// As the stylesheet sizes the panel: 360 px, at most 90 % of the window.
+const PANEL_WIDTH = (windowWidth: number) => Math.min(360, windowWidth * 0.9);
 
 export function FontPicker({ value, onChange }: FontPickerProps) {
   const [open, setOpen] = useState(false);
@@ -25,13 +27,15 @@ export function FontPicker({ value, onChange }: FontPickerProps) {
   const list = useRef<HTMLUListElement>(null);
   const close = useCallback(() => setOpen(false), []);
   useOutsidePress(open, wrap, close);
-  const position = useDropPosition(open, anchor, 6);
+  const position = useDropPosition(open, anchor, 6, PANEL_WIDTH);
   const shown = useMemo(() => shownFonts(tab, query), [tab, query]);
+  // The panel appears once it has its place: a hidden field could not take the focus.
+  const placed = open && position !== null;
 
   // One watcher per shown list while the panel is open; the loader drops repeats.
   useEffect(() => {
     const area = list.current;
-    if (!open || !area || typeof IntersectionObserver === 'undefined') return undefined;
+    if (!placed || !area || typeof IntersectionObserver === 'undefined') return undefined;
     const watcher = new IntersectionObserver(
       (entries) => {
         for (const entry of entries) {
@@ -43,7 +47,7 @@ export function FontPicker({ value, onChange }: FontPickerProps) {
     );
     area.querySelectorAll('.fp-row').forEach((row) => watcher.observe(row));
     return () => watcher.disconnect();
-  }, [open, shown]);
+  }, [placed, shown]);
 
   const choose = (family: string) => {
     loadWebFont(family);
@@ -69,8 +73,8 @@ export function FontPicker({ value, onChange }: FontPickerProps) {
           <path d="m6 9 6 6 6-6" />
         </svg>
       </button>
-      {open && (
-        <div className="fp-pop" role="dialog" aria-label="Font" style={position ?? { visibility: 'hidden' }}>
+      {placed && (
+        <div className="fp-pop" role="dialog" aria-label="Font" style={position}>
           <div className="fp-head">
             <input
               className="fp-search"

@@ -11,6 +11,7 @@ interface Entry {
 }
 
 const ICON = { size: 16, className: 'tb-drop-icon' };
+const LIST_WIDTH = () => 200;
 
 // The button and entries keep the ordinary mouse press (unlike ToolbarButton):
 // each action gives the focus back to the editor, whose selection survives.
@@ -34,7 +35,7 @@ export function InsertMenu({ editor }: { editor: Editor | null }) {
   const button = useRef<HTMLButtonElement>(null);
   const close = useCallback(() => setOpen(false), []);
   useOutsidePress(open, wrap, close);
-  const position = useDropPosition(open, button, 4);
+  const position = useDropPosition(open, button, 4, LIST_WIDTH);
 
   const choose = (entry: Entry) => {
     setOpen(false);
@@ -60,8 +61,8 @@ export function InsertMenu({ editor }: { editor: Editor | null }) {
         <span className="tb-btn-label">Insert</span>
         <ChevronDownIcon />
       </button>
-      {open && (
-        <div className="tb-drop tb-drop-wide" role="menu" style={position ?? { visibility: 'hidden' }}>
+      {open && position && (
+        <div className="tb-drop tb-drop-wide" role="menu" style={position}>
           {entries.map((entry) => (
             <button key={entry.label} type="button" role="menuitem" className="tb-drop-item" onClick={() => choose(entry)}>
               {entry.icon} {entry.label}

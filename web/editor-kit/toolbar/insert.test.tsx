@@ -6,6 +6,7 @@ import { richTextExtensions } from '../richText';
 import { InsertMenu } from './InsertMenu';
 import { ToolbarButton } from './ToolbarButton';
 import { applyLinkAnswer, insertImage, insertRule, insertTable, linkAtSelection } from './insertActions';
+import { dropPosition } from './popover';
 
 const editors: Editor[] = [];
 afterEach(() => {
@@ -181,5 +182,15 @@ describe('ToolbarButton', () => {
     expect(fireEvent.mouseDown(button)).toBe(false);
     fireEvent.click(button);
     expect(on).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('dropPosition', () => {
+  it.each([
+    ['below the button, left edges aligned', { left: 100, bottom: 40 }, 1200, { top: 44, left: 100 }],
+    ['moved left to stay inside the window', { left: 1100, bottom: 40 }, 1200, { top: 44, left: 1000 }],
+    ['never past the left edge', { left: 50, bottom: 40 }, 150, { top: 44, left: 0 }],
+  ])('%s', (_name, rect, windowWidth, expected) => {
+    expect(dropPosition(rect, 4, 200, windowWidth)).toEqual(expected);
   });
 });

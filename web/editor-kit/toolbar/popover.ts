@@ -8,7 +8,20 @@ export interface DropPosition {
   left: number;
 }
 
-export function useDropPosition(open: boolean, anchor: RefObject<HTMLElement | null>, gap: number): DropPosition | null {
+/**
+ * Where an open list goes: `gap` below its button, left edges aligned, moved
+ * left only as far as needed to keep a list `width` wide inside the window.
+ */
+export function dropPosition(rect: { left: number; bottom: number }, gap: number, width: number, windowWidth: number): DropPosition {
+  return { top: rect.bottom + gap, left: Math.max(0, Math.min(rect.left, windowWidth - width)) };
+}
+
+export function useDropPosition(
+  open: boolean,
+  anchor: RefObject<HTMLElement | null>,
+  gap: number,
+  width: (windowWidth: number) => number,
+): DropPosition | null {
   const [position, setPosition] = useState<DropPosition | null>(null);
   useLayoutEffect(() => {
     if (!open) {
@@ -17,7 +30,7 @@ export function useDropPosition(open: boolean, anchor: RefObject<HTMLElement | n
     }
     const place = () => {
       const rect = anchor.current?.getBoundingClientRect();
-      if (rect) setPosition({ top: rect.bottom + gap, left: rect.left });
+      if (rect) setPosition(dropPosition(rect, gap, width(window.innerWidth), window.innerWidth));
     };
     place();
     window.addEventListener('scroll', place, true);
@@ -26,7 +39,7 @@ export function useDropPosition(open: boolean, anchor: RefObject<HTMLElement | n
       window.removeEventListener('scroll', place, true);
       window.removeEventListener('resize', place);
     };
-  }, [open, anchor, gap]);
+  }, [open, anchor, gap, width]);
   return position;
 }
 

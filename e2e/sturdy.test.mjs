@@ -1,0 +1,158 @@
+// The program stays up and answering: what a service throws, dialogs that wait for a
+// person, and the shared web process ending under the pages.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { readdir, readFile } from 'node:fs/promises';
+import { freePort, launchApp, startApp, waitFor } from './harness.mjs';
+
+const kNotAvailable = { error: 'validate_jwt is not available in this build' };
+
+describe('what a call throws', () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await app.switchTo('main');
+  });
+  after(() => app?.stop());
+
+  for (const [what, error] of [
+    ['bad_alloc', /^std::bad_alloc$/],
+    // The path's raw byte reaches the page as U+FFFD.
+    ['filesystem_error', /File name too long.*\/too\uFFFDlong/],
+    ['other', /^the command failed with an unknown error$/],
+  ]) {
+    it(`answers a service's ${what} on the main thread as that call's error`, async () => {
+      const got = await app.invoke('plugin:test|throw', { what, on: 'main' });
+      assert.match(got.error, error);
+      assert.deepEqual(await app.invoke('plugin:window|is_visible'), { value: true });
+    });
+  }
+
+  it('keeps the pool working after its tasks throw', async () => {
+    // More throwing tasks than workers: each would end the program if it got out.
+    for (const what of ['bad_alloc', 'filesystem_error', 'other', 'other', 'bad_alloc']) {
+      assert.deepEqual(await app.invoke('plugin:test|throw', { what, on: 'worker' }), { value: null });
+    }
+    assert.deepEqual(await app.invoke('validate_jwt', { jwt: 'x' }), kNotAvailable);
+  });
+
+  it('keeps task commands answering while four pickers wait for the user', async () => {
+    await app.invoke('plugin:test|shown_dialogs'); // forget the dialogs so far
+    await app.execute(() => {
+      window.__picks = [];
+      for (let i = 0; i < 4; i++) {
+        window.__marlune.invoke('pick_open_files').then((v) => window.__picks.push(v), (e) => window.__picks.push(String(e)));
+      }
+    });
+    let shown = 0;
+    await waitFor(async () => (shown += (await app.invoke('plugin:test|shown_dialogs')).value.length) >= 4, {
+      message: 'four dialogs shown',
+    });
+    // There are four workers: a picker that held one until answered would leave none.
+    assert.deepEqual(await app.invoke('validate_jwt', { jwt: 'x' }), kNotAvailable);
+    assert.deepEqual(await app.execute(() => window.__picks), []);
+  });
+});
+
+// The web processes this app started: they carry the test profile's HOME.
+async function webProcessesOf(home) {
+  const found = [];
+  for (const name of await readdir('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const comm = (await readFile(`/proc/${name}/comm`, 'utf8')).trim();
+      if (!comm.startsWith('WebKitWebProces')) continue;
+      const environ = (await readFile(`/proc/${name}/environ`, 'utf8')).split('\0');
+      if (environ.includes(`HOME=${home}`)) found.push(Number(name));
+    } catch {}
+  }
+  return found;
+}
+
+// A WebDriver session attached to a running app (WebDriver ends its own session when a
+// page's process ends, so each check after that attaches anew).
+async function attach(app, inspectorPort) {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--target=127.0.0.1:${inspectorPort}`, `--port=${port}`], {
+    env: { ...process.env, ...app.display.env },
+    stdio: 'ignore',
+  });
+  const call = async (method, route, body) => {
+    const response = await fetch(`http://127.0.0.1:${port}${route}`, {
+      method,
+      headers: body ? { 'Content-Type': 'application/json' } : undefined,
+      body: body ? JSON.stringify(body) : undefined,
+      signal: AbortSignal.timeout(30_000),
+    });
+    const json = await response.json();
+    if (!response.ok) throw new Error(`${route}: ${json.value.error}: ${json.value.message}`);
+    return json.value;
+  };
+  const stop = async () => {
+    driver.kill('SIGKILL');
+    await new Promise((r) => (driver.exitCode !== null || driver.signalCode !== null ? r() : driver.once('exit', r)));
+  };
+  try {
+    await waitFor(async () => (await call('GET', '/status'))?.ready, { message: 'WebKitWebDriver' });
+    const { sessionId } = await call('POST', '/session', { capabilities: { alwaysMatch: { browserName: 'marlune' } } });
+    const sid = `/session/${sessionId}`;
+    const execute = (script) => call('POST', `${sid}/execute/sync`, { script, args: [] });
+    return {
+      stop,
+      // Runs `script` in the page of the window with `label`; null when it has none.
+      async executeIn(label, script) {
+        for (const handle of await call('GET', `${sid}/window/handles`)) {
+          await call('POST', `${sid}/window`, { handle });
+          if ((await execute('return window.__marlune ? window.__marlune.label : null')) === label) return execute(script);
+        }
+        return null;
+      },
+    };
+  } catch (err) {
+    await stop();
+    throw err;
+  }
+}
+
+describe('the shared web process ending', () => {
+  let app;
+  let inspector;
+  before(async () => {
+    inspector = await freePort();
+    app = await launchApp({ args: ['--automation'], env: { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}` } });
+    await app.x.waitForWindows((l) => l.some((w) => w.role === 'main' && w.mapped), { timeout: 60_000 });
+  });
+  after(() => app?.stop());
+
+  const inPage = async (label, script) => {
+    const session = await attach(app, inspector);
+    try {
+      return await session.executeIn(label, script);
+    } finally {
+      await session.stop();
+    }
+  };
+
+  it('reloads the pages and says so in the window', async () => {
+    await waitFor(() => inPage('main', 'window.__beforeTheEnd = true; return true'), { message: 'the main page' });
+    const pids = await webProcessesOf(app.profile.home);
+    assert.ok(pids.length > 0, 'the web process of the pages');
+    for (const pid of pids) process.kill(pid, 'SIGKILL');
+    const notice = await waitFor(async () => {
+      try {
+        return await inPage('main', `return window.__beforeTheEnd !== true &&
+          document.getElementById('marlune-reloaded-notice')?.textContent`);
+      } catch {
+        return null;
+      }
+    }, { timeout: 60_000, message: 'main loaded again with the notice' });
+    assert.match(notice, /stopped unexpectedly and was reloaded/);
+    // The page works through the bridge again, and the other windows came back too.
+    assert.deepEqual(await inPage('main', 'return window.__marlune.label'), 'main');
+    await waitFor(() => inPage('wyr-lettra', "return !!document.getElementById('marlune-reloaded-notice')"), {
+      message: 'the notice in another window',
+    });
+    assert.equal(app.child.exitCode, null, 'the program is still running');
+  });
+});
