@@ -50,6 +50,9 @@ describe('the note editor menus', () => {
 
   it('tells of a failed write in its status', async () => {
     open();
+    // The save status changes once the title edit's wait runs out, and a change of it ends
+    // the export's note: let it settle first so the two cannot race.
+    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('Not saved — choose a location'), { timeout: 5000 });
     mocks.answer = () => Promise.reject('No space left on device (os error 28)');
     choose('Export ▾', 'Markdown (.md)');
     await waitFor(() => expect(screen.getByRole('status').textContent).toBe("Couldn't export. No space left on device (os error 28)"));
