@@ -43,7 +43,7 @@ describe('Hollin files', () => {
       path.join(docs, 'budget.wysheet'),
       JSON.stringify({
         id: 'dbudget1', kind: 'tallix', preset: 'blank', title: 'Budget', updated: 1, path: null, cloud: false,
-        body: { rows: 2, cols: 2, cells: {}, formats: {}, colWidths: [100, 100], rowHeights: [24, 24] },
+        body: { rows: 2, cols: 2, cells: { A1: 'Rent' }, fmts: {}, colWidths: [100, 100], rowHeights: [24, 24] },
       }),
     );
     // A stand-in default program for text files, found by GIO as the user's own would be.
@@ -80,6 +80,7 @@ describe('Hollin files', () => {
   it('opens a spreadsheet in its editor tab and a text file with the default program', async () => {
     await clickIn(app, `.sp-row[data-path="${path.join(docs, 'budget.wysheet')}"] .sp-open`);
     await waitForValue(() => tabStrip(app), ['Hollin', 'Budget*'], 'the spreadsheet tab');
+    await waitFor(() => app.execute(() => !!document.querySelector('.sheet-editor')), { message: 'the sheet editor' });
     await app.execute(() => document.querySelector('.tab').click());
     await clickIn(app, `.sp-row[data-path="${path.join(docs, 'readme.txt')}"] .sp-open`);
     const logged = await waitFor(async () => existsSync(opened) && (await readFile(opened, 'utf8')), { message: 'the default program' });

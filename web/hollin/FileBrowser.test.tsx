@@ -43,10 +43,11 @@ beforeAll(() => {
 afterAll(() => vi.restoreAllMocks());
 afterEach(cleanup);
 
-async function setup() {
+async function setup(over: Partial<BrowserServices> = {}) {
   let view!: ReturnType<typeof render>;
+  const used = { ...services(), ...over };
   await act(async () => {
-    view = render(<FileBrowser theme="light" onSetTheme={vi.fn()} onOpenDoc={vi.fn()} services={services()} />);
+    view = render(<FileBrowser theme="light" onSetTheme={vi.fn()} onOpenDoc={vi.fn()} services={used} />);
   });
   const rows = () =>
     [...view.container.querySelectorAll('.sp-row')].map((r) => [
@@ -56,7 +57,7 @@ async function setup() {
       r.querySelector('.sp-open')!.textContent,
     ]);
   const crumbs = () => [...view.container.querySelectorAll('.sp-crumb button')].map((b) => [b.textContent, (b as HTMLButtonElement).disabled]);
-  return { view, rows, crumbs };
+  return { view, rows, crumbs, used };
 }
 
 describe('FileBrowser', () => {
@@ -101,5 +102,31 @@ describe('FileBrowser', () => {
     });
     expect(t.rows().map((r) => r[0])).toEqual(['2024']);
     expect(t.view.container.querySelector('.sp-foot')!.textContent).toBe(`${ROOT}/Work · double-click to open · folders to descend`);
+  });
+
+  it('with an account, the switch uploads the folder and marks its files', async () => {
+    vi.useFakeTimers();
+    try {
+      const account = { id: 'u1', email: 'a@b.c', name: 'A', jwt: 'tok', linkedAt: 1 };
+      const t = await setup({ loadAccount: async () => account });
+      const toggle = screen.getByTitle('Sync this folder to Hollinet');
+      await act(async () => {
+        fireEvent.click(toggle);
+        await vi.advanceTimersByTimeAsync(0);
+      });
+      expect(toggle.className).toBe('sp-sync-toggle is-on');
+      expect(toggle.textContent).toBe('Sync on');
+      expect(screen.getByText('Syncing 3/3…')).toBeTruthy();
+      expect(t.used.cloudUploadFile).toHaveBeenCalledTimes(3);
+      const marked = [...t.view.container.querySelectorAll('.sp-row')].filter((r) => r.querySelector('.sp-cloud-badge'));
+      expect(marked.map((r) => r.querySelector('.sp-name')!.firstChild!.textContent)).toEqual(['report.wydoc', 'Reptiles.txt', 'plan.txt']);
+      expect(screen.getAllByTitle('Synced to Hollinet')[0].textContent).toBe('☁ Synced');
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(1200);
+      });
+      expect(screen.queryByText(/Syncing/)).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

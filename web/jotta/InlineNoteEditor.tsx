@@ -18,6 +18,7 @@ export function InlineNoteEditor({ session, note }: { session: NotesSession; not
         aria-label="Title"
         spellCheck={false}
         value={note.title}
+        readOnly={note.serial < 0}
         onChange={(event) => session.setTitle(event.target.value)}
       />
       {/* A note still being read shows no editor: nothing can be typed into the wrong body. */}

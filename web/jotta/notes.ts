@@ -100,13 +100,27 @@ export function savedRecord(read: NoteRecord, title: string, body: string, updat
 
 export const UNTITLED_ROW = 'Untitled';
 
+// Lower-cased texts per row, made once: rows are replaced, never changed, so a
+// row's entry stays right for as long as the row exists.
+const lowered = new WeakMap<NoteEntry, { title: string; preview: string }>();
+
+function loweredOf(n: NoteEntry) {
+  let texts = lowered.get(n);
+  if (!texts) {
+    texts = { title: (n.title || UNTITLED_ROW).toLowerCase(), preview: n.preview.toLowerCase() };
+    lowered.set(n, texts);
+  }
+  return texts;
+}
+
 /** The rows a search shows, in list order; the text is not trimmed. */
 export function searchNotes(list: readonly NoteEntry[], search: string): readonly NoteEntry[] {
   if (search === '') return list;
   const needle = search.toLowerCase();
-  return list.filter(
-    (n) => (n.title || UNTITLED_ROW).toLowerCase().includes(needle) || n.preview.toLowerCase().includes(needle),
-  );
+  return list.filter((n) => {
+    const texts = loweredOf(n);
+    return texts.title.includes(needle) || texts.preview.includes(needle);
+  });
 }
 
 const PREVIEW_LENGTH = 140;
