@@ -28,6 +28,8 @@ const surfaces: SurfaceComponents = {
   SlidesEditor: onFirstUse(() => import('./ravelle/SlidesEditor'), 'SlidesEditor'),
   NotesHome: onFirstUse(() => import('./jotta/NotesHome'), 'NotesHome'),
   NoteEditor: onFirstUse(() => import('./jotta/NoteEditor'), 'NoteEditor'),
+  SheetEditor: onFirstUse(() => import('./tallix/SheetEditor'), 'SheetEditor'),
+  FileBrowser: onFirstUse(() => import('./hollin/FileBrowser'), 'FileBrowser'),
 };
 
 const root = document.getElementById('root');

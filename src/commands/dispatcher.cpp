@@ -63,7 +63,8 @@ class Args {
   std::string_view first_key_;
 };
 
-enum class Runs { Inline, Task };
+// Network: a task that waits on the backend, run by the network runner when there is one.
+enum class Runs { Inline, Task, Network };
 
 using Body = CommandResult (*)(const CommandBodies&, const Args&, const Caller&);
 // A body that answers later through the reply, without holding the thread it started on.
@@ -94,7 +95,7 @@ void call_deferred(const F& f, std::string_view name, const Reply& reply, A&&...
 }
 
 // Inputs are taken in the order listed; the first that fails answers for the request.
-constexpr std::array<Command, 17> kCommands = {{
+constexpr std::array<Command, 20> kCommands = {{
     {"ready", Runs::Inline, "",
      [](const CommandBodies& b, const Args&, const Caller& c) { return call(b.ready, "ready", c); }},
     {"open_app_window", Runs::Inline, "slug",
@@ -127,12 +128,12 @@ constexpr std::array<Command, 17> kCommands = {{
      }},
     {"quick_search_index", Runs::Inline, "",
      [](const CommandBodies&, const Args&, const Caller&) { return quick_search_index(); }},
-    {"validate_jwt", Runs::Task, "jwt",
+    {"validate_jwt", Runs::Network, "jwt",
      [](const CommandBodies& b, const Args& a, const Caller&) {
        auto jwt = a.text("jwt");
        return call(b.validate_jwt, "validate_jwt", jwt);
      }},
-    {"cloud_upload_file", Runs::Task, "jwt",
+    {"cloud_upload_file", Runs::Network, "jwt",
      [](const CommandBodies& b, const Args& a, const Caller&) {
        auto jwt = a.text("jwt");
        auto user_id = a.text("userId");
@@ -155,6 +156,19 @@ constexpr std::array<Command, 17> kCommands = {{
     {"pick_open_files", Runs::Task, "", nullptr,
      [](const CommandBodies& b, const Args&, const Caller& c, const Reply& r) {
        call_deferred(b.pick_open_files, "pick_open_files", r, c);
+     }},
+    {"store_account_token", Runs::Network, "jwt",
+     [](const CommandBodies& b, const Args& a, const Caller&) {
+       auto jwt = a.text("jwt");
+       return call(b.store_account_token, "store_account_token", jwt);
+     }},
+    {"load_account_token", Runs::Network, "",
+     [](const CommandBodies& b, const Args&, const Caller&) {
+       return call(b.load_account_token, "load_account_token");
+     }},
+    {"clear_account_token", Runs::Network, "",
+     [](const CommandBodies& b, const Args&, const Caller&) {
+       return call(b.clear_account_token, "clear_account_token");
      }},
 }};
 
@@ -196,8 +210,8 @@ void run_body(const Command& command, const CommandBodies& bodies, const Command
 
 }  // namespace
 
-Dispatcher::Dispatcher(CommandBodies bodies, TaskRunner run_task)
-    : bodies_(std::move(bodies)), run_task_(std::move(run_task)) {}
+Dispatcher::Dispatcher(CommandBodies bodies, TaskRunner run_task, TaskRunner run_network)
+    : bodies_(std::move(bodies)), run_task_(std::move(run_task)), run_network_(std::move(run_network)) {}
 
 bool Dispatcher::is_command(std::string_view name) { return find_command(name) != nullptr; }
 
@@ -210,7 +224,8 @@ bool Dispatcher::dispatch(CommandRequest request, Reply reply) const {
   }
   // The task owns the whole request; the dispatcher keeps nothing of it.
   auto owned = std::make_shared<CommandRequest>(std::move(request));
-  run_task_([command, bodies = &bodies_, owned, reply = std::move(reply)]() mutable {
+  const TaskRunner& runner = command->runs == Runs::Network && run_network_ ? run_network_ : run_task_;
+  runner([command, bodies = &bodies_, owned, reply = std::move(reply)]() mutable {
     run_body(*command, *bodies, *owned, std::move(reply));
   });
   return true;

@@ -1,6 +1,7 @@
-// The native host's one entry for the seventeen commands the pages call by name:
-// matches the name, takes the named arguments out of the request and runs the body
-// at once (eleven commands) or as a task on the worker pool (six).
+// The native host's one entry for the commands the pages call by name: matches the
+// name, takes the named arguments out of the request and runs the body at once
+// (eleven commands), as a task on the worker pool, or, for those that wait on the
+// backend or the secret store, through the network runner.
 #pragma once
 
 #include "commands/command.h"
@@ -43,6 +44,10 @@ struct CommandBodies {
   std::function<void(const Caller&, Reply reply)> pick_image_data_url;
   std::function<void(const Caller&, const std::string& suggested, Reply reply)> pick_save_destination;
   std::function<void(const Caller&, Reply reply)> pick_open_files;
+  // The account token in the system's secret store.
+  std::function<CommandResult(const std::string& jwt)> store_account_token;
+  std::function<CommandResult()> load_account_token;
+  std::function<CommandResult()> clear_account_token;
 };
 
 // Starts `task` on the worker pool and returns at once.
@@ -50,7 +55,8 @@ using TaskRunner = std::function<void(std::function<void()> task)>;
 
 class Dispatcher {
  public:
-  Dispatcher(CommandBodies bodies, TaskRunner run_task);
+  // `run_network`, when given, runs the commands that wait on the backend instead of `run_task`.
+  Dispatcher(CommandBodies bodies, TaskRunner run_task, TaskRunner run_network = {});
 
   // True: the request is answered through `reply`, now or later, exactly once.
   // False: the name is not one of ours; `reply` was not called and the bridge answers.
@@ -61,6 +67,7 @@ class Dispatcher {
  private:
   CommandBodies bodies_;
   TaskRunner run_task_;
+  TaskRunner run_network_;
 };
 
 // The error text of a call that failed with something other than an exception.

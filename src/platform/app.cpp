@@ -1,5 +1,6 @@
 #include "platform/app.h"
 
+#include "context/deployment_overrides.h"
 #include "context/page_api_scripts.h"
 #include "platform/app_window.h"
 #include "platform/automation.h"
@@ -8,7 +9,6 @@
 #include "platform/main_queue.h"
 #include "shell/close_policy.h"
 #include "shell/startup.h"
-#include "shell/test_deployment.h"
 
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
@@ -160,18 +160,25 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
     return set_sync_folders([this](std::string_view event, const Json& payload) { emit(event, payload); }, watchers_,
                             paths);
   };
-  TaskRunner run_task = [this](std::function<void()> task) {
+  account_ = std::make_unique<account::AccountServices>(
+      [this](std::string_view event, const Json& payload) { emit(event, payload); });
+  account_->add_bodies(bodies);
+  // Lets end-to-end tests hold a task command in flight for a known time.
+  auto held = [this](TaskRunner runner) -> TaskRunner {
+    return [this, runner = std::move(runner)](std::function<void()> task) {
 #ifdef MARLUNE_TESTING
-    // Lets end-to-end tests hold a task command in flight for a known time.
-    if (const char* delay = std::getenv("MARLUNE_TEST_TASK_DELAY_MS")) {
-      spawn(std::move(task), std::chrono::milliseconds(std::atoi(delay)));
-      return;
-    }
+      if (const char* delay = std::getenv("MARLUNE_TEST_TASK_DELAY_MS")) {
+        spawn([runner, task = std::move(task)]() mutable { runner(std::move(task)); },
+              std::chrono::milliseconds(std::atoi(delay)));
+        return;
+      }
 #endif
-    spawn(std::move(task));
+      runner(std::move(task));
+    };
   };
+  TaskRunner run_task = held([this](std::function<void()> task) { spawn(std::move(task)); });
   add_picker_bodies(bodies, run_task);
-  dispatcher_ = std::make_unique<Dispatcher>(std::move(bodies), std::move(run_task));
+  dispatcher_ = std::make_unique<Dispatcher>(std::move(bodies), std::move(run_task), held(account_->network_runner()));
 
   const std::string identifier = context_.config.product.identifier;
   const std::string data_dir = (xdg_dir("XDG_DATA_HOME", ".local/share") / identifier).string();
@@ -191,10 +198,8 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
 
   content_manager_ = webkit_user_content_manager_new();
   bridge_key_ = new_bridge_key();
-  std::string scripts = joined_page_scripts(context_.page_api_scripts, bridge_key_);
-#ifdef MARLUNE_TESTING
-  scripts += shell::test_deployment_script([](const char* name) { return std::getenv(name); });
-#endif
+  const std::string scripts =
+      joined_page_scripts(context_.page_api_scripts, bridge_key_) + deployment::page_overrides_script();
   WebKitUserScript* script =
       webkit_user_script_new(scripts.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -203,6 +208,8 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
 }
 
 App::~App() {
+  // Listeners and backend calls end first: they send events and answers into the windows.
+  account_.reset();
   if (pool_) {
     pool_->stop();
     pool_->join();

@@ -3,6 +3,7 @@
 // the command bridge, and the shell's AppHandle.
 #pragma once
 
+#include "account/services.h"
 #include "commands/dispatcher.h"
 #include "commands/watchers.h"
 #include "context/app_context.h"
@@ -92,6 +93,7 @@ class App final : public shell::AppHandle {
   std::mutex labels_mutex_;
   std::set<std::string, std::less<>> live_labels_;
   std::unique_ptr<asio::thread_pool> pool_;
+  std::unique_ptr<account::AccountServices> account_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<StoreService> store_;
   GMainLoop* loop_ = nullptr;

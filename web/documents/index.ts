@@ -4,3 +4,4 @@ export * from './settings';
 export * from './model';
 export * from './presets';
 export * from './exports';
+export * from './deployment';

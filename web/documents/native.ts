@@ -61,6 +61,16 @@ export const cloudUploadFile = (jwt: string, userId: string, path: string) =>
 
 export const validateJwt = (jwt: string) => invoke<CheckedAccount>('validate_jwt', { jwt });
 
+/** Where the host kept the account token: the system's secret store, or its memory for this run only. */
+export type TokenPlace = 'keyring' | 'memory';
+
+export const storeAccountToken = (jwt: string) => invoke<TokenPlace>('store_account_token', { jwt });
+
+/** The stored account token, or null when none is kept. */
+export const loadAccountToken = () => invoke<string | null>('load_account_token');
+
+export const clearAccountToken = () => invoke<null>('clear_account_token');
+
 export interface DialogFilter {
   name: string;
   extensions: string[];

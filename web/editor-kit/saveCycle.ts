@@ -4,13 +4,13 @@
 // "Save to…" gives a path, Back saves before leaving. The cycle writes into the
 // very document object the tab holds, so the tab always has the last saved state.
 import {
+  deployment,
   documentChanged,
   openExternal as openExternalDefault,
   pickSaveTarget as pickSaveTargetDefault,
   saveDocument as saveDocumentDefault,
   type Document,
 } from '../documents';
-import deployment from '../../config/deployment.json';
 import { trackPendingCycle, trackSave, untrackPendingCycle, type FlushableCycle } from './pendingSaves';
 
 export const SAVE_WAIT_MS = 600;

@@ -26,8 +26,8 @@ const noteDoc = (over: Partial<NoteDocument> = {}): NoteDocument => ({
   ...over,
 });
 
-function open(doc: Document) {
-  const view = render(<NoteEditor doc={doc} onBack={vi.fn()} onOpenDoc={vi.fn()} />);
+function open(doc: Document, onOpenDoc = vi.fn()) {
+  const view = render(<NoteEditor doc={doc} onBack={vi.fn()} onOpenDoc={onOpenDoc} />);
   const editorOf = () => (view.container.querySelector('.ProseMirror') as unknown as { editor: Editor }).editor;
   return { ...view, editorOf };
 }
@@ -45,6 +45,22 @@ afterEach(() => {
 });
 
 describe('NoteEditor', () => {
+  it.each([
+    ['an object', { not: 'html' }],
+    ['a number', 7],
+  ])('a body that is %s is not written over at opening, only after a real edit', async (_what, body) => {
+    const doc = noteDoc({ body: body as unknown as string });
+    const { editorOf } = open(doc);
+    await wait(2000);
+    expect(writes).toHaveLength(0);
+    expect(doc.body).toEqual(body);
+    act(() => {
+      editorOf().commands.insertContent('new');
+    });
+    await wait(600);
+    expect(writes.map((d) => d.body)).toEqual(['<p>new</p>']);
+  });
+
   it('opens an empty note as one empty paragraph under "Untitled note", with the badge', async () => {
     const { editorOf, container } = open(noteDoc({ title: '', body: '', path: null }));
     expect(editorOf().getHTML()).toBe('<p></p>');
@@ -73,7 +89,7 @@ describe('NoteEditor', () => {
       editorOf().commands.selectAll();
     });
     fireEvent.click(screen.getByTitle('Align centre'));
-    fireEvent.click(screen.getByTitle('Bold'));
+    fireEvent.click(screen.getByTitle('Bold (Ctrl+B)'));
     fireEvent.change(screen.getByLabelText('Title'), { target: { value: '' } });
     await wait(600);
     expect(writes.at(-1)).toMatchObject({
@@ -94,5 +110,25 @@ describe('NoteEditor', () => {
     expect(dialog.pick).toHaveBeenCalledWith('Plans', 'wynote', 'Note');
     expect(writes.at(-1)).toMatchObject({ path: '/home/u/Pelmora Marlune/Plans.wynote', title: 'Plans' });
     expect(screen.getByRole('status').textContent).toBe('Saved · Plans.wynote');
+  });
+
+  it.each([
+    ['Lettra (document)', { kind: 'lettra', title: 'Note', body: '<h2>Trip</h2><p>tent</p><p>stove</p>', path: null }],
+    ['Ravelle (headings → slides)', { kind: 'ravelle', title: 'Note', path: null }],
+  ])('"%s" opens a new unsaved document and leaves the note alone', async (item, expected) => {
+    const onOpenDoc = vi.fn();
+    const doc = noteDoc({ title: '', body: '<h2>Trip</h2><p>tent</p><p>stove</p>' });
+    open(doc, onOpenDoc);
+    fireEvent.change(screen.getByLabelText('Title'), { target: { value: '' } });
+    fireEvent.click(screen.getByText('Send to ▾'));
+    fireEvent.click(screen.getByText(item));
+    expect(onOpenDoc).toHaveBeenCalledTimes(1);
+    const sent = onOpenDoc.mock.calls[0][0];
+    expect(sent).toMatchObject(expected);
+    if (sent.kind === 'ravelle') {
+      expect(sent.body.slides).toHaveLength(1);
+      expect(JSON.stringify(sent.body.slides[0])).toContain('Trip');
+    }
+    expect(doc.body).toBe('<h2>Trip</h2><p>tent</p><p>stove</p>');
   });
 });

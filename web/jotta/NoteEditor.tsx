@@ -3,13 +3,13 @@
 import { useRef, useState } from 'react';
 import type { Editor } from '@tiptap/core';
 import { DocumentKinds, type Document } from '../documents';
+import { DocToolbar } from '../editor-kit/DocToolbar';
 import { BackButton, SaveButtons, TitleField } from '../editor-kit/EditorBarParts';
 import { useRichTextEditor } from '../editor-kit/useRichTextEditor';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
 import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';
 import { noteEditorExtensions } from './extensions';
 import { NoteMenus } from './NoteMenus';
-import { NoteToolbar } from './NoteToolbar';
 import { EMPTY_BODY } from './notes';
 import './NoteEditor.css';
 
@@ -26,6 +26,8 @@ function openingOf(doc: Document) {
   return {
     title: typeof raw.title === 'string' && raw.title ? raw.title : UNTITLED_NOTE,
     content: typeof raw.body === 'string' && raw.body ? raw.body : EMPTY_BODY,
+    // A body the editor cannot show (an object, a number) is not written over at opening.
+    unreadableBody: raw.body !== undefined && raw.body !== null && typeof raw.body !== 'string',
   };
 }
 
@@ -43,6 +45,7 @@ export function NoteEditor({ doc, onBack, onOpenDoc }: NoteEditorProps) {
     noun: DocumentKinds.note.noun,
     watchTitleWithoutPath: true,
     initialTitle: opening.title,
+    rewriteAtOpening: !opening.unreadableBody,
     snapshot: () => {
       const editor = editorRef.current;
       return { body: editor && !editor.isDestroyed ? editor.getHTML() : lastBody.current };
@@ -74,7 +77,7 @@ export function NoteEditor({ doc, onBack, onOpenDoc }: NoteEditorProps) {
         <BackButton onClick={back} />
         <span className="dg-badge note-badge">Note</span>
         <TitleField value={title} onChange={setTitle} label="Title" />
-        {editor ? <NoteToolbar editor={editor} /> : null}
+        <DocToolbar editor={editor} />
         {editor ? (
           <NoteMenus editor={editor} title={title} onOpenDoc={onOpenDoc} onExportFailed={(err) => noteStatus(exportFailed(err))} />
         ) : null}

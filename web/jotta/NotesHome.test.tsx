@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Editor } from '@tiptap/core';
 import type { DirectoryEntry } from '../documents';
 import { NotesHome } from './NotesHome';
@@ -39,6 +39,14 @@ async function setup(notes: Record<string, object>) {
   return { ...world, view, editor, rows, onSetTheme };
 }
 
+// jsdom lays nothing out: give the list a height so its rows come into view.
+beforeAll(() => {
+  vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(800);
+  vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockReturnValue(74);
+});
+afterAll(() => {
+  vi.restoreAllMocks();
+});
 afterEach(cleanup);
 
 describe('NotesHome', () => {
@@ -100,6 +108,19 @@ describe('NotesHome', () => {
       },
     });
     expect(t.editor().getHTML()).toBe('<p>under red</p><p>cell</p>');
+  });
+
+  it('puts only the rows in view into the page', async () => {
+    const many = Object.fromEntries(
+      Array.from({ length: 400 }, (_, i) => [`n${i}`, { id: `n${i}`, title: `Note ${i}`, body: '<p>x</p>', updated: 1000 + i }]),
+    );
+    const t = await setup(many);
+    const drawn = t.rows().length;
+    expect(drawn).toBeGreaterThan(5);
+    expect(drawn).toBeLessThan(60);
+    expect(t.rows()[0]).toBe('Note 399');
+    fireEvent.change(screen.getByLabelText('Search notes'), { target: { value: 'note 12' } });
+    expect(t.rows()).toEqual(['Note 129', 'Note 128', 'Note 127', 'Note 126', 'Note 125', 'Note 124', 'Note 123', 'Note 122', 'Note 121', 'Note 120', 'Note 12']);
   });
 
   it('toggles the theme', async () => {

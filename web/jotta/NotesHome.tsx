@@ -1,7 +1,7 @@
 // Jotta's home: the notes of the notes folder, newest first, with search, and
 // the current note in an inline editor that saves itself half a second after
 // the last change. The screen's state lives in a NotesSession.
-import { useEffect, useState, useSyncExternalStore } from 'react';
+import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import {
   defaultDocumentsDir,
   listDirectory,
@@ -13,7 +13,8 @@ import { AppMark } from '../launcher/AppMark';
 import { MagnifierIcon } from '../launcher/icons';
 import type { ThemedProps } from '../shell/surfaces';
 import { InlineNoteEditor } from './InlineNoteEditor';
-import { noteAge, searchNotes, UNTITLED_ROW } from './notes';
+import { NoteList } from './NoteList';
+import { searchNotes } from './notes';
 import { NotesSession, type NotesServices } from './session';
 import './NotesHome.css';
 
@@ -40,7 +41,8 @@ export function NotesHome({ theme, onSetTheme, services }: NotesHomeProps) {
     void session.open();
   }, [session]);
 
-  const shown = searchNotes(state.notes, state.search);
+  const shown = useMemo(() => searchNotes(state.notes, state.search), [state.notes, state.search]);
+  // Ages are worked out when the list is drawn; nothing redraws them on a timer.
   const now = Date.now();
   const current = state.current;
   const emptyText = state.search !== '' ? 'No notes match your search.' : 'No notes yet. Create one with + New note.';
@@ -83,21 +85,13 @@ export function NotesHome({ theme, onSetTheme, services }: NotesHomeProps) {
               onChange={(event) => session.setSearch(event.target.value)}
             />
           </label>
-          <ul className="nw-list">
-            {shown.length === 0 && state.loaded ? <li className="nw-empty">{emptyText}</li> : null}
-            {shown.map((note) => (
-              <li
-                key={note.path}
-                className={current?.path === note.path ? 'nw-item is-on' : 'nw-item'}
-                data-path={note.path}
-                onClick={() => void session.select(note.path)}
-              >
-                <div className="nw-item-t">{note.title || UNTITLED_ROW}</div>
-                <div className="nw-item-p">{note.preview || 'No content yet.'}</div>
-                <div className="nw-item-m">{noteAge(note.updated, now)}</div>
-              </li>
-            ))}
-          </ul>
+          <NoteList
+            notes={shown}
+            currentPath={current?.path ?? null}
+            emptyText={state.loaded ? emptyText : null}
+            now={now}
+            onSelect={(path) => void session.select(path)}
+          />
         </aside>
         <main className="nw-main">
           {current ? (

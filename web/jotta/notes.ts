@@ -142,5 +142,9 @@ export function noteAge(time: number | null | undefined, now: number = Date.now(
   if (s < 3600) return `${Math.round(s / 60)}m ago`;
   if (s < DAY) return `${Math.round(s / 3600)}h ago`;
   if (s < 30 * DAY) return `${Math.round(s / DAY)}d ago`;
-  return new Date(time).toLocaleDateString();
+  return localeDate().format(time);
 }
+
+// Making a formatter is far dearer than using one; a long list draws many dates.
+let dateFormat: Intl.DateTimeFormat | null = null;
+const localeDate = () => (dateFormat ??= new Intl.DateTimeFormat());

@@ -8,6 +8,7 @@ import { OfficeHome } from './OfficeHome';
 const docs = vi.hoisted(() => ({
   values: new Map<string, unknown>(),
   failing: false,
+  token: 'stored-token' as string | null,
   openExternal: vi.fn(async () => {}),
 }));
 vi.mock('../documents', async (importOriginal) => {
@@ -26,6 +27,11 @@ vi.mock('../documents', async (importOriginal) => {
     getSettingsStore,
     loadRecents: async () => ((await getSettingsStore()).get('recents') as Promise<RecentEntry[]>).then((v) => v ?? []),
     openExternal: docs.openExternal,
+    loadAccountToken: async () => docs.token,
+    clearAccountToken: async () => {
+      docs.token = null;
+      return null;
+    },
   };
 });
 
@@ -35,6 +41,7 @@ const recent = (id: string, kind: string, title: string): RecentEntry =>
 beforeEach(() => {
   docs.values = new Map();
   docs.failing = false;
+  docs.token = 'stored-token';
   docs.openExternal.mockClear();
 });
 afterEach(cleanup);
@@ -121,5 +128,6 @@ describe('OfficeHome', () => {
     expect(screen.getByRole('button', { name: 'Sign in' })).toBeTruthy();
     expect(screen.queryByRole('menu')).toBeNull();
     expect(docs.values.has('account')).toBe(false);
+    expect(docs.token).toBeNull();
   });
 });

@@ -1,6 +1,5 @@
 import { useEffect, useState } from 'react';
-import deployment from '../../config/deployment.json';
-import { DocumentKinds, isDocumentKind, loadRecents, openExternal, relativeTime, type RecentEntry } from '../documents';
+import { DocumentKinds, deployment, isDocumentKind, loadRecents, openExternal, relativeTime, type RecentEntry } from '../documents';
 import { AccountChip } from './AccountChip';
 import { LinkDialog, loadAccount, signOut, type Account } from './account';
 import { AppMark } from './AppMark';
@@ -121,7 +120,7 @@ export function OfficeHome({ onOpenLocal, onLaunch }: OfficeHomeProps) {
         )}
       </div>
 
-      {linkOpen && LinkDialog && (
+      {linkOpen && (
         <LinkDialog
           onLinked={(a) => {
             setAccount(a);

@@ -1,6 +1,5 @@
 import { useState } from 'react';
-import deployment from '../../config/deployment.json';
-import { openExternal } from '../documents';
+import { deployment, openExternal } from '../documents';
 import { AppMark } from './AppMark';
 import { AppCatalogue } from './catalogue';
 import { ArrowIcon } from './icons';

@@ -34,6 +34,8 @@ const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 const status = () => screen.getByRole('status').textContent;
 const counter = () => document.querySelector('.sl-counter')!.textContent;
 const button = (name: string) => screen.getByRole('button', { name });
+/** Opens a ribbon tab. */
+const tab = (name: string) => fireEvent.click(screen.getByRole('tab', { name }));
 const stageBox = () => document.querySelector('.sl-stage .sl-el') as HTMLElement;
 
 function pointer(target: Element, type: string, x: number, y: number) {
@@ -58,7 +60,7 @@ describe('SlidesEditor', () => {
     fireEvent.change(screen.getByLabelText('Title'), { target: { value: 'Pitch' } });
     await wait(700);
     expect(status()).toBe('Saves to your computer — pick a location');
-    fireEvent.click(button('New slide'));
+    fireEvent.click(button('New'));
     expect(status()).toBe('Editing…');
     await wait(600);
     expect(status()).toBe('Not saved — choose a location');
@@ -87,12 +89,29 @@ describe('SlidesEditor', () => {
     expect(doc.title).toBe('Talk');
   });
 
+  it.each([
+    ['a text', 'not a deck'],
+    ['a number', 7],
+    ['a list', [1]],
+  ])('a body that is %s is not written over at opening, only after a real edit', async (_what, body) => {
+    const doc = ravelle({ body: body as unknown as DeckBody });
+    open(doc);
+    await wait(2000);
+    expect(writes).toHaveLength(0);
+    expect(doc.body).toEqual(body);
+    fireEvent.click(button('New'));
+    await wait(600);
+    expect(writes).toHaveLength(1);
+  });
+
   it('moves within one drawing build on each other', () => {
     open(ravelle());
     const box = stageBox();
-    // All inside one act: React draws once, after the last move.
+    tab('Insert');
+    fireEvent.click(button('Rectangle'));
+    tab('Home');
+    // All inside one act: React draws once, after the last step.
     act(() => {
-      fireEvent.click(button('Rectangle'));
       pointer(box, 'pointerdown', 100, 100);
       pointer(box, 'pointermove', 176, 100);
       fireEvent.click(button('Bold'));
@@ -100,6 +119,7 @@ describe('SlidesEditor', () => {
     const els = document.querySelectorAll('.sl-stage .sl-canvas > *');
     expect(els).toHaveLength(2);
     expect((els[0] as HTMLElement).style.left).toBe('20%');
+    expect((els[0] as HTMLElement).style.fontWeight).toBe('700');
   });
 
   it('the counter and tools follow the current slide', () => {
@@ -157,6 +177,7 @@ describe('SlidesEditor', () => {
     const { onOpenDoc } = open(ravelle({ title: '' }));
     expect((screen.getByLabelText('Title') as HTMLInputElement).value).toBe('Untitled presentation');
     fireEvent.change(screen.getByLabelText('Title'), { target: { value: '' } });
+    tab('Present');
     fireEvent.click(button('Send to Lettra'));
     expect(onOpenDoc).toHaveBeenCalledWith(
       expect.objectContaining({ kind: 'lettra', title: 'Presentation', path: null, body: '<h2>Title</h2><h2>Slide 2</h2>' }),
@@ -166,7 +187,9 @@ describe('SlidesEditor', () => {
   it('"Save to…" gives the document its path and writes the working deck', async () => {
     const doc = ravelle({ path: null, title: '' });
     open(doc);
+    tab('Insert');
     fireEvent.click(button('Text box'));
+    tab('Present');
     await act(async () => {
       fireEvent.click(button('Save to…'));
     });

@@ -1,13 +1,21 @@
 // The surface that edits one Ravelle deck in a tab: the controls on top, the
 // slide rail and the stage below.
+import { useEffect, useRef } from 'react';
 import type { Document, RavelleDocument } from '../documents';
-import { ActionsRow } from './ActionsRow';
 import { currentIndex } from './deck';
+import { Presenter } from './Presenter';
+import { PresentationRibbon } from './ribbon/PresentationRibbon';
 import { SlideRail } from './SlideRail';
 import { Stage } from './Stage';
 import { useSlidesEditor } from './useSlidesEditor';
 import '../editor-kit/editor.css';
 import './SlidesEditor.css';
+
+function isTextField(el: Element | null): boolean {
+  if (!(el instanceof HTMLElement)) return false;
+  if (el.isContentEditable || el instanceof HTMLTextAreaElement || el instanceof HTMLSelectElement) return true;
+  return el instanceof HTMLInputElement && !['button', 'checkbox', 'color', 'radio', 'range', 'reset', 'submit'].includes(el.type);
+}
 
 export interface SlidesEditorProps {
   doc: RavelleDocument;
@@ -16,19 +24,41 @@ export interface SlidesEditorProps {
 }
 
 export function SlidesEditor({ doc, onBack, onOpenDoc }: SlidesEditorProps) {
-  const { state, actions, stage, status, title, setTitle } = useSlidesEditor(doc, onBack, onOpenDoc);
+  const { state, actions, stage, status, title, setTitle, presetLabel, themeAccent } = useSlidesEditor(doc, onBack, onOpenDoc);
   const { deck, selected } = state;
   const cur = currentIndex(deck, state.current);
   const slide = deck.slides[cur];
+  const shown = state.presenting === null ? undefined : deck.slides[state.presenting];
+  const root = useRef<HTMLDivElement | null>(null);
+  const latestActions = useRef(actions);
+  latestActions.current = actions;
+
+  // Delete or Backspace removes the selected element, unless a text field has the
+  // keys; only the editor of the tab in front listens.
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Delete' && e.key !== 'Backspace') return;
+      if (e.ctrlKey || e.metaKey || e.altKey || e.defaultPrevented) return;
+      if (!root.current || root.current.getClientRects().length === 0) return;
+      if (isTextField(document.activeElement) || root.current.querySelector('.sl-present')) return;
+      if (!latestActions.current.selectedEl) return;
+      e.preventDefault();
+      latestActions.current.delEl();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
   return (
-    <div className="editor sl-editor">
-      <ActionsRow
+    <div ref={root} className="editor sl-editor">
+      <PresentationRibbon
         title={title}
         onTitleChange={setTitle}
+        presetLabel={presetLabel}
+        themeAccent={themeAccent}
         status={status}
-        theme={deck.theme}
+        body={deck}
         cur={cur}
-        count={deck.slides.length}
+        slide={slide}
         actions={actions}
       />
       <div className="sl-body">
@@ -43,6 +73,9 @@ export function SlidesEditor({ doc, onBack, onOpenDoc }: SlidesEditorProps) {
           onNotes={stage.setNotes}
         />
       </div>
+      {shown && state.presenting !== null && (
+        <Presenter slides={deck.slides} index={state.presenting} notesShown={state.notesShown} onOp={stage.presenter} />
+      )}
     </div>
   );
 }

@@ -40,6 +40,7 @@ function harness(over: Partial<SlidesState> = {}, hostOver: Partial<SlidesHost> 
     cloudSync: vi.fn(),
     pickImage: vi.fn(async () => 'data:image/png;base64,AAAA'),
     exportOutline: vi.fn(async () => true),
+    exportFailed: vi.fn(),
     sendToLettra: vi.fn(),
     ...hostOver,
   };
@@ -300,6 +301,16 @@ describe('deck-wide and outward actions', () => {
     const named = harness({}, { title: () => 'Pitch' });
     named.ops.exportText();
     expect(named.host.exportOutline).toHaveBeenCalledWith('Pitch', named.state.deck);
+  });
+
+  it('a failed export write is reported; a cancelled one is not', async () => {
+    const failed = harness({}, { exportOutline: vi.fn(async () => Promise.reject('Permission denied (os error 13)')) });
+    failed.ops.exportText();
+    await vi.waitFor(() => expect(failed.host.exportFailed).toHaveBeenCalledWith('Permission denied (os error 13)'));
+    const cancelled = harness({}, { exportOutline: vi.fn(async () => false) });
+    cancelled.ops.exportText();
+    await Promise.resolve();
+    expect(cancelled.host.exportFailed).not.toHaveBeenCalled();
   });
 
   it('has no Send to Lettra without a place to open it', () => {

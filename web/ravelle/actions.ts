@@ -3,6 +3,7 @@
 // change is one edit of the editor; each reads the working state at the moment
 // it runs, never a value an earlier drawing captured.
 import { newSlide, newTextBox, type DeckBody, type SlideElement } from '../documents';
+import { presenterStep, type PresenterOp } from './presenter';
 import {
   bumpedSize,
   copySlide,
@@ -41,6 +42,8 @@ export interface SlidesHost {
   cloudSync(): void;
   pickImage(): Promise<string | null>;
   exportOutline(name: string, deck: DeckBody): Promise<unknown>;
+  /** A failed export write; a cancelled dialog is no failure. */
+  exportFailed(err: unknown): void;
   /** Absent when the editor has nowhere to open a document. */
   sendToLettra?: (title: string, deck: DeckBody) => void;
 }
@@ -111,7 +114,7 @@ export function createSlidesOperations(host: SlidesHost): SlidesOperations {
     back: () => host.back(),
     saveAs: () => host.saveAs(),
     exportText: () => {
-      void host.exportOutline(host.title() || 'presentation', host.get().deck).catch(() => undefined);
+      void host.exportOutline(host.title() || 'presentation', host.get().deck).catch((err) => host.exportFailed(err));
     },
     cloudSync: () => host.cloudSync(),
     addSlide: () => {
@@ -220,5 +223,10 @@ export function createStageOperations(host: SlidesHost) {
     },
     /** A thumbnail click: that slide becomes current and nothing is selected. */
     goTo: (index: number) => host.set({ current: index, selected: null }),
+    /** The presenter's keys and buttons; the current slide and the selection stay as they are. */
+    presenter: (op: PresenterOp) => {
+      const state = host.get();
+      host.set(presenterStep(state, op, state.deck.slides.length));
+    },
   };
 }

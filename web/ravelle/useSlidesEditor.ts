@@ -3,9 +3,20 @@
 // at once (so several pointer moves between two drawings build on each other),
 // and mirrored into React state for drawing. The save cycle writes the deck of
 // the ref as it stands when the save runs.
-import { useMemo, useRef, useState } from 'react';
-import { DocumentKinds, pickImageDataUrl, type DeckBody, type Document, type RavelleDocument } from '../documents';
+import { useCallback, useMemo, useRef, useState } from 'react';
+import {
+  DocumentKinds,
+  exportToFile,
+  newLettraDocument,
+  pickImageDataUrl,
+  slidesToHtml,
+  slidesToOutline,
+  type DeckBody,
+  type Document,
+  type RavelleDocument,
+} from '../documents';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
+import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';
 import {
   createSlidesOperations,
   createStageOperations,
@@ -15,7 +26,6 @@ import {
   type SlidesState,
 } from './actions';
 import { openDeck, presetLabel, themeAccent } from './deck';
-import { exportToFile, newLettraDocument, slidesToHtml, slidesToOutline } from './deckExports';
 
 export const UNTITLED_PRESENTATION = DocumentKinds.ravelle.emptyTitle;
 
@@ -31,21 +41,27 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
     stateRef.current = { deck: openDeck(doc.body), current: 0, selected: null, presenting: null, notesShown: true };
   }
   const [state, setState] = useState<SlidesState>(stateRef.current);
+  // A body that is no deck at all (a text, a number) opens as an empty deck and is
+  // not written over at opening: only a real edit replaces it.
+  const [unreadableBody] = useState(() => doc.body !== undefined && doc.body !== null && (typeof doc.body !== 'object' || Array.isArray(doc.body)));
   const leaving = useRef(false);
 
-  const { cycle, status, title, setTitle } = useSaveCycle({
+  const { cycle, status, title, setTitle: setTitleNow } = useSaveCycle({
     doc,
     untitledTitle: UNTITLED_PRESENTATION,
     extension: DocumentKinds.ravelle.extension,
     noun: DocumentKinds.ravelle.noun,
     watchTitleWithoutPath: false,
     initialTitle: typeof doc.title === 'string' && doc.title ? doc.title : UNTITLED_PRESENTATION,
+    rewriteAtOpening: !unreadableBody,
     snapshot: () => ({ body: stateRef.current!.deck }),
   });
+  const [shownStatus, noteStatus] = useStatusNote(status);
   const titleRef = useRef(title);
   titleRef.current = title;
-  const latest = useRef({ cycle, onBack, onOpenDoc });
-  latest.current = { cycle, onBack, onOpenDoc };
+  const latest = useRef({ cycle, onBack, onOpenDoc, noteStatus, setTitleNow });
+  latest.current = { cycle, onBack, onOpenDoc, noteStatus, setTitleNow };
+  const setTitle = useCallback((text: string) => latest.current.setTitleNow(text), []);
 
   const { operations, stage } = useMemo(() => {
     const set = (patch: Partial<SlidesState>) => {
@@ -73,6 +89,7 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
       cloudSync: () => latest.current.cycle.cloudSync(),
       pickImage: pickImageDataUrl,
       exportOutline: (name, deck) => exportToFile(name, 'txt', 'Text', slidesToOutline(deck)),
+      exportFailed: (err) => latest.current.noteStatus(exportFailed(err)),
       sendToLettra: onOpenDoc
         ? (name, deck) => latest.current.onOpenDoc?.(newLettraDocument(name, slidesToHtml(deck)))
         : undefined,
@@ -88,7 +105,7 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
     state,
     actions,
     stage,
-    status,
+    status: shownStatus,
     title,
     setTitle,
     presetLabel: presetLabel(doc.preset),

@@ -12,6 +12,8 @@ interface HostGlobals {
   flushSaves?: () => Promise<void>;
   // Installed by the host before the page's scripts; same transport as below.
   invoke?: (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
+  /** A test build's host may point deployment settings at loopback stand-ins. */
+  deployment?: Record<string, unknown>;
 }
 
 declare global {

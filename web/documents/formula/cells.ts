@@ -59,23 +59,38 @@ export function rectPosition(rect: Rect, col: number, row: number): number {
   return (col - rect.c0) * rectHeight(rect) + (row - rect.r0);
 }
 
-/** Largest rectangle `expandRange` will list; anything bigger is a caller's mistake. */
-export const MAX_LISTED_RANGE = 10_000_000;
-
 /**
- * The keys of a rectangular range, column by column and rows ascending within each column;
- * empty when either corner is not letters followed by digits.
+ * The keys of a rectangular range, listed lazily: column by column, rows ascending within each
+ * column. A range of millions of cells costs nothing until its keys are read.
  */
-export function expandRange(from: string, to: string): string[] {
-  const rect = rangeRect(from, to);
-  if (!rect) return [];
-  if (rectSize(rect) > MAX_LISTED_RANGE) throw new RangeError(`range ${from}:${to} is too large to list`);
-  const keys: string[] = [];
-  for (let c = rect.c0; c <= rect.c1; c++) {
-    const letters = columnName(c);
-    for (let r = rect.r0; r <= rect.r1; r++) keys.push(letters + String(r));
+export class CellKeyList implements Iterable<string> {
+  readonly length: number;
+
+  constructor(private readonly rect: Rect | null) {
+    this.length = rect ? rectSize(rect) : 0;
   }
-  return keys;
+
+  /** The key at position `i` of the list, or undefined outside it. */
+  at(i: number): string | undefined {
+    const rect = this.rect;
+    if (!rect || !Number.isInteger(i) || i < 0 || i >= this.length) return undefined;
+    const h = rectHeight(rect);
+    return columnName(rect.c0 + Math.floor(i / h)) + String(rect.r0 + (i % h));
+  }
+
+  *[Symbol.iterator](): Iterator<string> {
+    const rect = this.rect;
+    if (!rect) return;
+    for (let c = rect.c0; c <= rect.c1; c++) {
+      const letters = columnName(c);
+      for (let r = rect.r0; r <= rect.r1; r++) yield letters + String(r);
+    }
+  }
+}
+
+/** The keys of a rectangular range; empty when either corner is not letters followed by digits. */
+export function expandRange(from: string, to: string): CellKeyList {
+  return new CellKeyList(rangeRect(from, to));
 }
 
 /** True when `key` is written exactly as a range lists it (upper case, no leading zeros). */

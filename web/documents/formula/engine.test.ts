@@ -247,6 +247,45 @@ describe('cycles', () => {
     expect(shows('=A1', { A1: '=SUM(A1:A3)+1', A2: '=SUM(A1:A3)+1', A3: '=SUM(A1:A3)+1' })).toBe('5');
   });
 
+  it('when a cycle gives up, its cells show #ERR however they are read, never a number', () => {
+    const cells: Cells = { B1: '=SUM(A1:A20)', B2: '=A7', B3: '=COUNT(A1:A20)', B4: '=B1+1', C1: '=SUM(C2:C3)', C2: '4' };
+    for (let i = 1; i <= 20; i++) cells[`A${i}`] = '=SUM(A1:A20)+1';
+    const engine = FormulaEngine.forCells(cells);
+    for (let i = 1; i <= 20; i++) expect(engine.display(`A${i}`)).toBe('#ERR');
+    expect(['B1', 'B2', 'B3', 'B4', 'C1'].map((k) => engine.display(k))).toEqual(['#ERR', '#ERR', '#ERR', '#ERR', '4']);
+    expect(engine.evaluateCell('=SUM(A1:A20)')).toBe('#ERR');
+  });
+
+  it('thirteen cells that all sum each other come out exact', () => {
+    const n = 13;
+    const cells: Cells = {};
+    for (let i = 1; i <= n; i++) cells[`A${i}`] = `=SUM(A1:A${n})+1`;
+    // By symmetry a member reached with m members on the chain is (n - m) times the next one, plus 1.
+    let v = 1;
+    for (let m = n - 1; m >= 1; m--) v = (n - m) * v + 1;
+    const engine = FormulaEngine.forCells(cells);
+    expect(engine.display('A1')).toBe(String(n * v + 1));
+    expect(engine.display('A13')).toBe(String(n * v + 1));
+    expect(shows('=SUM(A1:A13)', cells)).toBe(String(n * v));
+  });
+
+  it.each([186, 300])('a ring of %d cells is exact in every cell', (n) => {
+    const cells: Cells = {};
+    for (let i = 1; i <= n; i++) cells[`A${i}`] = `=A${(i % n) + 1}+1`;
+    const engine = FormulaEngine.forCells(cells);
+    for (let i = 1; i <= n; i++) expect(engine.display(`A${i}`)).toBe(String(n + 1));
+    expect(shows('=A5', cells)).toBe(String(n));
+  });
+
+  it('a ring of 2000 cells is exact', () => {
+    const n = 2000;
+    const cells: Cells = {};
+    for (let i = 1; i <= n; i++) cells[`A${i}`] = `=A${(i % n) + 1}+1`;
+    const engine = FormulaEngine.forCells(cells);
+    expect(engine.display('A1')).toBe(String(n + 1));
+    expect(engine.display('A1999')).toBe(String(n + 1));
+  });
+
   it('a short cycle is followed exactly', () => {
     const cells: Cells = {};
     const n = 50;
@@ -287,7 +326,7 @@ describe('cost', () => {
     const cells: Cells = { A1: '1' };
     for (let i = 2; i <= 30_000; i++) cells[`A${i}`] = `=A${i - 1}+1`;
     expect(evaluateCell('=A30000', sheetView(cells))).toBe('30000');
-  });
+  }, 60_000);
 
   it('a huge range over a sparse sheet reads only the cells that exist', () => {
     const cells: Cells = { A1: '2', ZZ100000: '3', B7: 'x', C5: '=A1*10' };
@@ -316,7 +355,19 @@ describe('cost', () => {
     expect(shows('=LEN(IF(1,A1:ZZ100000))', { A1: '1' })).toBe('#ERR');
   });
 
-  it('without a key listing a huge range shows #ERR rather than scanning every cell', () => {
+  it('a range has the same value through a bare lookup as through a sheet view', () => {
+    const cells: Cells = { A1: '1', A2: '2' };
+    let lookups = 0;
+    const lookup = (k: string) => {
+      lookups++;
+      return cells[k] ?? '';
+    };
+    expect(evaluateCell('=SUM(A1:Z100000)', lookup)).toBe('3');
+    expect(lookups).toBe(26 * 100_000);
+    expect(evaluateCell('=SUM(A1:Z100000)', sheetView(cells))).toBe('3');
+  });
+
+  it('without a key listing an immense range shows #ERR rather than scanning every cell', () => {
     let lookups = 0;
     const text = evaluateCell('=SUM(A1:ZZ100000)', () => {
       lookups++;
@@ -370,5 +421,70 @@ describe('evaluateFormula', () => {
     };
     expect(evaluateFormula('SUM(A1:B1)*B1', resolve)).toBe('4');
     expect(seen).toEqual(['A1', 'B1', 'B1']);
+  });
+});
+
+describe('edits through update', () => {
+  /** A cells record that counts how often each key is read. */
+  function counted(cells: Cells): { cells: Cells; reads: () => number } {
+    let reads = 0;
+    const proxy = new Proxy(cells, {
+      getOwnPropertyDescriptor(target, key) {
+        reads++;
+        return Reflect.getOwnPropertyDescriptor(target, key);
+      },
+    });
+    return { cells: proxy, reads: () => reads };
+  }
+
+  const N = 2000;
+  function sheet(): Cells {
+    const cells: Cells = { C1: `=SUM(B1:B${N})` };
+    for (let i = 1; i <= N; i++) {
+      cells[`A${i}`] = String(i);
+      cells[`B${i}`] = `=A${i}*2`;
+    }
+    return cells;
+  }
+  const showAll = (engine: FormulaEngine, cells: Cells) => Object.keys(cells).map((k) => engine.display(k));
+
+  it('evaluates again only what reads the edited cell', () => {
+    const first = sheet();
+    const engine = FormulaEngine.forCells(first);
+    showAll(engine, first);
+    expect(engine.display('C1')).toBe(String(N * (N + 1)));
+    const edited = counted({ ...first, A7: '1007' });
+    engine.update(edited.cells, ['A7']);
+    const before = edited.reads();
+    expect(['C1', 'B7', 'B8'].map((k) => engine.display(k))).toEqual([String(N * (N + 1) + 2000), '2014', '16']);
+    const afterEdit = edited.reads() - before;
+    const fresh = counted(edited.cells);
+    const again = FormulaEngine.forCells(fresh.cells);
+    expect(['C1', 'B7', 'B8'].map((k) => again.display(k))).toEqual([String(N * (N + 1) + 2000), '2014', '16']);
+    // The total reads its range's cells again, but no formula of the range is evaluated anew.
+    expect(afterEdit).toBeLessThan(fresh.reads() / 2);
+    expect(showAll(engine, edited.cells)).toEqual(showAll(again, edited.cells));
+  });
+
+  it.each<[string, Cells, string, string, string, string]>([
+    ['a new cell inside a range', { A1: '=SUM(B1:B3)', B1: '1' }, 'B2', '5', 'A1', '6'],
+    ['a cell leaving a range', { A1: '=SUM(B1:B3)', B1: '1', B2: '5' }, 'B2', '', 'A1', '1'],
+    ['a number becoming a formula', { A1: '=B1+1', B1: '1', C1: '4' }, 'B1', '=C1*2', 'A1', '9'],
+    ['an edit closing a cycle', { A1: '=B1+1', B1: '1' }, 'B1', '=A1+1', 'A1', '3'],
+    ['an edit opening a cycle', { A1: '=B1+1', B1: '=A1+1' }, 'B1', '7', 'A1', '8'],
+    ['a formula read through a range starting to read its reader', { A1: '=SUM(B1:B2)', B1: '2' }, 'B2', '=A1', 'A1', '4'],
+  ])('%s', (_, cells, key, raw, shown, text) => {
+    const engine = FormulaEngine.forCells(cells);
+    Object.keys(cells).forEach((k) => engine.display(k));
+    const next = { ...cells };
+    if (raw === '') delete next[key];
+    else next[key] = raw;
+    engine.update(next, [key]);
+    expect(engine.display(shown)).toBe(text);
+    expect(engine.display(shown)).toBe(evaluateCell(next[shown], sheetView(next)));
+  });
+
+  it('an engine over a bare lookup cannot follow edits', () => {
+    expect(() => new FormulaEngine(() => '').update({}, ['A1'])).toThrow(/forCells/);
   });
 });

@@ -1,9 +1,13 @@
-import { isCanonicalKey, parseCellKey, type Rect } from './cells';
+import { isCanonicalKey, parseCellKey, rectPosition, type Rect } from './cells';
+import { ColumnIndex } from './columns';
 import { formulaReferences, visitComponents } from './dependencies';
-import { evaluateParsed, scanRect, type CellAt, type EvalContext } from './evaluate';
-import { LimitExceeded, MAX_CYCLE_WORK } from './limits';
+import { evaluateOrFail, scanRect, type CellAt, type EvalContext } from './evaluate';
+import { walkCycle, type Known } from './cycles';
+import { LimitExceeded } from './limits';
 import { parseFormula, type Expr } from './parser';
+import { RangeIndex } from './rangeIndex';
 import { tokenizeFormula } from './tokenizer';
+import { leadingNumber, type RangeList } from './values';
 
 /** A cell's raw text by key; "" for a key without an entry. */
 export type CellLookup = (key: string) => string;
@@ -16,17 +20,22 @@ export interface SheetView {
 
 export type CellSource = CellLookup | SheetView;
 
+const own = (cells: object, key: string) => Object.prototype.hasOwnProperty.call(cells, key);
+
 /** A view over a sheet body's `cells` map. */
 export function sheetView(cells: Readonly<Record<string, string>>): SheetView {
   return {
-    getRaw: (key) => (Object.prototype.hasOwnProperty.call(cells, key) ? cells[key] : ''),
+    getRaw: (key) => (own(cells, key) ? cells[key] : ''),
     keys: () => Object.keys(cells),
   };
 }
 
 /** True when `raw` is a text that, trimmed, begins with "=". */
+const FORMULA = /^\s*=/;
+
 export function isFormula(raw: unknown): raw is string {
-  return typeof raw === 'string' && raw.trim().startsWith('=');
+  // \s is the white space that trim() removes.
+  return typeof raw === 'string' && FORMULA.test(raw);
 }
 
 interface Compiled {
@@ -44,31 +53,51 @@ interface Node {
   readonly reads: number;
   /** Set when finding the cells of a range was already over the limits. */
   readonly failed: boolean;
+  /** The filled cells of each range, by the range's rectangle. */
+  readonly rectCells: ReadonlyMap<string, readonly CellAt[]>;
+  /** Each range's list as the last evaluation from outside any cycle read it. */
+  readonly lists: Map<string, RangeList>;
+  /** Cells of a kept list that show something else since, by the range's rectangle. */
+  readonly stale: Map<string, Set<string>>;
 }
 
+const rectId = (r: Rect) => `${r.c0}:${r.r0}:${r.c1}:${r.r1}`;
+
 /**
- * Evaluates the cells of one unchanging sheet. Each cell's text is worked out once and kept, in
- * dependency order with an explicit stack, so shared references cost nothing extra and long
- * chains need no deep recursion. A cell that is part of a reference cycle shows a different
- * text depending on the chain it is reached by; those texts are computed per chain, once each,
- * within a work limit beyond which the whole cycle shows "#ERR".
+ * Evaluates the cells of a sheet. Each cell's text is worked out once and kept, in dependency
+ * order with an explicit stack, so shared references cost nothing extra and long chains need no
+ * deep recursion. A cell that is part of a reference cycle shows a different text depending on
+ * the chain it is reached by; those texts are computed per chain, once each, within a work
+ * limit beyond which every cell of the cycle, and every cell reading one, shows "#ERR".
+ *
+ * An engine made with `forCells` follows edits: `update` names the cells that changed, and only
+ * what depends on them is evaluated again.
  */
 export class FormulaEngine {
-  private readonly lookup: CellLookup;
-  private readonly listKeys: (() => Iterable<string>) | null;
+  private lookup: CellLookup;
+  private listKeys: (() => Iterable<string>) | null;
+  /** The record an engine made by `forCells` reads; null for other sources. */
+  private cells: Readonly<Record<string, string>> | null = null;
   private readonly onChain: ReadonlySet<string>;
   private readonly raws = new Map<string, string>();
   private readonly compiledByText = new Map<string, Compiled>();
   private readonly nodes = new Map<string, Node>();
   /** A formula cell's text as seen from any cell outside its cycle (or from anywhere, if none). */
-  private readonly entry = new Map<string, string>();
-  private readonly shown = new Map<string, string>();
-  private readonly rectCells = new Map<string, readonly CellAt[]>();
-  private columns: { cols: number[]; rows: Map<number, { row: number; key: string }[]> } | null = null;
+  private readonly entry = new Map<string, Known>();
+  /** Settled cells that lie on a cycle: what they show differs from their entry text. */
+  private readonly cyclic = new Set<string>();
+  private readonly shownByKey = new Map<string, string>();
+  private readonly shownByText = new Map<string, string>();
+  private columns: ColumnIndex | null = null;
+  /** Reverse edges of the nodes that exist: who reads a key directly, and who through a range. */
+  private readonly readers = new Map<string, Set<string>>();
+  private readonly rangeReaders = new RangeIndex();
+  /** Reverse edges are kept from the first update on; a sheet only read never needs them. */
+  private tracking = false;
 
   /**
    * `path`: keys that count as already on the evaluation chain, so they read as "0".
-   * The sheet must not change while the engine is in use; make a new one after an edit.
+   * The sheet must not change while the engine is in use, except through `update`.
    */
   constructor(source: CellSource, path: Iterable<string> = []) {
     if (typeof source === 'function') {
@@ -81,32 +110,157 @@ export class FormulaEngine {
     this.onChain = new Set(path);
   }
 
+  /** An engine over a sheet body's `cells`, which can follow edits through `update`. */
+  static forCells(cells: Readonly<Record<string, string>>): FormulaEngine {
+    const engine = new FormulaEngine(sheetView(cells));
+    engine.cells = cells;
+    engine.lookup = (key) => {
+      // Inherited members are never texts, so a text is always the cell's own entry.
+      const v: unknown = engine.cells![key];
+      return typeof v === 'string' ? v : '';
+    };
+    engine.listKeys = () => Object.keys(engine.cells!);
+    return engine;
+  }
+
+  /**
+   * Moves to the next `cells` object, in which only the cells named by `changed` differ from the
+   * current one. Texts that depend on them are forgotten and worked out again when asked for.
+   */
+  update(cells: Readonly<Record<string, string>>, changed: Iterable<string>): void {
+    if (this.cells === null) throw new Error('update needs an engine made by FormulaEngine.forCells');
+    if (!this.tracking) {
+      this.tracking = true;
+      for (const [key, n] of this.nodes) this.addReader(key, n.compiled);
+    }
+    const before = this.cells;
+    this.cells = cells;
+    this.shownByText.clear();
+    const stale: string[] = [];
+    for (const key of changed) {
+      const was = own(before, key) ? before[key] : '';
+      const now = own(cells, key) ? cells[key] : '';
+      if (was === now) continue;
+      if (this.columns && (was === '') !== (now === '')) {
+        if (now === '') this.columns.remove(key);
+        else this.columns.add(key);
+      }
+      stale.push(key);
+    }
+    // The changed cells and their direct readers read different cells now: their nodes go.
+    const direct = new Set<string>();
+    for (const key of stale) {
+      direct.add(key);
+      for (const r of this.readersOf(key)) direct.add(r);
+    }
+    for (const key of direct) this.dropNode(key);
+    // Everything that reads them, however far removed, shows something else now.
+    const seen = new Set<string>(direct);
+    const queue = [...direct];
+    while (queue.length > 0) {
+      const key = queue.pop()!;
+      this.entry.delete(key);
+      this.cyclic.delete(key);
+      this.shownByKey.delete(key);
+      this.markStale(key);
+      for (const r of this.readersOf(key)) {
+        if (!seen.has(r)) {
+          seen.add(r);
+          queue.push(r);
+        }
+      }
+    }
+  }
+
+  /** Notes, in every kept range list that covers `key`, that its number must be read again. */
+  private markStale(key: string): void {
+    const p = parseCellKey(key);
+    // Ranges reach only keys spelled as they spell them.
+    if (!p || !isCanonicalKey(key, p.col, p.row)) return;
+    for (const owner of this.rangeReaders.covering(p.col, p.row)) {
+      const n = this.nodes.get(owner);
+      if (!n) continue;
+      for (const rect of n.compiled.rects) {
+        if (p.col < rect.c0 || p.col > rect.c1 || p.row < rect.r0 || p.row > rect.r1) continue;
+        const id = rectId(rect);
+        if (!n.lists.has(id)) continue;
+        let set = n.stale.get(id);
+        if (!set) n.stale.set(id, (set = new Set()));
+        set.add(key);
+      }
+    }
+  }
+
+  /** The context of a node evaluated from outside any cycle: its range lists are kept. */
+  private outside(n: Node): EvalContext {
+    const ctx = this.context((k) => this.seen(k), n);
+    ctx.rangeList = (rect, build) => {
+      const id = rectId(rect);
+      let list = n.lists.get(id);
+      try {
+        const stale = n.stale.get(id);
+        if (list && stale) {
+          for (const key of stale) {
+            const p = parseCellKey(key)!;
+            list = list.with(rectPosition(rect, p.col, p.row), leadingNumber(this.seen(key)));
+          }
+        }
+        n.stale.delete(id);
+        if (!list) list = build();
+      } catch (err) {
+        n.lists.delete(id);
+        n.stale.delete(id);
+        throw err;
+      }
+      n.lists.set(id, list);
+      return list;
+    };
+    return ctx;
+  }
+
   /** What a cell with this raw text shows. */
   evaluateCell(raw: string): string {
     if (!isFormula(raw)) return raw;
     const formula = raw.trim().slice(1);
-    const known = this.shown.get(formula);
+    const known = this.shownByText.get(formula);
     if (known !== undefined) return known;
     const compiled = this.compile(formula);
-    let text: string;
+    let text: Known;
     try {
-      const roots = [...compiled.keys, ...compiled.rects.flatMap((r) => this.cellsIn(r).map((c) => c.key))];
+      const roots = [...compiled.keys];
+      for (const r of compiled.rects) for (const c of this.listCells(r)) roots.push(c.key);
       this.settle(roots);
-      text = evaluateParsed(compiled.expr, this.context((key) => this.seen(key)));
+      text = evaluateOrFail(compiled.expr, this.context((key) => this.seen(key)));
     } catch (err) {
       if (!(err instanceof LimitExceeded)) throw err;
-      text = '#ERR';
+      text = null;
     }
-    this.shown.set(formula, text);
-    return text;
+    const shown = text ?? '#ERR';
+    this.shownByText.set(formula, shown);
+    return shown;
   }
 
   /** What the cell at `key` shows. */
   display(key: string): string {
-    return this.evaluateCell(this.raw(key));
+    const known = this.shownByKey.get(key);
+    if (known !== undefined) return known;
+    const raw = this.raw(key);
+    if (!isFormula(raw)) return raw;
+    if (this.onChain.has(key)) return this.evaluateCell(raw);
+    this.settle([key]);
+    let text: Known;
+    if (this.cyclic.has(key)) {
+      // The cell itself starts the chain and is not on it, so it may read its cycle afresh.
+      const n = this.node(key);
+      text = n.failed ? null : evaluateOrFail(n.compiled.expr, this.outside(n));
+    } else text = this.entry.get(key)!;
+    const shown = text ?? '#ERR';
+    this.shownByKey.set(key, shown);
+    return shown;
   }
 
   private raw(key: string): string {
+    if (this.cells !== null) return this.lookup(key);
     let raw = this.raws.get(key);
     if (raw === undefined) {
       const got: unknown = this.lookup(key);
@@ -135,22 +289,61 @@ export class FormulaEngine {
     let n = this.nodes.get(key);
     if (!n) {
       const compiled = this.compile(this.raw(key).trim().slice(1));
-      let next: string[] = [];
-      let reads = 0;
+      const next = new Set<string>();
+      const rectCells = new Map<string, readonly CellAt[]>();
+      let reads = compiled.keys.length;
       let failed = false;
+      for (const k of compiled.keys) if (this.isNode(k)) next.add(k);
       try {
-        const read = [...compiled.keys];
-        for (const rect of compiled.rects) for (const c of this.cellsIn(rect)) read.push(c.key);
-        next = [...new Set(read)].filter((k) => this.isNode(k));
-        reads = read.length;
+        for (const rect of compiled.rects) {
+          const id = rectId(rect);
+          if (rectCells.has(id)) {
+            reads += rectCells.get(id)!.length;
+            continue;
+          }
+          const list = [...this.listCells(rect)];
+          rectCells.set(id, list);
+          reads += list.length;
+          for (const c of list) if (this.isNode(c.key)) next.add(c.key);
+        }
       } catch (err) {
         if (!(err instanceof LimitExceeded)) throw err;
         failed = true;
       }
-      n = { compiled, next, reads, failed };
+      n = { compiled, next: [...next], reads, failed, rectCells, lists: new Map(), stale: new Map() };
       this.nodes.set(key, n);
+      if (this.tracking) this.addReader(key, compiled);
     }
     return n;
+  }
+
+  private addReader(key: string, compiled: Compiled): void {
+    for (const k of compiled.keys) {
+      let set = this.readers.get(k);
+      if (!set) this.readers.set(k, (set = new Set()));
+      set.add(key);
+    }
+    for (const rect of compiled.rects) this.rangeReaders.add(rect, key);
+  }
+
+  private dropNode(key: string): void {
+    const n = this.nodes.get(key);
+    if (!n) return;
+    this.nodes.delete(key);
+    if (!this.tracking) return;
+    for (const k of n.compiled.keys) {
+      const set = this.readers.get(k);
+      set?.delete(key);
+      if (set?.size === 0) this.readers.delete(k);
+    }
+    for (const rect of n.compiled.rects) this.rangeReaders.remove(rect, key);
+  }
+
+  private *readersOf(key: string): Generator<string> {
+    const set = this.readers.get(key);
+    if (set) yield* set;
+    const p = parseCellKey(key);
+    if (p) yield* this.rangeReaders.covering(p.col, p.row);
   }
 
   /** The text a reference to `key` sees from outside any cycle through it. */
@@ -158,136 +351,88 @@ export class FormulaEngine {
     if (this.onChain.has(key)) return '0';
     const raw = this.raw(key);
     if (!isFormula(raw)) return raw;
-    return this.entry.get(key)!;
+    const text = this.entry.get(key);
+    // Not known: whatever reads it is not known either.
+    if (text === null || text === undefined) throw new LimitExceeded();
+    return text;
   }
 
   /** Works out the entry text of every formula cell reachable from `roots`. */
   private settle(roots: readonly string[]): void {
+    let todo: string[] | null = null;
+    for (const k of roots) {
+      if (this.entry.has(k) || !this.isNode(k)) continue;
+      // The usual case, a cell whose formula cells are all known already, needs no graph walk.
+      const n = this.node(k);
+      if (n.next.every((d) => d !== k && this.entry.has(d))) {
+        this.entry.set(k, n.failed ? null : evaluateOrFail(n.compiled.expr, this.outside(n)));
+        continue;
+      }
+      (todo ??= []).push(k);
+    }
+    if (todo === null) return;
     visitComponents(
-      roots.filter((k) => this.isNode(k)),
+      todo,
       (k) => this.node(k).next,
       (k) => this.entry.has(k),
       (component) => {
         const only = component[0];
-        if (component.length === 1 && !this.node(only).next.includes(only)) {
-          const n = this.node(only);
-          this.entry.set(only, n.failed ? '#ERR' : evaluateParsed(n.compiled.expr, this.context((k) => this.seen(k))));
+        const n = this.node(only);
+        if (component.length === 1 && !n.next.includes(only)) {
+          this.entry.set(only, n.failed ? null : evaluateOrFail(n.compiled.expr, this.outside(n)));
         } else this.settleCycle(component);
       },
     );
   }
 
-  /**
-   * A cycle's cells: a cell's text depends on which cells of its own cycle are already on the
-   * chain, so values are kept per (cell, cells on the chain) and computed bottom-up.
-   */
+  /** A cycle's cells: their entry texts, all known or none (see `walkCycle`). */
   private settleCycle(members: readonly string[]): void {
     const at = new Map(members.map((k, i) => [k, i]));
-    const words = Math.ceil(members.length / 16);
-    const stateKey = (i: number, chain: Uint16Array) => i + ':' + String.fromCharCode(...chain);
-    const has = (chain: Uint16Array, i: number) => (chain[i >> 4] & (1 << (i & 15))) !== 0;
-    const withMember = (chain: Uint16Array, i: number) => {
-      const c = chain.slice();
-      c[i >> 4] |= 1 << (i & 15);
-      return c;
+    const nodes = members.map((k) => this.node(k));
+    const succ = nodes.map((n) => n.next.filter((k) => at.has(k)).map((k) => at.get(k)!));
+    const slot = succ.map((list) => new Map(list.map((j, pos) => [members[j], pos])));
+    // One context for the whole walk: it reads the member being evaluated.
+    let current = 0;
+    let got: readonly Known[] = [];
+    const context: EvalContext = {
+      resolve: (key) => {
+        const pos = slot[current].get(key);
+        if (pos === undefined) return this.seen(key);
+        const text = got[pos];
+        if (text === null) throw new LimitExceeded();
+        return text;
+      },
+      cellsIn: (rect) => nodes[current].rectCells.get(rectId(rect)) ?? this.listCells(rect),
     };
-    const memo = new Map<string, string>();
-    let work = 0;
-    try {
-      // Every member costs at least one state of `words` words: a cycle this long cannot fit.
-      if (members.length * (words + 1) > MAX_CYCLE_WORK) throw new LimitExceeded();
-      for (let start = 0; start < members.length; start++) {
-        const first = withMember(new Uint16Array(words), start);
-        const stack: { i: number; chain: Uint16Array; key: string; ready: boolean }[] = [
-          { i: start, chain: first, key: stateKey(start, first), ready: false },
-        ];
-        while (stack.length > 0) {
-          const f = stack[stack.length - 1];
-          if (memo.has(f.key)) {
-            stack.pop();
-            continue;
-          }
-          const n = this.node(members[f.i]);
-          if (!f.ready) {
-            f.ready = true;
-            for (const k of n.next) {
-              const j = at.get(k);
-              if (j === undefined || has(f.chain, j)) continue;
-              const chain = withMember(f.chain, j);
-              const key = stateKey(j, chain);
-              if (!memo.has(key)) stack.push({ i: j, chain, key, ready: false });
-            }
-            continue;
-          }
-          work += n.compiled.cost + n.reads * (words + 1) + words;
-          if (work > MAX_CYCLE_WORK) throw new LimitExceeded();
-          const resolve = (k: string): string => {
-            const j = at.get(k);
-            if (j === undefined || this.onChain.has(k)) return this.seen(k);
-            if (has(f.chain, j)) return '0';
-            return memo.get(stateKey(j, withMember(f.chain, j)))!;
-          };
-          memo.set(f.key, n.failed ? '#ERR' : evaluateParsed(n.compiled.expr, this.context(resolve)));
-          stack.pop();
-        }
-        this.entry.set(members[start], memo.get(stateKey(start, first))!);
-      }
-    } catch (err) {
-      if (!(err instanceof LimitExceeded)) throw err;
-      for (const k of members) this.entry.set(k, '#ERR');
-    }
+    const results = walkCycle({ succ, cost: nodes.map((n) => n.compiled.cost + n.reads) }, (i, texts) => {
+      const n = nodes[i];
+      if (n.failed) return null;
+      current = i;
+      got = texts;
+      return evaluateOrFail(n.compiled.expr, context);
+    });
+    members.forEach((k, i) => {
+      this.entry.set(k, results[i]);
+      this.cyclic.add(k);
+    });
   }
 
-  private context(resolve: (key: string) => string): EvalContext {
-    return { resolve, cellsIn: (rect) => this.cellsIn(rect) };
+  private context(resolve: (key: string) => string, node?: Node): EvalContext {
+    return {
+      resolve,
+      cellsIn: (rect) => node?.rectCells.get(rectId(rect)) ?? this.listCells(rect),
+    };
   }
 
   /** The cells of a rectangle that hold something, in list order. */
-  private cellsIn(rect: Rect): readonly CellAt[] {
-    const id = `${rect.c0}:${rect.r0}:${rect.c1}:${rect.r1}`;
-    let cells = this.rectCells.get(id);
-    if (!cells) {
-      cells = this.listKeys ? this.indexedCells(rect) : scanRect(rect).filter((c) => this.raw(c.key) !== '');
-      this.rectCells.set(id, cells);
+  private *listCells(rect: Rect): Generator<CellAt> {
+    if (!this.listKeys) {
+      for (const c of scanRect(rect)) if (this.raw(c.key) !== '') yield c;
+      return;
     }
-    return cells;
+    if (!this.columns) this.columns = new ColumnIndex(this.listKeys());
+    for (const c of this.columns.inside(rect)) if (this.raw(c.key) !== '') yield c;
   }
-
-  private indexedCells(rect: Rect): CellAt[] {
-    if (!this.columns) {
-      const rows = new Map<number, { row: number; key: string }[]>();
-      for (const key of this.listKeys!()) {
-        const p = parseCellKey(key);
-        // Only keys spelled the way a range spells them can be reached through one.
-        if (!p || !isCanonicalKey(key, p.col, p.row)) continue;
-        let list = rows.get(p.col);
-        if (!list) rows.set(p.col, (list = []));
-        list.push({ row: p.row, key });
-      }
-      for (const list of rows.values()) list.sort((a, b) => a.row - b.row);
-      this.columns = { cols: [...rows.keys()].sort((a, b) => a - b), rows };
-    }
-    const { cols, rows } = this.columns;
-    const out: CellAt[] = [];
-    for (let i = lowerBound(cols, rect.c0, (c) => c); i < cols.length && cols[i] <= rect.c1; i++) {
-      const list = rows.get(cols[i])!;
-      for (let j = lowerBound(list, rect.r0, (e) => e.row); j < list.length && list[j].row <= rect.r1; j++) {
-        if (this.raw(list[j].key) !== '') out.push({ key: list[j].key, col: cols[i], row: list[j].row });
-      }
-    }
-    return out;
-  }
-}
-
-function lowerBound<T>(list: readonly T[], target: number, of: (item: T) => number): number {
-  let lo = 0;
-  let hi = list.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (of(list[mid]) < target) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
 }
 
 /**

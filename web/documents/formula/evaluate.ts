@@ -9,7 +9,9 @@ import { leadingNumber, RangeList, resultText, toNumber, type Value } from './va
 export interface EvalContext {
   resolve(key: string): string;
   /** The keys inside `rect` that may hold something, in list order; the rest read as empty. */
-  cellsIn(rect: Rect): readonly CellAt[];
+  cellsIn(rect: Rect): Iterable<CellAt>;
+  /** A range's list, perhaps kept from an earlier evaluation; `build` works it out afresh. */
+  rangeList?(rect: Rect, build: () => RangeList): RangeList;
 }
 
 export interface CellAt {
@@ -48,6 +50,10 @@ function binary(op: BinaryOp, a: Value, b: Value): number {
 function rangeList(from: string, to: string | null, ctx: EvalContext): RangeList {
   const rect = to === null ? null : rangeRect(from, to);
   if (!rect) return new RangeList(0);
+  return ctx.rangeList ? ctx.rangeList(rect, () => buildRangeList(rect, ctx)) : buildRangeList(rect, ctx);
+}
+
+function buildRangeList(rect: Rect, ctx: EvalContext): RangeList {
   const positions: number[] = [];
   const values: number[] = [];
   for (const cell of ctx.cellsIn(rect)) {
@@ -87,26 +93,33 @@ export function evaluateExpr(e: Expr, ctx: EvalContext): Value {
   }
 }
 
-/** The display text of a parsed formula (null: nested too deeply); limits give "#ERR". */
-export function evaluateParsed(e: Expr | null, ctx: EvalContext): string {
+/**
+ * The display text of a parsed formula (null: nested too deeply, which shows "#ERR"), or null
+ * when a limit was reached on the way, its own or that of a cell it reads: such a result is
+ * not known, and whatever reads it is not known either.
+ */
+export function evaluateOrFail(e: Expr | null, ctx: EvalContext): string | null {
   if (e === null) return '#ERR';
   try {
     return resultText(evaluateExpr(e, ctx));
   } catch (err) {
-    if (err instanceof LimitExceeded) return '#ERR';
+    if (err instanceof LimitExceeded) return null;
     throw err;
   }
 }
 
+/** The display text of a parsed formula; a limit reached shows "#ERR". */
+export function evaluateParsed(e: Expr | null, ctx: EvalContext): string {
+  return evaluateOrFail(e, ctx) ?? '#ERR';
+}
+
 /** Every cell of a rectangle, for callers that cannot list which cells hold something. */
-export function scanRect(rect: Rect): CellAt[] {
+export function* scanRect(rect: Rect): Generator<CellAt> {
   if (rectSize(rect) > MAX_SCANNED_RANGE) throw new LimitExceeded();
-  const cells: CellAt[] = [];
   for (let col = rect.c0; col <= rect.c1; col++) {
     const letters = columnName(col);
-    for (let row = rect.r0; row <= rect.r1; row++) cells.push({ key: letters + String(row), col, row });
+    for (let row = rect.r0; row <= rect.r1; row++) yield { key: letters + String(row), col, row };
   }
-  return cells;
 }
 
 /**

@@ -1,6 +1,6 @@
-export { columnIndex, columnName, expandRange, parseCellKey } from './cells';
+export { CellKeyList, columnIndex, columnName, expandRange, parseCellKey } from './cells';
 export { evaluateFormula } from './evaluate';
 export { evaluateCell, FormulaEngine, isFormula, sheetView, type CellLookup, type CellSource, type SheetView } from './engine';
 export { FUNCTION_NAMES, type FunctionName } from './functions';
 export { tokenizeFormula, type Token, type TokenKind } from './tokenizer';
-export { leadingNumber, toNumber, type RangeList, type Value } from './values';
+export { leadingNumber, numberText, toNumber, type RangeList, type Value } from './values';

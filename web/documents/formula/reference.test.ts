@@ -1,20 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { evaluateCell, FormulaEngine, isFormula, sheetView } from './engine';
-import { evaluateFormula } from './evaluate';
+import { evaluateCell, FormulaEngine, sheetView } from './engine';
+import { literalCell } from './testing/literal';
 
 type Cells = Record<string, string>;
-
-/** Every reference followed afresh along its own chain, with no caching at all. */
-function followed(raw: string, cells: Cells, path: ReadonlySet<string> = new Set(), onCycle = () => {}): string {
-  if (!isFormula(raw)) return raw;
-  return evaluateFormula(raw.trim().slice(1), (key) => {
-    if (path.has(key)) {
-      onCycle();
-      return '0';
-    }
-    return followed(cells[key] ?? '', cells, new Set([...path, key]), onCycle);
-  });
-}
 
 /** A small deterministic generator, so a failing sheet can be reproduced from its seed. */
 function random(seed: number): () => number {
@@ -26,60 +14,109 @@ function random(seed: number): () => number {
 }
 
 const KEYS = ['A1', 'A2', 'A3', 'B1', 'B2', 'B3'];
-const TERMS = [
-  (r: () => number) => KEYS[Math.floor(r() * KEYS.length)],
-  () => 'SUM(A1:B3)',
-  () => 'COUNTA(B3:A2)',
-  () => 'CONCAT(A1,B2)',
-  () => 'IF(A2,B1,3)',
-  (r: () => number) => String(Math.floor(r() * 5)),
-  () => '"t"',
-];
-const OPS = ['+', '-', '*', '=', '<', '^'];
+const pick = <T,>(r: () => number, list: readonly T[]): T => list[Math.floor(r() * list.length)];
 
-function randomSheet(seed: number): Cells {
-  const r = random(seed);
+const RANGES = ['A1:B3', 'B3:A2', 'A1:A3', 'B1:B2', 'a2:b2', 'A1:', 'A3:5'];
+const FUNCS = ['SUM', 'AVERAGE', 'AVG', 'MIN', 'MAX', 'COUNT', 'COUNTA', 'PRODUCT', 'ROUND', 'ABS', 'IF', 'AND', 'OR', 'NOT', 'CONCAT', 'LEN', 'UPPER', 'LOWER'];
+const OPS = ['+', '-', '*', '/', '^', '=', '<', '>', '<=', '>=', '<>', '&'];
+const LITERALS = ['0', '1', '2', '7', '0.5', '1.005', '3.14159', '"t"', '""', '"5"', '" 12 "', '"0x10"', '"12abc"', 'TRUE', '"Infinity"', '.'];
+const PLAIN = ['', '0', '5', '-3', '2.5', 'abc', ' 12 ', '0x1A', '12abc', '1e3', 'Infinity', '-0', 'x y', '1,234'];
+
+function term(r: () => number, depth: number): string {
+  const roll = r();
+  if (roll < 0.3) return pick(r, KEYS).replace(/^./, (c) => (r() < 0.2 ? c.toLowerCase() : c));
+  if (roll < 0.5) return pick(r, LITERALS);
+  if (roll < 0.6 && depth < 2) return '(' + expr(r, depth + 1) + ')';
+  if (roll < 0.65) return '-' + term(r, depth + 1);
+  if (depth >= 2) return pick(r, LITERALS);
+  const name = pick(r, FUNCS);
+  const args: string[] = [];
+  const n = Math.floor(r() * 4);
+  for (let i = 0; i < n; i++) args.push(r() < 0.4 ? pick(r, RANGES) : expr(r, depth + 1));
+  return `${r() < 0.1 ? name.toLowerCase() : name}(${args.join(r() < 0.05 ? ',,' : ',')}${r() < 0.1 ? '' : ')'}`;
+}
+
+function expr(r: () => number, depth = 0): string {
+  let f = term(r, depth);
+  const more = Math.floor(r() * 3);
+  for (let i = 0; i < more; i++) f += pick(r, OPS) + term(r, depth);
+  return f;
+}
+
+function randomRaw(r: () => number): string {
+  const roll = r();
+  if (roll < 0.15) return '';
+  if (roll < 0.35) return pick(r, PLAIN);
+  return (r() < 0.1 ? ' ' : '') + '=' + expr(r);
+}
+
+function randomSheet(r: () => number): Cells {
   const cells: Cells = {};
   for (const key of KEYS) {
-    const roll = r();
-    if (roll < 0.15) continue;
-    if (roll < 0.3) {
-      cells[key] = String(Math.floor(r() * 10) - 3);
-      continue;
-    }
-    const terms = 1 + Math.floor(r() * 3);
-    let f = '=';
-    for (let i = 0; i < terms; i++) {
-      if (i > 0) f += OPS[Math.floor(r() * OPS.length)];
-      f += TERMS[Math.floor(r() * TERMS.length)](r);
-    }
-    cells[key] = f;
+    const raw = randomRaw(r);
+    if (raw !== '') cells[key] = raw;
   }
   return cells;
 }
 
-const SEEDS = Array.from({ length: 200 }, (_, i) => i + 1);
+const lookupOf = (cells: Cells) => (k: string) => (Object.prototype.hasOwnProperty.call(cells, k) ? cells[k] : '');
 
-describe('results match following every reference afresh', () => {
-  it('the sample sheets are mostly cyclic', () => {
-    const cyclic = SEEDS.filter((seed) => {
-      const cells = randomSheet(seed);
-      let hit = false;
-      for (const key of KEYS) followed(cells[key] ?? '', cells, new Set(), () => (hit = true));
-      return hit;
-    });
-    expect(cyclic.length).toBeGreaterThan(SEEDS.length / 2);
+function expectSame(engine: FormulaEngine, cells: Cells, context: string) {
+  for (const key of KEYS) {
+    const raw = lookupOf(cells)(key);
+    expect(engine.display(key), `${key} of ${JSON.stringify(cells)} ${context}`).toBe(literalCell(raw, lookupOf(cells)));
+  }
+}
+
+const SEEDS = Array.from({ length: 2000 }, (_, i) => i + 1);
+
+describe('the engine against the rules written out literally', () => {
+  it('the sample sheets are mostly cyclic and use every function', () => {
+    let cyclic = 0;
+    const used = new Set<string>();
+    for (const seed of SEEDS.slice(0, 300)) {
+      const cells = randomSheet(random(seed));
+      for (const f of FUNCS) if (Object.values(cells).some((raw) => raw.toUpperCase().includes(f + '('))) used.add(f);
+      const reached = new Set<string>();
+      const follow = (key: string, path: Set<string>) => {
+        for (const ref of (lookupOf(cells)(key).toUpperCase().match(/[A-B][1-3]/g) ?? [])) {
+          if (path.has(ref)) reached.add(ref);
+          else follow(ref, new Set([...path, ref]));
+        }
+      };
+      KEYS.forEach((k) => follow(k, new Set([k])));
+      if (reached.size > 0) cyclic++;
+    }
+    expect(cyclic).toBeGreaterThan(150);
+    expect([...used].sort()).toEqual([...FUNCS].sort());
   });
 
-  it.each(SEEDS)('sheet %d', (seed) => {
-    const cells = randomSheet(seed);
-    const engine = new FormulaEngine(sheetView(cells));
+  it.each(SEEDS.filter((s) => s % 100 === 0).map((s) => [s, s + 99]))('sheets %d to %d, and single-cell edits of each', (first, last) => {
+    for (let seed = first; seed <= last; seed++) {
+      const r = random(seed);
+      let cells = randomSheet(r);
+      const engine = FormulaEngine.forCells(cells);
+      expectSame(engine, cells, `(seed ${seed})`);
+      // Each edit goes through the incremental path of the same engine.
+      for (let step = 0; step < 3; step++) {
+        const key = pick(r, KEYS);
+        const raw = randomRaw(r);
+        const next = { ...cells };
+        if (raw === '') delete next[key];
+        else next[key] = raw;
+        cells = next;
+        engine.update(cells, [key]);
+        expectSame(engine, cells, `(seed ${seed}, edit ${step + 1}: ${key})`);
+      }
+    }
+  });
+
+  it.each(SEEDS.slice(0, 300))('sheet %d through a bare lookup and with a key on the path', (seed) => {
+    const cells = randomSheet(random(seed));
     for (const key of KEYS) {
-      const raw = cells[key] ?? '';
-      const expected = followed(raw, cells);
-      expect(engine.display(key), `${key} of ${JSON.stringify(cells)}`).toBe(expected);
-      expect(evaluateCell(raw, (k) => cells[k] ?? '')).toBe(expected);
-      expect(evaluateCell(raw, sheetView(cells), ['B2'])).toBe(followed(raw, cells, new Set(['B2'])));
+      const raw = lookupOf(cells)(key);
+      expect(evaluateCell(raw, lookupOf(cells))).toBe(literalCell(raw, lookupOf(cells)));
+      expect(evaluateCell(raw, sheetView(cells), ['B2'])).toBe(literalCell(raw, lookupOf(cells), new Set(['B2'])));
     }
   });
 });

@@ -8,7 +8,7 @@ const links = () => [...document.head.querySelectorAll('link')].map((l) => ({ id
 beforeEach(() => {
   document.head.innerHTML = '';
   requestedWebFonts.clear();
-  delete window.__marlune;
+  if (window.__MARLUNE__) delete window.__MARLUNE__.deployment;
 });
 
 describe('font catalogue', () => {
@@ -106,7 +106,7 @@ describe('loadWebFont', () => {
   });
 
   it('asks the address the test host hands the page', () => {
-    window.__marlune = { deployment: { webFontServiceUrl: 'http://127.0.0.1:4567' } };
+    window.__MARLUNE__ = { ...window.__MARLUNE__, deployment: { webFontServiceUrl: 'http://127.0.0.1:4567' } };
     loadWebFont('Lora');
     expect(links()[0].href).toBe('http://127.0.0.1:4567/css2?family=Lora:wght@400;500;600;700&display=swap');
   });

@@ -1,0 +1,186 @@
+#include "account/cloud_upload.h"
+
+#include "commands/os_error.h"
+#include "commands/text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <random>
+
+namespace marlune::account {
+
+namespace {
+
+bool ascii_alnum(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+std::string boundary() {
+  std::random_device device;
+  std::mt19937_64 random((std::uint64_t(device()) << 32) ^ device());
+  std::string out;
+  char group[17];
+  for (int i = 0; i < 4; ++i) {
+    std::snprintf(group, sizeof group, "%016llx", static_cast<unsigned long long>(random()));
+    if (i) out += '-';
+    out += group;
+  }
+  return out;
+}
+
+// A quoted parameter value that cannot end the quotes or the header line, written the
+// way browsers write file names in a form: a double quote and control characters
+// (CR and LF among them) percent-encoded, everything else as it is.
+std::string quoted_value(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '"' || b < 0x20 || b == 0x7F) {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", b);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+void add_part(std::string& body, const std::string& boundary, std::string_view disposition, std::string_view content) {
+  body += "--" + boundary + "\r\nContent-Disposition: form-data; " + std::string(disposition) + "\r\n\r\n";
+  body += content;
+  body += "\r\n";
+}
+
+// Reads the whole file straight into `body` after what it already holds, so the
+// form needs no second copy of the file.
+std::optional<std::string> append_file(const std::string& path, std::string& body) {
+  if (has_nul(path)) return std::string(kNulInPathError);
+  // Non-blocking open: a FIFO in a folder listing must not hang the upload.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return os_error_text(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return os_error_text(e);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return os_error_text(EISDIR);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::string("not a regular file");
+  }
+  // Room for the file and the form's closing parts, so the body is never copied.
+  const std::size_t start = body.size();
+  body.reserve(start + std::size_t(st.st_size) + 4096);
+  body.resize(start + std::size_t(st.st_size));
+  std::size_t done = 0;
+  for (;;) {
+    char probe[4096];
+    const bool full = start + done == body.size();
+    // Past the size fstat gave (a file still growing) the rest comes through `probe`.
+    const ssize_t n = full ? ::read(fd, probe, sizeof probe)
+                           : ::read(fd, body.data() + start + done, body.size() - start - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      body.resize(start);
+      return os_error_text(e);
+    }
+    if (n == 0) break;
+    if (full) body.append(probe, std::size_t(n));
+    done += std::size_t(n);
+  }
+  ::close(fd);
+  body.resize(start + done);
+  return std::nullopt;
+}
+
+std::string permission(std::string_view role, const std::string& user_id) {
+  return std::string(role) + "(\"user:" + user_id + "\")";
+}
+
+}  // namespace
+
+std::string make_file_id(std::string_view name) {
+  const std::string valid = to_valid_utf8(name);
+  std::string id;
+  for (std::size_t i = 0; i < valid.size();) {
+    const auto b = static_cast<unsigned char>(valid[i]);
+    const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    const bool kept = len == 1 && (ascii_alnum(b) || b == '-' || b == '.' || b == '_');
+    id += kept ? char(b) : '-';
+    i += len;
+  }
+  std::size_t first = 0;
+  while (first < id.size() && !ascii_alnum(static_cast<unsigned char>(id[first]))) ++first;
+  id = id.substr(first, 36);
+  return id.empty() ? "f" : id;
+}
+
+std::string upload_file_name(std::string_view path) {
+  std::string_view rest = path;
+  for (;;) {
+    while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+    const auto cut = rest.find_last_of('/');
+    const std::string_view last = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
+    if (last == ".") {  // "a/." names "a"
+      rest = cut == std::string_view::npos ? std::string_view() : rest.substr(0, cut);
+      if (rest.empty()) return "file";
+      continue;
+    }
+    if (last.empty() || last == "..") return "file";
+    return to_valid_utf8(last);
+  }
+}
+
+CommandResult cloud_upload_file(const BackendSettings& settings, const std::string& jwt, const std::string& user_id,
+                                const std::string& path) {
+  const std::string file_name = upload_file_name(path);
+  const std::string file_id = make_file_id(file_name);
+  const std::string mark = boundary();
+
+  std::string body;
+  add_part(body, mark, "name=\"fileId\"", file_id);
+  body += "--" + mark + "\r\nContent-Disposition: form-data; name=\"file\"; filename=" + quoted_value(file_name) + "\r\n\r\n";
+  if (auto error = append_file(path, body)) return CommandResult::fail("Can't read " + path + ": " + *error);
+  body += "\r\n";
+  add_part(body, mark, "name=\"permissions[]\"", permission("read", user_id));
+  add_part(body, mark, "name=\"permissions[]\"", permission("update", user_id));
+  add_part(body, mark, "name=\"permissions[]\"", permission("delete", user_id));
+  body += "--" + mark + "--\r\n";
+
+  const std::string token = trim_unicode_space(jwt);
+  const std::vector<std::string> form_headers = {"Content-Type: multipart/form-data; boundary=" + mark,
+                                                 "Content-Length: " + std::to_string(body.size())};
+  BackendClient client(settings);
+  Outcome outcome = client.send(Method::Post, "/storage/buckets/hollin/files", token, form_headers, &body);
+  // The earlier copy goes only when the backend says the id is taken, so a refused
+  // upload never leaves the bucket without the file.
+  if (auto* answer = std::get_if<Answer>(&outcome); answer && answer->status == 409) {
+    client.send(Method::Delete, "/storage/buckets/hollin/files/" + file_id, token);
+    outcome = client.send(Method::Post, "/storage/buckets/hollin/files", token, form_headers, &body);
+  }
+  if (auto* none = std::get_if<NoAnswer>(&outcome)) return CommandResult::fail("Upload failed: " + none->description);
+
+  const auto& answer = std::get<Answer>(outcome);
+  Json parsed = answer.complete ? Json::parse(answer.body, nullptr, false) : Json::object();
+  if (parsed.is_discarded()) parsed = Json::object();
+  if (answer.status < 200 || answer.status > 299)
+    return CommandResult::fail(refusal_text(answer.status, answer.complete ? answer.body : "", "upload rejected"));
+  if (parsed.is_object()) {
+    auto it = parsed.find("$id");
+    if (it != parsed.end() && it->is_string()) return CommandResult::ok(it->get<std::string>());
+  }
+  return CommandResult::ok(file_id);
+}
+
+}  // namespace marlune::account

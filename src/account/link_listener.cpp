@@ -1,0 +1,338 @@
+#include "account/link_listener.h"
+
+#include "commands/text.h"
+
+#include <asio/ip/tcp.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/write.hpp>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace marlune::account {
+
+using asio::ip::tcp;
+
+std::string taken_head() {
+  return "HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\nContent-Type: application/json\r\nContent-Length: " +
+         std::to_string(kTakenBody.size()) + "\r\nConnection: close\r\n\r\n";
+}
+
+std::string refused_head() {
+  return "HTTP/1.1 400 Bad Request\r\nAccess-Control-Allow-Origin: *\r\nContent-Type: application/json\r\n"
+         "Content-Length: " +
+         std::to_string(kRefusedBody.size()) + "\r\nConnection: close\r\n\r\n";
+}
+
+std::string origin_of_url(std::string_view url) {
+  const auto scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return std::string(url);
+  std::string_view authority = url.substr(scheme_end + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  return std::string(url.substr(0, scheme_end)) + "://" + std::string(authority);
+}
+
+namespace {
+
+constexpr std::size_t kDrainCap = 8u << 20;  // what is read and dropped after an answer
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view trim_blanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Calls `each(name, value)` for every header line of a head (the request line skipped).
+template <typename F>
+void for_each_header(std::string_view head, F&& each) {
+  bool first = true;
+  while (!head.empty()) {
+    const auto eol = head.find("\r\n");
+    const std::string_view line = head.substr(0, eol);
+    head = eol == std::string_view::npos ? std::string_view() : head.substr(eol + 2);
+    if (first) {
+      first = false;
+      continue;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    each(trim_blanks(line.substr(0, colon)), trim_blanks(line.substr(colon + 1)));
+  }
+}
+
+// The body's length as the head announces it: 0 without a Content-Length, nothing when
+// the framing is one we do not read (chunked, a bad or doubled length).
+std::optional<std::size_t> body_length(std::string_view head) {
+  std::optional<std::size_t> length;
+  bool bad = false;
+  for_each_header(head, [&](std::string_view name, std::string_view value) {
+    if (equals_ignoring_case(name, "transfer-encoding")) bad = true;
+    if (!equals_ignoring_case(name, "content-length")) return;
+    if (value.empty() || value.size() > 12 || !std::all_of(value.begin(), value.end(), [](char c) {
+          return c >= '0' && c <= '9';
+        })) {
+      bad = true;
+      return;
+    }
+    const std::size_t n = std::stoull(std::string(value));
+    if (length && *length != n) bad = true;
+    length = n;
+  });
+  if (bad) return std::nullopt;
+  return length.value_or(0);
+}
+
+std::optional<std::string> token_of(std::string_view body) {
+  const Json parsed = Json::parse(body, nullptr, false);
+  if (!parsed.is_object()) return std::nullopt;
+  auto it = parsed.find("jwt");
+  if (it == parsed.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+// Declared so that the listeners still held by pending handlers, destroyed with the
+// I/O context, find the counter and the options still alive.
+struct LinkListeners::Shared {
+  std::atomic<std::size_t> open{0};
+  std::string origin;
+  EmitFn emit;
+  LinkListenerOptions options;
+  asio::io_context io;
+  asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+};
+
+namespace {
+
+class Listener : public std::enable_shared_from_this<Listener> {
+ public:
+  Listener(LinkListeners::Shared* shared, tcp::acceptor acceptor)
+      : shared_(shared),
+        acceptor_(std::move(acceptor)),
+        deadline_(shared_->io),
+        socket_(shared_->io),
+        connection_timer_(shared_->io) {
+    ++shared_->open;
+  }
+  ~Listener() { --shared_->open; }
+
+  void run() {
+    deadline_.expires_after(shared_->options.deadline);
+    deadline_.async_wait([self = shared_from_this()](const std::error_code& error) {
+      if (!error) self->end();
+    });
+    accept();
+  }
+
+ private:
+  void end() {
+    ended_ = true;
+    ++generation_;
+    std::error_code ignored;
+    acceptor_.close(ignored);
+    socket_.close(ignored);
+    connection_timer_.cancel();
+    deadline_.cancel();
+  }
+
+  void accept() {
+    if (ended_) return;
+    socket_ = tcp::socket(shared_->io);
+    acceptor_.async_accept(socket_, [self = shared_from_this()](const std::error_code& error) {
+      if (self->ended_) return;
+      if (error) {
+        self->end();  // a failed accept ends the listener
+        return;
+      }
+      self->begin_connection();
+    });
+  }
+
+  void begin_connection() {
+    const unsigned generation = ++generation_;
+    request_.clear();
+    chunk_.assign(16'384, 0);
+    head_end_ = std::string::npos;
+    connection_timer_.expires_after(shared_->options.connection_timeout);
+    connection_timer_.async_wait([self = shared_from_this(), generation](const std::error_code& error) {
+      if (error || generation != self->generation_) return;
+      // Too slow: dropped without an answer, and the next connection is served.
+      self->close_connection();
+    });
+    read(generation);
+  }
+
+  void read(unsigned generation) {
+    socket_.async_read_some(asio::buffer(chunk_),
+                            [self = shared_from_this(), generation](const std::error_code& error, std::size_t n) {
+                              if (generation != self->generation_) return;
+                              if (error) {
+                                self->answer(false);
+                                return;
+                              }
+                              self->request_.append(self->chunk_.data(), n);
+                              self->advance(generation);
+                            });
+  }
+
+  // Reads on until the request is whole, or answers when it is or cannot be.
+  void advance(unsigned generation) {
+    const std::size_t cap = shared_->options.request_cap;
+    if (head_end_ == std::string::npos) {
+      head_end_ = request_.find("\r\n\r\n");
+      if (head_end_ == std::string::npos) {
+        if (request_.size() >= cap) return answer(false);
+        return read(generation);
+      }
+      const auto length = body_length(std::string_view(request_).substr(0, head_end_));
+      if (!length || head_end_ + 4 + *length > cap) return answer(false);
+      body_length_ = *length;
+    }
+    const std::size_t whole = head_end_ + 4 + body_length_;
+    if (request_.size() < whole) return read(generation);
+    request_.resize(whole);
+    answer(true);
+  }
+
+  void answer(bool whole) {
+    const std::string text = to_valid_utf8(request_);
+    if (text.starts_with("OPTIONS ")) return write({std::string(kPreflightAnswer), {}});
+
+    std::optional<std::string> token;
+    if (whole) {
+      const std::string_view head = std::string_view(text).substr(0, text.find("\r\n\r\n"));
+      bool from_office = false;
+      for_each_header(head, [&](std::string_view name, std::string_view value) {
+        if (equals_ignoring_case(name, "origin") && equals_ignoring_case(value, shared_->origin)) from_office = true;
+      });
+      if (from_office) token = token_of(std::string_view(text).substr(head.size() + 4));
+    }
+    if (!token) return write({refused_head(), std::string(kRefusedBody)});
+
+    // The first token ends the listener: no further connection is accepted.
+    ended_ = true;
+    std::error_code ignored;
+    acceptor_.close(ignored);
+    deadline_.cancel();
+    try {
+      shared_->emit(kLinkReceivedEvent, Json(*token));
+    } catch (...) {
+      // A failed emit is dropped; the browser still gets its answer.
+    }
+    write({taken_head(), std::string(kTakenBody)});
+  }
+
+  void write(std::array<std::string, 2> answer) {
+    answer_ = std::move(answer);
+    const unsigned generation = generation_;
+    const std::array<asio::const_buffer, 2> buffers = {asio::buffer(answer_[0]), asio::buffer(answer_[1])};
+    asio::async_write(socket_, buffers, [self = shared_from_this(), generation](const std::error_code&, std::size_t) {
+      if (generation != self->generation_) return;
+      std::error_code ignored;
+      self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
+      self->drained_ = 0;
+      self->drain(generation);
+    });
+  }
+
+  // Reads what the client still sends until it closes, so closing does not reset the
+  // connection under the answer it has not read yet.
+  void drain(unsigned generation) {
+    socket_.async_read_some(asio::buffer(chunk_),
+                            [self = shared_from_this(), generation](const std::error_code& error, std::size_t n) {
+                              if (generation != self->generation_) return;
+                              self->drained_ += n;
+                              if (error || self->drained_ > kDrainCap) return self->close_connection();
+                              self->drain(generation);
+                            });
+  }
+
+  void close_connection() {
+    ++generation_;
+    std::error_code ignored;
+    socket_.close(ignored);
+    connection_timer_.cancel();
+    chunk_.clear();
+    chunk_.shrink_to_fit();
+    request_.clear();
+    request_.shrink_to_fit();
+    accept();
+  }
+
+  LinkListeners::Shared* shared_;
+  tcp::acceptor acceptor_;
+  asio::steady_timer deadline_;
+  tcp::socket socket_;
+  asio::steady_timer connection_timer_;
+  unsigned generation_ = 0;  // handlers of an earlier connection see another number and stop
+  bool ended_ = false;
+  std::string request_;
+  std::vector<char> chunk_;
+  std::size_t head_end_ = std::string::npos;
+  std::size_t body_length_ = 0;
+  std::size_t drained_ = 0;
+  std::array<std::string, 2> answer_;
+};
+
+}  // namespace
+
+LinkListeners::LinkListeners(std::string web_office_url, EmitFn emit, LinkListenerOptions options)
+    : shared_(std::make_unique<Shared>()) {
+  shared_->origin = origin_of_url(web_office_url);
+  shared_->emit = std::move(emit);
+  shared_->options = options;
+  thread_ = std::thread([shared = shared_.get()] {
+    for (;;) {
+      try {
+        shared->io.run();
+        return;
+      } catch (...) {
+        // A handler that throws (out of memory, say) drops its own listener only.
+      }
+    }
+  });
+}
+
+LinkListeners::~LinkListeners() {
+  shared_->work.reset();
+  shared_->io.stop();
+  if (thread_.joinable()) thread_.join();
+  // Destroying the context drops the pending handlers, and with them every listener
+  // and its sockets.
+  shared_.reset();
+}
+
+CommandResult LinkListeners::start() {
+  std::error_code error;
+  tcp::acceptor acceptor(shared_->io);
+  const tcp::endpoint loopback(asio::ip::address_v4::loopback(), 0);
+  acceptor.open(loopback.protocol(), error);
+  if (!error) acceptor.bind(loopback, error);
+  if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+  if (error) return CommandResult::fail(error.message());
+  const tcp::endpoint bound = acceptor.local_endpoint(error);
+  if (error) return CommandResult::fail(error.message());
+  auto listener = std::make_shared<Listener>(shared_.get(), std::move(acceptor));
+  asio::post(shared_->io, [listener] { listener->run(); });
+  return CommandResult::ok(bound.port());
+}
+
+std::size_t LinkListeners::open_count() const { return shared_->open.load(); }
+
+}  // namespace marlune::account

@@ -1,0 +1,152 @@
+#include "account/cloud_upload.h"
+#include "stand_in.h"
+
+#include "../commands/temp_folder.h"
+
+#include <sys/stat.h>
+
+namespace marlune::account {
+namespace {
+
+using marlune::testing::TempFolder;
+using marlune::testing::WithStandIn;
+using marlune::testing::write_bytes;
+
+struct IdCase {
+  std::string name, id;
+};
+class FileIds : public ::testing::TestWithParam<IdCase> {};
+
+TEST_P(FileIds, AreMadeFromTheNameAlone) { EXPECT_EQ(make_file_id(GetParam().name), GetParam().id); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileIds,
+    ::testing::Values(IdCase{"Report 2024.wydoc", "Report-2024.wydoc"},
+                      IdCase{"Q3 budget (final).wysheet", "Q3-budget--final-.wysheet"},
+                      IdCase{"_budget.txt", "budget.txt"}, IdCase{"..hidden", "hidden"},
+                      IdCase{"r\u00e9sum\u00e9.pdf", "r-sum-.pdf"}, IdCase{"\u4e2d\u6587.txt", "txt"},
+                      IdCase{"\U0001F600.png", "png"}, IdCase{"___", "f"}, IdCase{"", "f"},
+                      IdCase{std::string(40, 'a') + ".txt", std::string(36, 'a')},
+                      IdCase{"Plan-B_v2.wynote", "Plan-B_v2.wynote"},
+                      IdCase{"bad\xff\xfe.txt", "bad--.txt"}));
+
+struct NameCase {
+  std::string path, name;
+};
+class FileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNames, AreTheLastComponent) { EXPECT_EQ(upload_file_name(GetParam().path), GetParam().name); }
+
+INSTANTIATE_TEST_SUITE_P(Paths, FileNames,
+                         ::testing::Values(NameCase{"/home/a/Report.wydoc", "Report.wydoc"},
+                                           NameCase{"/a/back\\slash.txt", "back\\slash.txt"}, NameCase{"/a/b/", "b"},
+                                           NameCase{"/a/b/.", "b"}, NameCase{"/", "file"}, NameCase{"/a/..", "file"},
+                                           NameCase{"plain", "plain"}, NameCase{"/x/na\xffme", "na\ufffdme"}));
+
+class CloudUpload : public WithStandIn {
+ protected:
+  TempFolder folder_;
+};
+
+TEST_F(CloudUpload, SendsTheFormAndAnswersTheStoredId) {
+  const std::string path = folder_ / "Report 2024.wydoc";
+  write_bytes(path, std::string("line one\r\n--not a boundary\r\n\0bytes", 36));
+  const CommandResult result = cloud_upload_file(backend_->settings(), " good-token\n", " u-1001 ", path);
+  ASSERT_TRUE(result.is_ok()) << result.error();
+  EXPECT_EQ(result.value(), "Report-2024.wydoc");
+
+  const auto requests = backend_->requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0]["method"], "POST");
+  EXPECT_EQ(requests[0]["path"], "/v1/storage/buckets/hollin/files");
+  std::vector<std::string> names;
+  for (const auto& h : requests[0]["headers"]) names.push_back(h[0]);
+  EXPECT_EQ(names, (std::vector<std::string>{"Host", "Accept", "X-Appwrite-Project", "X-Appwrite-JWT", "Content-Type",
+                                             "Content-Length"}));
+  EXPECT_EQ(requests[0]["headers"][3][1], "good-token");
+  EXPECT_EQ(requests[0]["form"], nlohmann::json::parse(R"J([
+    ["fileId", "Report-2024.wydoc"],
+    ["file", {"filename": "Report 2024.wydoc", "size": 36}],
+    ["permissions[]", "read(\"user: u-1001 \")"],
+    ["permissions[]", "update(\"user: u-1001 \")"],
+    ["permissions[]", "delete(\"user: u-1001 \")"]])J"));
+  const auto files = backend_->files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0]["text"], std::string("line one\r\n--not a boundary\r\n\0bytes", 36));
+}
+
+TEST_F(CloudUpload, ReplacesAnEarlierCopyOnlyAfterTheBackendSaysTheIdIsTaken) {
+  TempFolder other;
+  write_bytes(other / "notes.txt", "old");
+  write_bytes(folder_ / "notes.txt", "new");
+  ASSERT_TRUE(cloud_upload_file(backend_->settings(), "good-token", "u-1001", other / "notes.txt").is_ok());
+  const CommandResult result = cloud_upload_file(backend_->settings(), "good-token", "u-1001", folder_ / "notes.txt");
+  ASSERT_TRUE(result.is_ok()) << result.error();
+  EXPECT_EQ(result.value(), "notes.txt");
+  std::vector<std::string> seen;
+  for (const auto& r : backend_->requests()) seen.push_back(r["method"].get<std::string>() + " " + r["path"].get<std::string>());
+  const std::string files = "/v1/storage/buckets/hollin/files";
+  EXPECT_EQ(seen, (std::vector<std::string>{"POST " + files, "POST " + files, "DELETE " + files + "/notes.txt",
+                                            "POST " + files}));
+  EXPECT_EQ(backend_->files()[0]["text"], "new");
+}
+
+TEST_F(CloudUpload, ARefusalDeletesNothing) {
+  write_bytes(folder_ / "a.txt", "kept");
+  ASSERT_TRUE(cloud_upload_file(backend_->settings(), "good-token", "u-1001", folder_ / "a.txt").is_ok());
+  const CommandResult result = cloud_upload_file(backend_->settings(), "expired-token", "u-1001", folder_ / "a.txt");
+  ASSERT_FALSE(result.is_ok());
+  EXPECT_EQ(result.error(), "401 \u2014 upload rejected");
+  for (const auto& r : backend_->requests()) EXPECT_NE(r["method"], "DELETE");
+  EXPECT_EQ(backend_->files()[0]["text"], "kept");
+}
+
+TEST_F(CloudUpload, AnEscapedNameCannotBreakTheHeader) {
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"say \"hi\" \\ r\u00e9sum\u00e9\u4e2d.txt", "say--hi----r-sum--.txt"},
+      {"two\r\nContent-Type: text-html\r\n.txt", "two--Content-Type--text-html--.txt"},
+  };
+  for (const auto& [name, id] : names) {
+    backend_->reset();
+    write_bytes(folder_ / name, "x");
+    const CommandResult result = cloud_upload_file(backend_->settings(), "good-token", "u-1001", folder_ / name);
+    ASSERT_TRUE(result.is_ok()) << result.error();
+    EXPECT_EQ(result.value(), id);
+    const auto form = backend_->requests()[0]["form"];
+    ASSERT_EQ(form.size(), 5u);
+    EXPECT_EQ(form[1][1]["filename"], name);
+  }
+}
+
+TEST_F(CloudUpload, AFileThatCannotBeReadSendsNothing) {
+  const std::string missing = folder_ / "missing.txt";
+  EXPECT_EQ(cloud_upload_file(backend_->settings(), "good-token", "u", missing).error(),
+            "Can't read " + missing + ": No such file or directory (os error 2)");
+  EXPECT_EQ(cloud_upload_file(backend_->settings(), "good-token", "u", folder_.str()).error(),
+            "Can't read " + folder_.str() + ": Is a directory (os error 21)");
+  const std::string fifo = folder_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(cloud_upload_file(backend_->settings(), "good-token", "u", fifo).error(),
+            "Can't read " + fifo + ": not a regular file");
+  EXPECT_TRUE(backend_->requests().empty());
+}
+
+TEST_F(CloudUpload, ATokenWithAControlCharacterSendsNothing) {
+  write_bytes(folder_ / "a.txt", "x");
+  EXPECT_EQ(cloud_upload_file(backend_->settings(), "good\n-token", "u", folder_ / "a.txt").error(),
+            "Upload failed: builder error");
+  EXPECT_TRUE(backend_->requests().empty());
+}
+
+TEST_F(CloudUpload, NoAnswerIsAFailedUpload) {
+  write_bytes(folder_ / "a.txt", "x");
+  auto settings = backend_->settings();
+  settings.api_url = backend_->elsewhere + "/closed/v1";
+  settings.allow_http = false;  // refused before anything is sent
+  EXPECT_EQ(cloud_upload_file(settings, "good-token", "u", folder_ / "a.txt").error(),
+            "Upload failed: error sending request for url (" + settings.api_url + "/storage/buckets/hollin/files)");
+  EXPECT_TRUE(backend_->strays().empty());
+}
+
+}  // namespace
+}  // namespace marlune::account

@@ -1,0 +1,90 @@
+import { isCanonicalKey, parseCellKey, type Rect } from './cells';
+import type { CellAt } from './evaluate';
+
+function lowerBound<T>(list: readonly T[], target: number, of: (item: T) => number): number {
+  let lo = 0;
+  let hi = list.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (of(list[mid]) < target) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** Column index and row number of a key spelled exactly as a range spells it, else null. */
+function canonicalKey(key: string): { col: number; row: number } | null {
+  let i = 0;
+  let col = 0;
+  for (; i < key.length; i++) {
+    const c = key.charCodeAt(i);
+    if (c < 65 || c > 90) break;
+    col = col * 26 + (c - 64);
+  }
+  const digits = key.length - i;
+  if (i === 0 || digits === 0) return null;
+  if (digits > 15) {
+    // Past exact integers the written row must match how the number prints.
+    const p = parseCellKey(key);
+    return p && isCanonicalKey(key, p.col, p.row) ? p : null;
+  }
+  if (key.charCodeAt(i) === 48 && digits > 1) return null;
+  let row = 0;
+  for (; i < key.length; i++) {
+    const c = key.charCodeAt(i);
+    if (c < 48 || c > 57) return null;
+    row = row * 10 + (c - 48);
+  }
+  return { col: col - 1, row };
+}
+
+/**
+ * The keys of a sheet by column, rows ascending, so that a range visits only the cells that
+ * exist. Only keys spelled the way a range spells them can be reached through one.
+ */
+export class ColumnIndex {
+  private readonly cols: number[] = [];
+  private readonly rows = new Map<number, CellAt[]>();
+
+  constructor(keys: Iterable<string>) {
+    for (const key of keys) {
+      const p = canonicalKey(key);
+      if (!p) continue;
+      let list = this.rows.get(p.col);
+      if (!list) this.rows.set(p.col, (list = []));
+      list.push({ key, col: p.col, row: p.row });
+    }
+    for (const list of this.rows.values()) list.sort((a, b) => a.row - b.row);
+    this.cols = [...this.rows.keys()].sort((a, b) => a - b);
+  }
+
+  add(key: string): void {
+    const p = canonicalKey(key);
+    if (!p) return;
+    let list = this.rows.get(p.col);
+    if (!list) {
+      this.rows.set(p.col, (list = []));
+      this.cols.splice(lowerBound(this.cols, p.col, (c) => c), 0, p.col);
+    }
+    const i = lowerBound(list, p.row, (e) => e.row);
+    if (list[i]?.row !== p.row) list.splice(i, 0, { key, col: p.col, row: p.row });
+  }
+
+  remove(key: string): void {
+    const p = canonicalKey(key);
+    if (!p) return;
+    const list = this.rows.get(p.col);
+    if (!list) return;
+    const i = lowerBound(list, p.row, (e) => e.row);
+    if (list[i]?.row === p.row) list.splice(i, 1);
+  }
+
+  /** The listed keys inside `rect`, in range order: column by column, rows ascending. */
+  *inside(rect: Rect): Generator<CellAt> {
+    const { cols, rows } = this;
+    for (let i = lowerBound(cols, rect.c0, (c) => c); i < cols.length && cols[i] <= rect.c1; i++) {
+      const list = rows.get(cols[i])!;
+      for (let j = lowerBound(list, rect.r0, (e) => e.row); j < list.length && list[j].row <= rect.r1; j++) yield list[j];
+    }
+  }
+}

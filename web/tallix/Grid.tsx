@@ -1,0 +1,283 @@
+// The scrolling grid: sticky headers, the cells of the rows in view, the cell being edited and
+// the resize grips. Only the rows in view (and a margin) are in the page, so a sheet of
+// thousands of rows opens and moves as fast as a small one.
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
+import type { CellFormat, SheetBody } from '../documents';
+import { columnName, isFormula, type FormulaEngine } from '../documents/formula';
+import { formatNumber } from './format';
+import type { CellPos } from './ops';
+import { formatOf, rawOf } from './sheetBody';
+
+export const HEAD_HEIGHT = 28;
+export const ROW_HEADER_WIDTH = 48;
+/** Rows drawn beyond the visible ones on each side. */
+const MARGIN_ROWS = 8;
+/** Rows drawn before the scroll area has a size (tests, the first frame). */
+const UNMEASURED_ROWS = 60;
+
+export const cellKey = (col: number, row: number) => columnName(col) + String(row + 1);
+
+/** What a cell shows: a formula's result, or the raw text under its number format. */
+export function shownText(body: SheetBody, engine: FormulaEngine, col: number, row: number): string {
+  const key = cellKey(col, row);
+  const raw = rawOf(body, key);
+  if (raw === '') return formatNumber('', formatOf(body, key).num);
+  if (isFormula(raw)) return engine.display(key);
+  return formatNumber(raw, formatOf(body, key).num);
+}
+
+function cellStyle(width: number, fmt: CellFormat): CSSProperties {
+  const style: CSSProperties = { width };
+  if (fmt.bg) style.background = fmt.bg;
+  if (fmt.color) style.color = fmt.color;
+  if (fmt.bold) style.fontWeight = 700;
+  if (fmt.italic) style.fontStyle = 'italic';
+  if (fmt.align === 'center') style.justifyContent = 'center';
+  else if (fmt.align === 'right') style.justifyContent = 'flex-end';
+  if (fmt.align === 'center' || fmt.align === 'right') style.textAlign = fmt.align;
+  return style;
+}
+
+export type GripKind = 'col' | 'row';
+
+export interface GridProps {
+  body: SheetBody;
+  engine: FormulaEngine;
+  active: CellPos;
+  editing: CellPos | null;
+  editText: string;
+  /** Whether the cell's input takes the focus (not when the formula bar is typed in). */
+  editTakesFocus: boolean;
+  /** Given with an initial text: the caret goes after it instead of selecting everything. */
+  editCaretAtEnd: boolean;
+  hasHeader: boolean;
+  gridRef: RefObject<HTMLDivElement | null>;
+  onGridKey: (event: KeyboardEvent<HTMLDivElement>) => void;
+  onCellDown: (pos: CellPos) => void;
+  onCellDoubleClick: (pos: CellPos) => void;
+  onEditText: (text: string) => void;
+  onEditKey: (event: KeyboardEvent<HTMLInputElement>) => void;
+  onEditBlur: () => void;
+  onGripDown: (kind: GripKind, index: number, event: MouseEvent) => void;
+}
+
+function CellInput({ text, takesFocus, caretAtEnd, onText, onKey, onBlur }: {
+  text: string;
+  takesFocus: boolean;
+  caretAtEnd: boolean;
+  onText: (t: string) => void;
+  onKey: (e: KeyboardEvent<HTMLInputElement>) => void;
+  onBlur: () => void;
+}) {
+  const ref = useRef<HTMLInputElement>(null);
+  useLayoutEffect(() => {
+    const input = ref.current;
+    if (!input || !takesFocus) return;
+    input.focus();
+    if (caretAtEnd) input.setSelectionRange(input.value.length, input.value.length);
+    else input.select();
+    // Only when the input appears or starts to take the focus.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [takesFocus]);
+  return (
+    <input
+      ref={ref}
+      className="dg-in"
+      value={text}
+      spellCheck={false}
+      onChange={(e) => onText(e.target.value)}
+      onKeyDown={onKey}
+      onBlur={onBlur}
+      onMouseDown={(e) => e.stopPropagation()}
+    />
+  );
+}
+
+interface RowHandlers {
+  onCellDown: GridProps['onCellDown'];
+  onCellDoubleClick: GridProps['onCellDoubleClick'];
+  onEditText: GridProps['onEditText'];
+  onEditKey: GridProps['onEditKey'];
+  onEditBlur: GridProps['onEditBlur'];
+  onGripDown: GridProps['onGripDown'];
+}
+
+interface GridRowProps {
+  row: number;
+  body: SheetBody;
+  engine: FormulaEngine;
+  hasHeader: boolean;
+  /** The active column when the active cell is in this row, else -1. */
+  activeCol: number;
+  editingCol: number;
+  editText: string;
+  editTakesFocus: boolean;
+  editCaretAtEnd: boolean;
+  handlers: { current: RowHandlers };
+}
+
+/**
+ * One row of cells. A row redraws only when what it shows changes: a move of the active cell
+ * or a keystroke in the cell input redraws one or two rows, not the whole window.
+ */
+const GridRow = memo(
+  function GridRow({ row: r, body, engine, hasHeader, activeCol, editingCol, editText, editTakesFocus, editCaretAtEnd, handlers }: GridRowProps) {
+    const h = handlers.current;
+    return (
+      <div className="dg-row" style={{ height: body.rowHeights[r] }}>
+        <div className={activeCol >= 0 ? 'dg-rh is-sel' : 'dg-rh'}>
+          {r + 1}
+          <div className="dg-grip dg-grip-y" onMouseDown={(e) => handlers.current.onGripDown('row', r, e)} />
+        </div>
+        {body.colWidths.map((width, c) => {
+          const key = cellKey(c, r);
+          const raw = rawOf(body, key);
+          const fmt = formatOf(body, key);
+          let cls = 'dg-cell';
+          if (hasHeader && r === 0) cls += ' is-header';
+          if (isFormula(raw)) cls += ' is-formula';
+          if (c === activeCol) cls += ' is-sel';
+          return (
+            <div
+              key={c}
+              className={cls}
+              style={cellStyle(width, fmt)}
+              data-key={key}
+              onMouseDown={() => handlers.current.onCellDown({ col: c, row: r })}
+              onDoubleClick={() => handlers.current.onCellDoubleClick({ col: c, row: r })}
+            >
+              {c === editingCol ? (
+                <CellInput
+                  text={editText}
+                  takesFocus={editTakesFocus}
+                  caretAtEnd={editCaretAtEnd}
+                  onText={h.onEditText}
+                  onKey={h.onEditKey}
+                  onBlur={() => handlers.current.onEditBlur()}
+                />
+              ) : (
+                <span className="dg-val">{shownText(body, engine, c, r)}</span>
+              )}
+            </div>
+          );
+        })}
+      </div>
+    );
+  },
+  (a, b) =>
+    a.row === b.row &&
+    a.body.cells === b.body.cells &&
+    a.body.fmts === b.body.fmts &&
+    a.body.colWidths === b.body.colWidths &&
+    a.body.rowHeights[a.row] === b.body.rowHeights[b.row] &&
+    a.engine === b.engine &&
+    a.hasHeader === b.hasHeader &&
+    a.activeCol === b.activeCol &&
+    a.editingCol === b.editingCol &&
+    a.editText === b.editText &&
+    a.editTakesFocus === b.editTakesFocus &&
+    a.editCaretAtEnd === b.editCaretAtEnd,
+);
+
+export function Grid(props: GridProps) {
+  const { body, engine, active, editing, hasHeader, gridRef } = props;
+  // The rows call the latest handlers through this, so that new closures redraw nothing.
+  const handlers = useRef<RowHandlers>(props);
+  handlers.current = props;
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const [view, setView] = useState({ top: 0, height: 0 });
+
+  // Offsets of the rows' top edges below the header row; one more entry for the end.
+  const offsets = useMemo(() => {
+    const out = new Float64Array(body.rows + 1);
+    for (let r = 0; r < body.rows; r++) out[r + 1] = out[r] + body.rowHeights[r];
+    return out;
+  }, [body.rows, body.rowHeights]);
+
+  useEffect(() => {
+    const el = scrollRef.current;
+    if (!el) return;
+    let frame = 0;
+    const measure = () => {
+      frame = 0;
+      setView((v) => (v.top === el.scrollTop && v.height === el.clientHeight ? v : { top: el.scrollTop, height: el.clientHeight }));
+    };
+    const onScroll = () => {
+      if (frame === 0) frame = requestAnimationFrame(measure);
+    };
+    measure();
+    el.addEventListener('scroll', onScroll, { passive: true });
+    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(onScroll) : null;
+    observer?.observe(el);
+    return () => {
+      el.removeEventListener('scroll', onScroll);
+      observer?.disconnect();
+      if (frame) cancelAnimationFrame(frame);
+    };
+  }, []);
+
+  // Keeps the active row in view when it moves by keys.
+  useLayoutEffect(() => {
+    const el = scrollRef.current;
+    if (!el || el.clientHeight === 0 || active.row >= body.rows) return;
+    const top = offsets[active.row];
+    const bottom = offsets[active.row + 1] + HEAD_HEIGHT;
+    if (top < el.scrollTop) el.scrollTop = top;
+    else if (bottom > el.scrollTop + el.clientHeight) el.scrollTop = bottom - el.clientHeight;
+  }, [active.row, offsets, body.rows]);
+
+  const rowAt = (y: number) => {
+    let lo = 0;
+    let hi = body.rows;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (offsets[mid + 1] <= y) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  };
+  const first = Math.max(0, rowAt(view.top) - MARGIN_ROWS);
+  const last = view.height > 0 ? Math.min(body.rows, rowAt(view.top + view.height) + MARGIN_ROWS + 1) : Math.min(body.rows, UNMEASURED_ROWS);
+
+  const width = body.colWidths.reduce((a, b) => a + b, 0) + ROW_HEADER_WIDTH;
+  const cols = Array.from({ length: body.cols }, (_, c) => c);
+
+  const rows = [];
+  for (let r = first; r < last; r++) {
+    const editingHere = editing !== null && editing.row === r;
+    rows.push(
+      <GridRow
+        key={r}
+        row={r}
+        body={body}
+        engine={engine}
+        hasHeader={hasHeader}
+        activeCol={r === active.row ? active.col : -1}
+        editingCol={editingHere ? editing.col : -1}
+        editText={editingHere ? props.editText : ''}
+        editTakesFocus={editingHere && props.editTakesFocus}
+        editCaretAtEnd={editingHere && props.editCaretAtEnd}
+        handlers={handlers}
+      />,
+    );
+  }
+
+  return (
+    <div className="dg-scroll" ref={scrollRef}>
+      <div className="dg-grid" ref={gridRef} tabIndex={0} style={{ width }} onKeyDown={props.onGridKey}>
+        <div className="dg-row dg-head" style={{ height: HEAD_HEIGHT }}>
+          <div className="dg-corner" />
+          {cols.map((c) => (
+            <div key={c} className={c === active.col ? 'dg-ch is-sel' : 'dg-ch'} style={{ width: body.colWidths[c] }}>
+              {columnName(c)}
+              <div className="dg-grip dg-grip-x" onMouseDown={(e) => props.onGripDown('col', c, e)} />
+            </div>
+          ))}
+        </div>
+        <div style={{ height: offsets[first] }} />
+        {rows}
+        <div style={{ height: offsets[body.rows] - offsets[last] }} />
+      </div>
+    </div>
+  );
+}

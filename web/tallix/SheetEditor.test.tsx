@@ -1,0 +1,184 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import type { Document, TallixDocument } from '../documents';
+import { SheetEditor } from './SheetEditor';
+
+const writes: Document[] = [];
+vi.mock('../documents', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../documents')>()),
+  saveDocument: vi.fn(async (doc: Document) => {
+    writes.push(structuredClone(doc));
+  }),
+}));
+
+function sheetDoc(cells: Record<string, string> = {}, over: Partial<TallixDocument> = {}): TallixDocument {
+  return {
+    id: 's1',
+    kind: 'tallix',
+    preset: 'spreadsheet',
+    title: 'Budget',
+    updated: 1,
+    path: '/home/u/Budget.wysheet',
+    cloud: false,
+    body: { cols: 4, rows: 5, colWidths: [116, 116, 116, 116], rowHeights: [30, 30, 30, 30, 30], cells },
+    ...over,
+  } as TallixDocument;
+}
+
+function open(doc: TallixDocument) {
+  const view = render(<SheetEditor doc={doc} onBack={vi.fn()} onOpenDoc={vi.fn()} share={null} />);
+  const grid = view.container.querySelector('.dg-grid') as HTMLElement;
+  const cell = (key: string) => view.container.querySelector(`.dg-cell[data-key="${key}"]`) as HTMLElement;
+  const shown = (key: string) => cell(key).textContent;
+  const input = () => view.container.querySelector('.dg-in') as HTMLInputElement | null;
+  const bar = () => view.container.querySelector('.dg-fxin') as HTMLInputElement;
+  const activeKey = () => view.container.querySelector('.dg-fxref')!.textContent;
+  const key = (k: string, init: KeyboardEventInit = {}) => fireEvent.keyDown(document.activeElement ?? grid, { key: k, ...init });
+  act(() => grid.focus());
+  return { ...view, grid, cell, shown, input, bar, activeKey, key };
+}
+
+const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+const status = () => document.querySelector('.rb-status')!.textContent;
+
+beforeEach(() => {
+  writes.length = 0;
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe('SheetEditor', () => {
+  it('shows formulas by their result in the formula class, and texts as text', () => {
+    const s = open(sheetDoc({ A1: '2', A2: '3', A3: '=SUM(A1:A2)', B1: '<b>x</b>' }));
+    expect(s.shown('A3')).toBe('5');
+    expect(s.cell('A3').classList.contains('is-formula')).toBe(true);
+    expect(s.cell('A1').classList.contains('is-formula')).toBe(false);
+    expect(s.shown('B1')).toBe('<b>x</b>');
+    expect(s.cell('B1').querySelector('b')).toBeNull();
+  });
+
+  it('typing on a cell replaces its text; Enter stores it and moves down', async () => {
+    const doc = sheetDoc({ A1: '123' });
+    const s = open(doc);
+    s.key('7');
+    expect(s.input()!.value).toBe('7');
+    expect(document.activeElement).toBe(s.input());
+    fireEvent.change(s.input()!, { target: { value: '75' } });
+    s.key('Enter');
+    expect(s.input()).toBeNull();
+    expect(s.shown('A1')).toBe('75');
+    expect(s.activeKey()).toBe('A2');
+    expect(document.activeElement).toBe(s.grid);
+    await wait(600);
+    expect((writes.at(-1)!.body as { cells: object }).cells).toEqual({ A1: '75' });
+  });
+
+  it('editing B2 and then pressing on D5 stores into B2 and makes D5 active', () => {
+    const s = open(sheetDoc());
+    fireEvent.mouseDown(s.cell('B2'));
+    s.key('F2');
+    fireEvent.change(s.input()!, { target: { value: '=1+1' } });
+    fireEvent.mouseDown(s.cell('D5'));
+    act(() => s.grid.focus());
+    expect(s.shown('B2')).toBe('2');
+    expect(s.activeKey()).toBe('D5');
+    expect(s.input()).toBeNull();
+  });
+
+  it('Escape in the cell input stores nothing; Tab and Shift+Tab both commit and move right', () => {
+    const s = open(sheetDoc({ A1: 'keep' }));
+    s.key('x');
+    s.key('Escape');
+    expect(s.shown('A1')).toBe('keep');
+    s.key('y');
+    s.key('Tab', { shiftKey: true });
+    expect([s.shown('A1'), s.activeKey()]).toEqual(['y', 'B1']);
+  });
+
+  it.each<[string, string[], string]>([
+    ['arrows move and stop at the edges', ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'ArrowDown'], 'B3'],
+    ['Tab, Shift+Tab and Enter', ['Tab', 'Tab', 'Shift+Tab', 'Enter'], 'B2'],
+    ['the last row and column hold', ['End'].concat(Array(9).fill('ArrowDown'), Array(9).fill('ArrowRight'), ['Enter', 'Tab']), 'D5'],
+  ])('keys: %s', (_, keys, where) => {
+    const s = open(sheetDoc());
+    for (const k of keys) {
+      const [mod, name] = k.includes('+') ? k.split('+') : ['', k];
+      s.key(name, { shiftKey: mod === 'Shift' });
+    }
+    expect(s.activeKey()).toBe(where);
+  });
+
+  it('F2 and Enter without a change, and Backspace on an empty cell, still start the save wait', async () => {
+    const s = open(sheetDoc());
+    await wait(600);
+    expect(status()).toBe('A1 · Saved · Budget.wysheet');
+    s.key('F2');
+    s.key('Enter');
+    expect(status()).toBe('A2 · Editing…');
+    await wait(600);
+    s.key('Backspace');
+    expect(status()).toBe('A2 · Editing…');
+  });
+
+  it('the formula bar edits the active cell without taking the cell input into focus', () => {
+    const s = open(sheetDoc({ A1: '=2*3' }));
+    expect(s.bar().value).toBe('=2*3');
+    act(() => s.bar().focus());
+    fireEvent.change(s.bar(), { target: { value: '=2*4' } });
+    expect(s.input()!.value).toBe('=2*4');
+    expect(document.activeElement).toBe(s.bar());
+    fireEvent.keyDown(s.bar(), { key: 'Enter' });
+    expect([s.shown('A1'), s.activeKey()]).toEqual(['8', 'A2']);
+    expect(document.activeElement).toBe(s.grid);
+    // Enter with nothing typed only moves down and gives the grid the focus.
+    act(() => s.bar().focus());
+    fireEvent.keyDown(s.bar(), { key: 'Enter' });
+    expect(s.activeKey()).toBe('A3');
+    expect(document.activeElement).toBe(s.grid);
+  });
+
+  it('a cleared cell keeps its format; a formula is never number-formatted', () => {
+    const s = open(sheetDoc({ A1: '5', B1: '=2+3' }, { body: { cols: 2, rows: 2, colWidths: [116, 116], rowHeights: [30, 30], cells: { A1: '5', B1: '=2+3' }, fmts: { A1: { num: '0.00' }, B1: { num: '0.00', color: '#f00' } } } }));
+    expect([s.shown('A1'), s.shown('B1')]).toEqual(['5.00', '5']);
+    s.key('Delete');
+    expect(s.shown('A1')).toBe('0.00');
+  });
+
+  it('bold on and then off leaves no format record', async () => {
+    const s = open(sheetDoc({ A1: 'x' }));
+    fireEvent.click(screen.getByTitle('Bold'));
+    expect(s.cell('A1').style.fontWeight).toBe('700');
+    fireEvent.click(screen.getByTitle('Bold'));
+    await wait(600);
+    expect((writes.at(-1)!.body as { fmts?: object }).fmts).toEqual({});
+  });
+
+  it('a column grip stops at 48 px and saves once, on release', async () => {
+    const s = open(sheetDoc());
+    await wait(600);
+    const grip = s.container.querySelectorAll('.dg-grip-x')[1];
+    fireEvent.mouseDown(grip, { clientX: 300 });
+    fireEvent.mouseMove(window, { clientX: 100 });
+    await wait(20);
+    expect(s.cell('B1').style.width).toBe('48px');
+    expect(status()).toBe('A1 · Saved · Budget.wysheet');
+    fireEvent.mouseUp(window, { clientX: 350 });
+    expect(s.cell('B1').style.width).toBe('166px');
+    expect(status()).toBe('A1 · Editing…');
+    await wait(600);
+    expect(writes).toHaveLength(2);
+    expect((writes[1].body as { colWidths: number[] }).colWidths).toEqual([116, 166, 116, 116]);
+  });
+
+  it('deleting the last row while it is active keeps the active cell inside the grid', () => {
+    const s = open(sheetDoc());
+    for (let i = 0; i < 4; i++) s.key('ArrowDown');
+    fireEvent.click(screen.getByText('Insert'));
+    fireEvent.click(screen.getByText('Del row'));
+    expect(s.activeKey()).toBe('A4');
+    expect(s.container.querySelectorAll('.dg-rh')).toHaveLength(4);
+  });
+});

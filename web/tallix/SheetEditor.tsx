@@ -1,0 +1,323 @@
+// The surface that edits one Tallix sheet in a tab: the bar of actions, the formula bar and
+// the grid. It keeps a working copy of the title and body; every change builds a new body and
+// starts the save wait.
+import { useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { DocumentKinds, sheetPresets, type CellFormat, type Document, type SheetBody } from '../documents';
+import { useSaveCycle } from '../editor-kit/useSaveCycle';
+import type { SheetActions } from './actions';
+import { patchFormat } from './format';
+import { cellKey, Grid, type GripKind } from './Grid';
+import * as ops from './ops';
+import { ChartPanel } from './ChartPanel';
+import { SheetRibbon } from './SheetRibbon';
+import { SheetCalc } from './sheetCalc';
+import { formatOf, MIN_COL_WIDTH, MIN_ROW_HEIGHT, openSheetBody, rawOf, savedSheetBody } from './sheetBody';
+import { documentShareServices, sheetEvaluator, type SheetShareServices } from './share';
+import './SheetEditor.css';
+
+export const UNTITLED_SPREADSHEET = 'Untitled spreadsheet';
+
+export interface SheetEditorProps {
+  doc: Document;
+  onBack: () => void;
+  onOpenDoc?: (doc: Document) => void;
+  /** The exports to share through; the documents subsystem's by default. */
+  share?: SheetShareServices | null;
+}
+
+interface Editing {
+  readonly cell: ops.CellPos;
+  readonly text: string;
+  /** The cell's input takes the focus unless the edit began in the formula bar. */
+  readonly inCell: boolean;
+  readonly caretAtEnd: boolean;
+}
+
+interface Drag {
+  readonly kind: GripKind;
+  readonly index: number;
+  readonly start: number;
+  readonly from: number;
+  moved: number | null;
+  frame: number;
+}
+
+const presetOf = (key: unknown) => sheetPresets.find((p) => p.key === key) ?? sheetPresets[0];
+
+export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServices() }: SheetEditorProps) {
+  const [opening] = useState(() => ({
+    body: openSheetBody(doc.body),
+    title: typeof doc.title === 'string' && doc.title !== '' ? doc.title : UNTITLED_SPREADSHEET,
+    preset: presetOf(doc.preset ?? 'spreadsheet'),
+  }));
+  const [body, setBodyState] = useState<SheetBody>(opening.body);
+  const bodyRef = useRef(body);
+  const [active, setActiveState] = useState<ops.CellPos>({ col: 0, row: 0 });
+  const activeRef = useRef(active);
+  const [editing, setEditingState] = useState<Editing | null>(null);
+  const editingRef = useRef(editing);
+  const [chartOpen, setChartOpen] = useState(false);
+  const gridRef = useRef<HTMLDivElement>(null);
+  const [calc] = useState(() => new SheetCalc());
+  const leaving = useRef(false);
+  const hasHeader = opening.preset.headers.length > 0;
+
+  const { cycle, status, title, setTitle } = useSaveCycle({
+    doc,
+    untitledTitle: UNTITLED_SPREADSHEET,
+    extension: DocumentKinds.tallix.extension,
+    noun: DocumentKinds.tallix.noun,
+    watchTitleWithoutPath: false,
+    initialTitle: opening.title,
+    snapshot: () => ({ body: savedSheetBody(bodyRef.current) }),
+  });
+
+  const setBody = (next: SheetBody) => {
+    bodyRef.current = next;
+    setBodyState(next);
+  };
+  const setActive = (pos: ops.CellPos) => {
+    activeRef.current = pos;
+    setActiveState(pos);
+  };
+  const setEditing = (next: Editing | null) => {
+    editingRef.current = next;
+    setEditingState(next);
+  };
+  const focusGrid = () => gridRef.current?.focus({ preventScroll: true });
+
+  /** Replaces the body after a change and starts the save wait. */
+  const change = (next: SheetBody) => {
+    setBody(next);
+    cycle.scheduleSave();
+  };
+
+  const setCell = (pos: ops.CellPos, text: string) => {
+    const prev = bodyRef.current;
+    const key = cellKey(pos.col, pos.row);
+    const cells = { ...prev.cells };
+    if (text === '') delete cells[key];
+    else cells[key] = text;
+    calc.recordEdit(prev.cells, cells, [key]);
+    change({ ...prev, cells });
+  };
+
+  const move = (dc: number, dr: number) => {
+    const a = activeRef.current;
+    setActive(ops.clampPos({ col: a.col + dc, row: a.row + dr }, bodyRef.current));
+  };
+
+  const startEdit = (pos: ops.CellPos, initial?: string) => {
+    setEditing({
+      cell: pos,
+      text: initial ?? rawOf(bodyRef.current, cellKey(pos.col, pos.row)),
+      inCell: true,
+      caretAtEnd: initial !== undefined,
+    });
+  };
+
+  const commitEdit = (moveBy?: [number, number]) => {
+    const e = editingRef.current;
+    if (e) {
+      setEditing(null);
+      setCell(e.cell, e.text);
+    }
+    if (moveBy) move(moveBy[0], moveBy[1]);
+    focusGrid();
+  };
+
+  const cancelEdit = () => {
+    setEditing(null);
+    focusGrid();
+  };
+
+  const onGridKey = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (editingRef.current || event.target !== event.currentTarget) return;
+    const { key, shiftKey, ctrlKey, altKey, metaKey } = event;
+    const run = (f: () => void) => {
+      event.preventDefault();
+      f();
+    };
+    if (key === 'ArrowRight' || (key === 'Tab' && !shiftKey)) run(() => move(1, 0));
+    else if (key === 'ArrowLeft' || (key === 'Tab' && shiftKey)) run(() => move(-1, 0));
+    else if (key === 'ArrowDown' || key === 'Enter') run(() => move(0, 1));
+    else if (key === 'ArrowUp') run(() => move(0, -1));
+    else if (key === 'Backspace' || key === 'Delete') run(() => setCell(activeRef.current, ''));
+    else if (key === 'F2') run(() => startEdit(activeRef.current));
+    else if ([...key].length === 1 && !ctrlKey && !altKey && !metaKey) run(() => startEdit(activeRef.current, key));
+  };
+
+  const onEditKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      commitEdit([0, 1]);
+    } else if (event.key === 'Tab') {
+      event.preventDefault();
+      commitEdit([1, 0]);
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      cancelEdit();
+    }
+  };
+
+  const onCellDown = (pos: ops.CellPos) => {
+    const e = editingRef.current;
+    if (e && e.inCell && e.cell.col === pos.col && e.cell.row === pos.row) return;
+    setActive(pos);
+  };
+
+  // The formula bar: typing makes the active cell the editing cell without moving the focus.
+  const barText = editing && editing.cell.col === active.col && editing.cell.row === active.row
+    ? editing.text
+    : rawOf(body, cellKey(active.col, active.row));
+  const onBarText = (text: string) => {
+    const e = editingRef.current;
+    const a = activeRef.current;
+    if (e && e.cell.col === a.col && e.cell.row === a.row) setEditing({ ...e, text });
+    else setEditing({ cell: a, text, inCell: false, caretAtEnd: true });
+  };
+  const onBarKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== 'Enter') return;
+    event.preventDefault();
+    commitEdit([0, 1]);
+  };
+  const onBarBlur = () => {
+    if (editingRef.current && !editingRef.current.inCell) commitEdit();
+  };
+
+  // Resizing: each step goes into the body at once (one per frame); the release saves once.
+  const dragRef = useRef<Drag | null>(null);
+  const onGripDown = (kind: GripKind, index: number, event: MouseEvent) => {
+    event.preventDefault();
+    event.stopPropagation();
+    const b = bodyRef.current;
+    const drag: Drag = {
+      kind,
+      index,
+      start: kind === 'col' ? event.clientX : event.clientY,
+      from: kind === 'col' ? b.colWidths[index] : b.rowHeights[index],
+      moved: null,
+      frame: 0,
+    };
+    dragRef.current = drag;
+    const apply = () => {
+      drag.frame = 0;
+      if (drag.moved === null) return;
+      const now = bodyRef.current;
+      const size = Math.max(kind === 'col' ? MIN_COL_WIDTH : MIN_ROW_HEIGHT, drag.from + drag.moved);
+      if (kind === 'col') {
+        const colWidths = [...now.colWidths];
+        colWidths[index] = size;
+        setBody({ ...now, colWidths });
+      } else {
+        const rowHeights = [...now.rowHeights];
+        rowHeights[index] = size;
+        setBody({ ...now, rowHeights });
+      }
+    };
+    const onMove = (e: globalThis.MouseEvent) => {
+      drag.moved = (kind === 'col' ? e.clientX : e.clientY) - drag.start;
+      if (drag.frame === 0) drag.frame = requestAnimationFrame(apply);
+    };
+    const onUp = (e: globalThis.MouseEvent) => {
+      window.removeEventListener('mousemove', onMove);
+      window.removeEventListener('mouseup', onUp);
+      if (drag.frame !== 0) cancelAnimationFrame(drag.frame);
+      drag.moved = (kind === 'col' ? e.clientX : e.clientY) - drag.start;
+      apply();
+      dragRef.current = null;
+      cycle.scheduleSave();
+    };
+    window.addEventListener('mousemove', onMove);
+    window.addEventListener('mouseup', onUp);
+  };
+
+  // Operations on the working body. The active cell stays where it is unless the grid shrank
+  // under it: it is then kept inside.
+  const operate = (next: SheetBody | null) => {
+    if (!next) return;
+    change(next);
+    const kept = ops.clampPos(activeRef.current, next);
+    if (kept !== activeRef.current) setActive(kept);
+  };
+
+  const sheetTitle = () => title;
+  const actions: SheetActions = {
+    back: () => {
+      if (leaving.current) return;
+      leaving.current = true;
+      void cycle.back(onBack);
+    },
+    saveAs: () => void cycle.saveAs(),
+    exportCsv: () => {
+      if (!share) return;
+      void share
+        .exportToFile(sheetTitle() || 'spreadsheet', 'csv', 'CSV', share.sheetToCsv(bodyRef.current, sheetEvaluator))
+        .catch(() => undefined);
+    },
+    sendToLettra:
+      onOpenDoc && share
+        ? () => {
+            const name = sheetTitle() || 'Spreadsheet';
+            onOpenDoc(share.newLettraDocument(name, share.sheetToHtml(bodyRef.current, name, sheetEvaluator)));
+          }
+        : undefined,
+    cloudSync: () => cycle.cloudSync(),
+    addRow: () => operate(ops.addRow(bodyRef.current)),
+    addCol: () => operate(ops.addCol(bodyRef.current)),
+    insertRowAbove: () => operate(ops.insertRowAbove(bodyRef.current, activeRef.current.row)),
+    insertColLeft: () => operate(ops.insertColLeft(bodyRef.current, activeRef.current.col)),
+    deleteRow: () => operate(ops.deleteRow(bodyRef.current, activeRef.current.row)),
+    deleteCol: () => operate(ops.deleteCol(bodyRef.current, activeRef.current.col)),
+    sortCol: (dir) => operate(ops.sortCol(bodyRef.current, activeRef.current.col, dir, hasHeader)),
+    openChart: () => setChartOpen(true),
+    selectionFmt: formatOf(body, cellKey(active.col, active.row)),
+    patchFmt: (patch: Partial<Record<keyof CellFormat, unknown>>) => {
+      const a = activeRef.current;
+      change(patchFormat(bodyRef.current, cellKey(a.col, a.row), patch));
+    },
+    selectionRef: cellKey(active.col, active.row),
+  };
+  if (!actions.sendToLettra) delete actions.sendToLettra;
+
+  const engine = calc.at(body.cells);
+  return (
+    <div className="editor sheet-editor">
+      <SheetRibbon title={title} onTitleChange={setTitle} presetLabel={opening.preset.label} status={status} actions={actions} />
+      <div className="dg-fx">
+        <span className="dg-fxref">{actions.selectionRef}</span>
+        <span className="dg-fxsym">ƒx</span>
+        <input
+          className="dg-fxin"
+          value={barText}
+          placeholder="Type a value or =formula"
+          spellCheck={false}
+          onChange={(e) => onBarText(e.target.value)}
+          onKeyDown={onBarKey}
+          onBlur={onBarBlur}
+        />
+      </div>
+      <Grid
+        body={body}
+        engine={engine}
+        active={active}
+        editing={editing?.cell ?? null}
+        editText={editing?.text ?? ''}
+        editTakesFocus={editing?.inCell ?? false}
+        editCaretAtEnd={editing?.caretAtEnd ?? false}
+        hasHeader={hasHeader}
+        gridRef={gridRef}
+        onGridKey={onGridKey}
+        onCellDown={onCellDown}
+        onCellDoubleClick={(pos) => startEdit(pos)}
+        onEditText={(text) => editingRef.current && setEditing({ ...editingRef.current, text })}
+        onEditKey={onEditKey}
+        onEditBlur={() => {
+          if (editingRef.current?.inCell) commitEdit();
+        }}
+        onGripDown={onGripDown}
+      />
+      {chartOpen && <ChartPanel body={body} anchorCol={active.col} anchorRow={active.row} onClose={() => setChartOpen(false)} />}
+    </div>
+  );
+}
