@@ -155,7 +155,7 @@ describe('Lettra side panel, exports and Send to Ravelle', () => {
     await choose(app, 'Export ▾', 'HTML (.html)');
     await waitFor(async () => (await app.invoke('plugin:test|shown_dialogs', {})).value.length === 1, { message: 'the dialog' });
     assert.equal(await status(app), before);
-    assert.deepEqual((await readdir(product)).sort(), ['out']);
+    assert.deepEqual((await readdir(product, { recursive: true })).filter((f) => f.endsWith('.html')), []);
   });
 
   it('a failed write is told in the status line', async () => {
