@@ -150,7 +150,11 @@ describe('Lettra side panel, exports and Send to Ravelle', () => {
   }
 
   it('a cancelled export writes nothing and says nothing', async () => {
-    const before = await status(app);
+    // An earlier step's edit may still be waiting to save: start from a settled status.
+    const before = await waitFor(async () => {
+      const now = await status(app);
+      return now && now !== 'Editing…' && now;
+    }, { message: 'a settled status' });
     const listed = (await readdir(product)).sort();
     await app.invoke('plugin:test|answer_dialogs', { answers: [null] });
     await choose(app, 'Export ▾', 'HTML (.html)');
