@@ -13,7 +13,7 @@ import { loadStartupFonts } from '../../web/editor-kit/fonts/webFonts';
 
 // The loopback font service the runner started, handed over as a test host would.
 const service = new URLSearchParams(location.search).get('fonts');
-if (service) window.__marlune = { deployment: { webFontServiceUrl: service } };
+if (service) window.__MARLUNE__ = { ...window.__MARLUNE__, deployment: { webFontServiceUrl: service } };
 
 const WORDS = 'the harbour morning letter waited eleven years grey broke over with came she had read'.split(' ');
 const sentence = (n: number, seed: number) =>
