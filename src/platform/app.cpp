@@ -325,6 +325,7 @@ struct AppAccess {
       App::Window* shown = app->find(view);
       if (!shown || shown->frames_wait != wait || !shown->placeholder) return;
       gtk_widget_destroy(shown->placeholder);
+      clear_placeholder_background(GTK_WIDGET(shown->window));
       shown->placeholder = nullptr;
       shown->frames_wait = 0;
     });

@@ -104,6 +104,14 @@ GtkWidget* placeholder_new(std::function<bool()> dark) {
   return area;
 }
 
+void clear_placeholder_background(GtkWidget* toplevel) {
+  if (GdkWindow* window = gtk_widget_get_window(toplevel)) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_set_background_pattern(window, nullptr);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
+}
+
 void paint_placeholder_as_background(GtkWidget* toplevel, std::function<bool()> dark) {
   auto* held = new std::function<bool()>(std::move(dark));
   g_signal_connect_data(

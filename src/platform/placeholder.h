@@ -18,6 +18,8 @@ GtkWidget* placeholder_new(std::function<bool()> dark);
 // The same picture as the window's own background, shown by the display server from
 // the map on, before GTK has painted anything.
 void paint_placeholder_as_background(GtkWidget* toplevel, std::function<bool()> dark);
+// Once the page shows: the picture would otherwise fill the parts a resize uncovers.
+void clear_placeholder_background(GtkWidget* toplevel);
 
 // Calls `done` with the view once the page has drawn its next frames and the first of
 // them has reached the window (or the page could not be asked). The page does not
