@@ -7,6 +7,7 @@
 #include "platform/compat.h"
 #include "platform/file_dialogs.h"
 #include "platform/main_queue.h"
+#include "platform/placeholder.h"
 #include "shell/close_policy.h"
 #include "shell/startup.h"
 
@@ -311,8 +312,33 @@ struct AppAccess {
     return key && media_type_for_key(*key).starts_with("text/html");
   }
 
+  // The placeholder goes once the page has drawn a frame in the mapped window.
+  static void remove_placeholder_after_first_frame(App::Window& window) {
+    if (!window.placeholder || window.frames_wait || !window.page_loaded ||
+        !gtk_widget_get_mapped(GTK_WIDGET(window.window)))
+      return;
+    static unsigned waits = 0;
+    const unsigned wait = window.frames_wait = ++waits;
+    App* app = window.owner;
+    WebKitWebView* view = window.view;
+    after_page_frames(view, [app, view, wait] {
+      App::Window* shown = app->find(view);
+      if (!shown || shown->frames_wait != wait || !shown->placeholder) return;
+      gtk_widget_destroy(shown->placeholder);
+      clear_placeholder_background(GTK_WIDGET(shown->window));
+      shown->placeholder = nullptr;
+      shown->frames_wait = 0;
+    });
+  }
+  static gboolean mapped(GtkWidget*, GdkEvent*, gpointer data) {
+    remove_placeholder_after_first_frame(*static_cast<App::Window*>(data));
+    return FALSE;
+  }
+
   static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* window = static_cast<App::Window*>(data);
+    // A new document: a wait for a frame of the one before cannot end any more.
+    if (event == WEBKIT_LOAD_STARTED) window->frames_wait = 0;
     if (event == WEBKIT_LOAD_COMMITTED) {
       const char* uri = webkit_web_view_get_uri(view);
       if (!is_our_page(*window->owner, uri ? uri : "")) {
@@ -329,6 +355,7 @@ struct AppAccess {
       compat::run_script(window->view, kReloadedNotice);
     }
     window->owner->load_rest_after_first_shown(*window);
+    remove_placeholder_after_first_frame(*window);
   }
   // The web process of the page ended (a crash, or out of memory): its page is gone,
   // so it loads again, and the window says what happened.
@@ -450,13 +477,27 @@ std::optional<std::string> App::create_windows() {
     if (!config.resizable)
       gtk_widget_set_size_request(GTK_WIDGET(window->view), static_cast<int>(config.width),
                                   static_cast<int>(config.height));
-    gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(window->view));
+    if (config.transparent) {
+      gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(window->view));
+    } else {
+      GtkWidget* overlay = gtk_overlay_new();
+      gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(window->view));
+      window->placeholder = placeholder_new([this] { return theme_is_dark(); });
+      gtk_overlay_add_overlay(GTK_OVERLAY(overlay), window->placeholder);
+      paint_placeholder_as_background(widget, [this] { return theme_is_dark(); });
+      // Clicks and keys reach the page even while the placeholder is shown.
+      gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), window->placeholder, TRUE);
+      gtk_container_add(GTK_CONTAINER(widget), overlay);
+      gtk_widget_show(overlay);
+      gtk_widget_show(window->placeholder);
+    }
     gtk_widget_show(GTK_WIDGET(window->view));
 
     Window* raw = window.get();
     g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), raw);
     g_signal_connect(widget, "destroy", G_CALLBACK(AppAccess::destroyed), raw);
     g_signal_connect(widget, "window-state-event", G_CALLBACK(on_window_state), raw);
+    g_signal_connect(widget, "map-event", G_CALLBACK(AppAccess::mapped), raw);
     g_signal_connect(window->view, "button-press-event", G_CALLBACK(on_press), raw);
     g_signal_connect(window->view, "load-changed", G_CALLBACK(AppAccess::load_changed), raw);
     g_signal_connect(window->view, "decide-policy", G_CALLBACK(AppAccess::decide_policy), raw);
@@ -475,6 +516,11 @@ std::optional<std::string> App::create_windows() {
     }
   }
   return std::nullopt;
+}
+
+bool App::theme_is_dark() {
+  CommandResult stored = store_->call("get", Json{{"key", "theme"}});
+  return stored.is_ok() && stored.value().value("value", Json()) == "dark";
 }
 
 void App::ensure_loaded(Window& window) {

@@ -71,6 +71,8 @@ class App final : public shell::AppHandle {
   // Runs `op` on the window now when on the main thread, else queued in order.
   void on_window(std::string_view label, void (*op)(App&, Window&));
   void ensure_loaded(Window& window);
+  // The stored theme, as the placeholders paint it.
+  bool theme_is_dark();
   // The hidden pages load once the first window shown has its page; see preload().
   void load_rest_after_first_shown(Window& shown);
   WebKitWebView* make_view(const WindowConfig& config, bool related);

@@ -18,6 +18,10 @@ struct App::Window {
   bool closing = false;
   // The web process ended under the page: it is loading again, and says so once loaded.
   bool reloading_after_crash = false;
+  // Painted over the view from the window's first map until the page's first frame
+  // after it; `frames_wait` names the wait for that frame in flight (0: none).
+  GtkWidget* placeholder = nullptr;
+  unsigned frames_wait = 0;
   // The last press in the page, for move and resize drags: the bridge's request
   // arrives after GTK has handled the press, and a drag needs its place and time.
   int press_button = 0;

@@ -1,0 +1,59 @@
+// The first frames of a window, captured from the X server the moment it is mapped:
+// never one flat colour (a hidden page has not rendered yet, so the window must show
+// something painted in its place), in the stored theme, and then the page itself.
+import { describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchApp, makeProfile, waitFor } from './harness.mjs';
+import { saveSettings } from './pages.mjs';
+
+/** Colour count, pixel hash and mean brightness (0..1) of what the window shows now. */
+async function capture(x, id) {
+  const text = await x.run('import', '-silent', '-window', id, '-format', '%k %# %[fx:mean]\\n', 'info:');
+  const [colours, hash, mean] = text.trim().split('\n')[0].split(' ');
+  return { colours: Number(colours), hash, mean: Number(mean) };
+}
+
+/** The window with `role`, captured as soon as it is seen mapped. */
+async function captureAtMap(x, role) {
+  const roles = new Map();
+  return waitFor(
+    async () => {
+      const tree = await x.run('xwininfo', '-root', '-tree');
+      for (const [, id] of tree.matchAll(/^\s+(0x[0-9a-f]+) .*\("marlune" "Marlune"\)/gm)) {
+        if (!roles.has(id)) roles.set(id, /"(.*)"/.exec(await x.prop(id, 'WM_WINDOW_ROLE').catch(() => ''))?.[1]);
+        if (roles.get(id) !== role) continue;
+        const info = await x.run('xwininfo', '-id', id).catch(() => '');
+        if (/Map State: IsViewable/.test(info)) return { id, first: await capture(x, id) };
+      }
+      return null;
+    },
+    { timeout: 90_000, interval: 10, message: `${role} mapped` },
+  );
+}
+
+describe('a window at map', () => {
+  for (const [args, role, theme] of [
+    [[], 'main', 'light'],
+    [[], 'main', 'dark'],
+    [['--app=tallix'], 'wyr-tallix', 'dark'],
+  ]) {
+    it(`${role} ${args.join(' ')} shows a painted frame in the ${theme} theme, then its page`, async () => {
+      const profile = await makeProfile();
+      await saveSettings(profile, { onboarded: true, theme });
+      const app = await launchApp({ args, profile });
+      try {
+        const { id, first } = await captureAtMap(app.x, role);
+        assert.ok(first.colours > 1, 'the capture at map is one flat colour');
+        assert.equal(first.mean < 0.5 ? 'dark' : 'light', theme, `mean brightness ${first.mean}`);
+        // The stand-in does not stay: the page's own content follows.
+        await waitFor(async () => {
+          const now = await capture(app.x, id);
+          return now.hash !== first.hash && now.colours > 1;
+        }, { timeout: 60_000, message: 'the page in place of the first frame' });
+      } finally {
+        await app.stop();
+        await profile.remove();
+      }
+    });
+  }
+});
