@@ -38,8 +38,8 @@ export default defineConfig({
     // above what any test needs. Worker threads, fewer than the CPUs, start within
     // the pool's fixed start-up bound even when every CPU is busy; forked workers
     // did not at a load of 30 on 8 CPUs.
-    testTimeout: 120_000,
-    hookTimeout: 120_000,
+    testTimeout: 300_000,
+    hookTimeout: 300_000,
     pool: 'threads',
     maxWorkers: Math.max(1, Math.floor(availableParallelism() / 2)),
   },

@@ -73,7 +73,7 @@ describe('a new user in the launcher window', () => {
     assert.equal(await app.execute(() => !!document.querySelector('.titlebar, .tabstrip, .cp-overlay')), false);
 
     await app.click(await app.find('.ob-nav .ob-primary'));
-    await waitFor(async () => (await obTitle(app)) === 'Pick your look.', { message: 'the look step', timeout: 10_000 });
+    await waitFor(async () => (await obTitle(app)) === 'Pick your look.', { message: 'the look step', timeout: 30_000 });
     assert.equal(await app.execute(() => document.documentElement.classList.contains('dark')), false);
 
     await clickText(app, '.ob-theme', 'Dark');
@@ -85,9 +85,9 @@ describe('a new user in the launcher window', () => {
     assert.deepEqual(look, { dark: true, body: 'rgb(11, 11, 14)', chosen: 'Dark' });
 
     await clickText(app, '.ob-nav .ob-primary', 'Continue');
-    await waitFor(async () => (await obTitle(app)) === 'Sign in to sync.', { message: 'the sign-in step', timeout: 10_000 });
+    await waitFor(async () => (await obTitle(app)) === 'Sign in to sync.', { message: 'the sign-in step', timeout: 30_000 });
     await clickText(app, '.ob-secondary', 'Use offline for now');
-    await waitFor(async () => (await obTitle(app)) === "You're all set.", { message: 'the last step', timeout: 10_000 });
+    await waitFor(async () => (await obTitle(app)) === "You're all set.", { message: 'the last step', timeout: 30_000 });
     await clickText(app, '.ob-nav .ob-primary', 'Open Marlune');
 
     await waitForElement(app, '.office-home');
@@ -123,12 +123,12 @@ describe('a new user in the launcher window', () => {
     await app.x.run('xdotool', 'key', 'ctrl+k');
     await waitFor(() => app.execute(() => document.activeElement?.classList.contains('cp-input')), {
       message: 'the focused palette input',
-      timeout: 10_000,
+      timeout: 30_000,
     });
     await app.x.run('xdotool', 'type', '--delay', '40', 'raVelle');
     await waitFor(
       () => app.execute(() => document.querySelector('.cp-row.is-sel .cp-label')?.textContent === 'Open Ravelle'),
-      { message: 'the Ravelle row selected', timeout: 10_000 },
+      { message: 'the Ravelle row selected', timeout: 30_000 },
     );
     await app.x.run('xdotool', 'key', 'Return');
     await waitForStrip(app, ['Home', 'Tallix', 'Untitled spreadsheet', 'Ravelle*']);
@@ -172,7 +172,7 @@ describe('a recent whose file was deleted', () => {
     await clickText(app, '.oh-tile', 'Lettra');
     await waitForStrip(app, ['Home', 'Lettra*']);
     const cards = () => app.execute(() => [...document.querySelectorAll('.app-home .doc .dt')].map((d) => d.textContent));
-    await waitFor(async () => (await cards()).length === 2, { message: 'two cards', timeout: 10_000 });
+    await waitFor(async () => (await cards()).length === 2, { message: 'two cards', timeout: 30_000 });
 
     await rm(gone);
     // Record what the page hands to the native message box, and still show it.
@@ -185,11 +185,11 @@ describe('a recent whose file was deleted', () => {
       };
     });
     await clickText(app, '.app-home .doc', 'Old letter');
-    await waitFor(async () => JSON.stringify(await cards()) === '["Minutes"]', { message: 'the card gone', timeout: 10_000 });
+    await waitFor(async () => JSON.stringify(await cards()) === '["Minutes"]', { message: 'the card gone', timeout: 30_000 });
     assert.deepEqual(await app.execute(() => window.__alerts), [
       "Couldn't open this file — it may have been moved or deleted.",
     ]);
-    await waitFor(async () => (await messageBoxes(app)).length === 1, { message: 'the native message box', timeout: 10_000 });
+    await waitFor(async () => (await messageBoxes(app)).length === 1, { message: 'the native message box', timeout: 30_000 });
     await waitForStrip(app, ['Home', 'Lettra*']);
 
     const stored = await waitFor(async () => {

@@ -150,12 +150,19 @@ describe('Lettra side panel, exports and Send to Ravelle', () => {
   }
 
   it('a cancelled export writes nothing and says nothing', async () => {
-    const before = await status(app);
+    // An earlier step's edit may still be waiting to save: start from a settled status.
+    const before = await waitFor(async () => {
+      const now = await status(app);
+      return now && now !== 'Editing…' && now;
+    }, { message: 'a settled status' });
+    const listed = (await readdir(product)).sort();
     await app.invoke('plugin:test|answer_dialogs', { answers: [null] });
     await choose(app, 'Export ▾', 'HTML (.html)');
     await waitFor(async () => (await app.invoke('plugin:test|shown_dialogs', {})).value.length === 1, { message: 'the dialog' });
     assert.equal(await status(app), before);
-    assert.deepEqual((await readdir(product)).sort(), ['out']);
+    // Other windows may make folders of their own here (the notes folder): only
+    // what the export would have written matters.
+    assert.deepEqual((await readdir(product)).sort(), listed);
   });
 
   it('a failed write is told in the status line', async () => {

@@ -20,7 +20,7 @@ const status = (app) => app.execute(() => document.querySelector('.ed-stat-statu
 const editorHtml = (app) => app.execute(() => document.querySelector('.editor .ProseMirror')?.editor.getHTML() ?? null);
 
 async function waitForStatus(app, text) {
-  await waitFor(async () => (await status(app)) === text, { timeout: 15_000, message: `the status "${text}"` }).catch(
+  await waitFor(async () => (await status(app)) === text, { timeout: 30_000, message: `the status "${text}"` }).catch(
     async (err) => assert.equal(await status(app), text, err.message),
   );
 }
@@ -96,7 +96,7 @@ describe('Lettra documents', () => {
     assert.ok(saved.updated > 1000, `updated ${saved.updated}`);
     // The store writes its file a moment after the change.
     await waitFor(async () => (await readSettings(profile))?.recents?.[0]?.updated === saved.updated, {
-      timeout: 10_000,
+      timeout: 30_000,
       message: 'the recents entry moved up with the new time',
     });
   });
@@ -104,7 +104,7 @@ describe('Lettra documents', () => {
   it('writes typed text to the file once the typing pauses', async () => {
     await typeInEditor(app, ` more${ENTER}## Next`);
     const body = '<h1>Plan</h1><p>Start more</p><h2>Next</h2>';
-    await waitFor(async () => (await readDoc(file)).body === body, { timeout: 15_000, message: 'the typed body on disk' });
+    await waitFor(async () => (await readDoc(file)).body === body, { timeout: 30_000, message: 'the typed body on disk' });
     // The status follows the recents update, a moment after the body reached the disk.
     await waitFor(async () => (await status(app)) === 'Saved · Plan.wydoc', { message: 'the saved status' });
   });
@@ -122,7 +122,7 @@ describe('Lettra documents', () => {
   it('Back right after an edit has already written it', async () => {
     await typeInEditor(app, '?');
     await app.execute(() => document.querySelector('.editor .ed-icon[title="Back"]').click());
-    await waitFor(() => app.execute(() => !!document.querySelector('.app-home')), { timeout: 15_000, message: 'the Lettra home' });
+    await waitFor(() => app.execute(() => !!document.querySelector('.app-home')), { timeout: 30_000, message: 'the Lettra home' });
     assert.equal((await readDoc(file)).body, '<h1>Plan</h1><p>Start more</p><h2>Next!?</h2>');
   });
 

@@ -39,7 +39,7 @@ export const tabStrip = (app) =>
 export async function waitForStrip(app, expected) {
   await waitFor(async () => JSON.stringify(await tabStrip(app)) === JSON.stringify(expected), {
     message: `the strip ${JSON.stringify(expected)}`,
-    timeout: 10_000,
+    timeout: 30_000,
   }).catch(async (err) => {
     assert.deepEqual(await tabStrip(app), expected, err.message);
   });

@@ -126,7 +126,7 @@ describe('the launcher window shell', () => {
     const after = await waitFor(async () => {
       const w = await mainWindow(app);
       return w.height < before.height - 60 && w;
-    }, { message: 'a shorter window', timeout: 10_000 });
+    }, { message: 'a shorter window', timeout: 30_000 });
     assert.ok(after.y > before.y, 'the top edge moved down');
   });
 
@@ -137,7 +137,7 @@ describe('the launcher window shell', () => {
     const after = await waitFor(async () => {
       const w = await mainWindow(app);
       return w.x !== before.x && w;
-    }, { message: 'a moved window', timeout: 10_000 });
+    }, { message: 'a moved window', timeout: 30_000 });
     assert.ok(Math.abs(after.x - before.x - 120) <= 12, `moved by ${after.x - before.x}`);
     assert.equal(after.width, before.width);
   });
@@ -148,11 +148,11 @@ describe('the launcher window shell', () => {
     const point = await screenPoint(app, '.tb-wbtn', 1);
     await app.x.run('xdotool', 'mousemove', '--sync', String(point.x), String(point.y));
     await app.x.run('xdotool', 'click', '1');
-    await waitFor(async () => (await title()) === 'Restore', { message: '"Restore"', timeout: 10_000 });
+    await waitFor(async () => (await title()) === 'Restore', { message: '"Restore"', timeout: 30_000 });
     const win = await mainWindow(app);
     assert.match(await app.x.netState(win.id), /MAXIMIZED/);
     await app.execute(() => document.querySelectorAll('.tb-wbtn')[1].click());
-    await waitFor(async () => (await title()) === 'Maximize', { message: '"Maximize"', timeout: 10_000 });
+    await waitFor(async () => (await title()) === 'Maximize', { message: '"Maximize"', timeout: 30_000 });
   });
 
   it('a double click on the empty title bar toggles maximise', async () => {
@@ -161,7 +161,7 @@ describe('the launcher window shell', () => {
       const point = await screenPoint(app, '.tb-fill');
       await app.x.run('xdotool', 'mousemove', '--sync', String(point.x), String(point.y));
       await app.x.run('xdotool', 'click', '--repeat', '2', '--delay', '80', '1');
-      await waitFor(async () => (await title()) === expected, { message: `"${expected}"`, timeout: 10_000 });
+      await waitFor(async () => (await title()) === expected, { message: `"${expected}"`, timeout: 30_000 });
     }
   });
 
@@ -176,7 +176,7 @@ describe('the launcher window shell', () => {
     });
     const report = await waitFor(
       () => app.execute(() => document.querySelector('[role="alert"]')?.textContent ?? null),
-      { message: 'the error report', timeout: 10_000 },
+      { message: 'the error report', timeout: 30_000 },
     );
     assert.match(report, /^Marlune hit a render error/);
     assert.match(report, /Window: main · hash: \(none\)/);

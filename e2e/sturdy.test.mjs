@@ -6,7 +6,6 @@ import { spawn } from 'node:child_process';
 import { readdir, readFile } from 'node:fs/promises';
 import { freePort, launchApp, startApp, waitFor } from './harness.mjs';
 
-const kNotAvailable = { error: 'validate_jwt is not available in this build' };
 
 describe('what a call throws', () => {
   let app;
@@ -34,7 +33,7 @@ describe('what a call throws', () => {
     for (const what of ['bad_alloc', 'filesystem_error', 'other', 'other', 'bad_alloc']) {
       assert.deepEqual(await app.invoke('plugin:test|throw', { what, on: 'worker' }), { value: null });
     }
-    assert.deepEqual(await app.invoke('validate_jwt', { jwt: 'x' }), kNotAvailable);
+    assert.equal(typeof (await app.invoke('start_link_callback')).value, 'number');
   });
 
   it('keeps task commands answering while four pickers wait for the user', async () => {
@@ -50,7 +49,7 @@ describe('what a call throws', () => {
       message: 'four dialogs shown',
     });
     // There are four workers: a picker that held one until answered would leave none.
-    assert.deepEqual(await app.invoke('validate_jwt', { jwt: 'x' }), kNotAvailable);
+    assert.equal(typeof (await app.invoke('start_link_callback')).value, 'number');
     assert.deepEqual(await app.execute(() => window.__picks), []);
   });
 });

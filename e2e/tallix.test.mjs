@@ -1,7 +1,8 @@
 // Tallix in the real executable, as a new user meets it: from the Tallix home a new
 // spreadsheet takes labels, numbers and a SUM from real key presses, a column grip is
 // dragged with the real pointer, a row is inserted and a column sorted, "Save to…" writes
-// exactly the body the sheet holds, and the file reopens from the recents with the same values.
+// exactly the body the sheet holds, and the file reopens from the recents with the same values;
+// then the ribbon formats, inserts, sorts and exports CSV, and the chart panel draws the column.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
@@ -191,6 +192,19 @@ describe('Tallix spreadsheets', () => {
     assert.deepEqual([body.cols, body.colWidths.length, body.colWidths[6], body.rowHeights.length], [7, 7, 116, 26]);
     assert.deepEqual(body.fmts, { B3: { bold: true, align: 'center', bg: '#fff7d1', num: '0.00' } });
     assert.deepEqual(body.cells, { A1: 'Travel', B1: '450', A2: 'Rent', B2: '1200', A3: 'Food', B3: '300', B5: '=SUM(B1:B3)' });
+  });
+
+  it('exports the sheet as CSV through the save dialog', async () => {
+    const csv = path.join(profile.documents, 'Budget export.csv');
+    await app.invoke('plugin:test|shown_dialogs', {});
+    assert.deepEqual(await app.invoke('plugin:test|answer_dialogs', { answers: [csv] }), { value: null });
+    await clickText(app, '.rb-tab', 'Share');
+    await clickText(app, '.rb-btn', 'Export CSV');
+    const text = await waitFor(() => readFile(csv, 'utf8').catch(() => null), { message: 'the CSV file', timeout: 15_000 });
+    assert.equal(text, 'Travel,450,,,,,\r\nRent,1200,,,,,\r\nFood,300,,,,,\r\n,,,,,,\r\n,1950,,,,,\r\n');
+    const { value: dialogs } = await app.invoke('plugin:test|shown_dialogs', {});
+    assert.equal(dialogs[0].name, 'Budget.csv');
+    assert.deepEqual(dialogs[0].filters, [{ name: 'CSV', patterns: ['*.csv'] }]);
   });
 
   it('charts the active column as bars, a line and a pie, and closes on the backdrop', async () => {

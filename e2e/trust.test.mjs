@@ -204,8 +204,9 @@ describe('dialogs and the window services', () => {
       const box = await dialog();
       await press(box.id, key);
       const got = await waitFor(async () => {
-        const a = await app.execute(() => window.__answer);
-        return a === undefined ? null : { a };
+        // An unset answer comes back from the driver as null, not undefined.
+        const a = await app.execute(() => (window.__answer === undefined ? 'pending' : window.__answer));
+        return a === 'pending' ? null : { a };
       }, { message: 'the confirm answer' });
       assert.equal(got.a, answer);
       await dialogGone();

@@ -13,7 +13,7 @@ import { loadStartupFonts } from '../../web/editor-kit/fonts/webFonts';
 
 // The loopback font service the runner started, handed over as a test host would.
 const service = new URLSearchParams(location.search).get('fonts');
-if (service) window.__marlune = { deployment: { webFontServiceUrl: service } };
+if (service) window.__MARLUNE__ = { ...window.__MARLUNE__, deployment: { webFontServiceUrl: service } };
 
 const WORDS = 'the harbour morning letter waited eleven years grey broke over with came she had read'.split(' ');
 const sentence = (n: number, seed: number) =>
@@ -84,8 +84,44 @@ async function picker() {
   }
   for (let k = 0; k < 5; k += 1) await painted();
   const afterScroll = fontLinks() - before;
+  const plainListLaidOutMs = await plainList();
   anchor.click();
-  return { idleFrameMedianMs: median(idle), laidOutMedianMs: median(laidOut), openMedianMs: median(opens), openP95Ms: p95(opens), stylesheetsAtFirstOpen: atFirstOpen, stylesheetsAfterScrollingToEnd: afterScroll };
+  return { idleFrameMedianMs: median(idle), laidOutMedianMs: median(laidOut), plainListLaidOutMs, openMedianMs: median(opens), openP95Ms: p95(opens), stylesheetsAtFirstOpen: atFirstOpen, stylesheetsAfterScrollingToEnd: afterScroll };
+}
+
+// For scale under a loaded machine: the same 174 rows built by hand into a fixed
+// box, laid out, then removed.
+async function plainList() {
+  const times: number[] = [];
+  const names = [...document.querySelectorAll<HTMLElement>('.fp-row')].map((r) => r.dataset.family ?? '');
+  for (let i = 0; i < 30; i += 1) {
+    const t0 = performance.now();
+    const box = document.createElement('div');
+    box.className = 'fp-pop';
+    box.style.cssText = 'top: 60px; left: 200px';
+    const list = document.createElement('ul');
+    list.className = 'fp-list';
+    for (const family of names) {
+      const row = document.createElement('li');
+      row.className = 'fp-row';
+      const name = document.createElement('span');
+      name.className = 'fp-row-name';
+      name.style.fontFamily = `'${family}', sans-serif`;
+      name.textContent = family;
+      const cat = document.createElement('span');
+      cat.className = 'fp-row-cat';
+      cat.textContent = 'Sans';
+      row.append(name, cat);
+      list.append(row);
+    }
+    box.append(list);
+    document.body.append(box);
+    box.getBoundingClientRect();
+    times.push(performance.now() - t0);
+    box.remove();
+    await painted();
+  }
+  return median(times);
 }
 
 async function command(editor: Editor) {

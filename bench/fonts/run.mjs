@@ -90,7 +90,7 @@ try {
   else {
     console.log(
       `font picker: click to panel painted median ${result.openMedianMs.toFixed(1)} ms, p95 ${result.openP95Ms.toFixed(1)} ms (an idle frame ${result.idleFrameMedianMs.toFixed(1)} ms), ` +
-        `click to panel laid out ${result.laidOutMedianMs.toFixed(1)} ms (goal < 50); ` +
+        `click to panel laid out ${result.laidOutMedianMs.toFixed(1)} ms (the same rows built by hand ${result.plainListLaidOutMs.toFixed(1)} ms; goal < 50); ` +
         `${result.stylesheetsAtFirstOpen} stylesheets at first opening (goal <= ~25), ` +
         `${result.stylesheetsAfterScrollingToEnd} after scrolling to the end; ${result.serviceRequests} requests, ` +
         `${result.familiesAskedTwice.length} repeated`,

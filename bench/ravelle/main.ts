@@ -1,6 +1,7 @@
 // Timings in the real engine: opening decks of 25 and 100 slides (a 1 MB image
 // on every tenth) to the first paint, and single pointer moves of a drag on the
-// stage, counting the rail thumbnails each move redraws.
+// stage, counting the rail thumbnails each move redraws; then in the presenter,
+// one key press to the next slide drawn, against a key the page ignores.
 import { createElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import type { DeckBody, RavelleDocument, Slide } from '../../web/documents';
@@ -97,8 +98,45 @@ async function run(n: number, image: string) {
   ev('pointerup', r.left + 125);
   await frame();
   observer.disconnect();
+
+  // The presenter from slide 1: one key press to the next slide drawn, through the deck.
+  const click = (css: string, text: string) =>
+    ([...host.querySelectorAll(css)] as HTMLElement[]).find((e) => e.textContent === text)!.click();
+  click('.rb-tab', 'Present');
+  await frame();
+  click('.rb-body button', 'Start from current slide');
+  while (!host.querySelector('.sl-present-count')) await macrotask();
+  const keys: number[] = [];
+  for (let i = 1; i < n; i += 1) {
+    await frame();
+    const count = host.querySelector('.sl-present-count')!;
+    const t = performance.now();
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true, cancelable: true }));
+    while (count.textContent !== `${i + 1} / ${n}`) await macrotask();
+    host.querySelector('.sl-present')!.getBoundingClientRect();
+    keys.push(performance.now() - t);
+  }
+  // The same wait around a key the page leaves alone: what the engine costs without any drawing of ours.
+  const idle: number[] = [];
+  for (let i = 0; i < 30; i += 1) {
+    await frame();
+    const t = performance.now();
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'x', bubbles: true, cancelable: true }));
+    await macrotask();
+    host.querySelector('.sl-present')!.getBoundingClientRect();
+    idle.push(performance.now() - t);
+  }
   root.unmount();
-  return { slides: n, openMs, moveMedianMs: median(moves), moveP95Ms: p95(moves), thumbnailsRedrawnByDrag: changed.size };
+  return {
+    idleKeyMedianMs: median(idle),
+    slides: n,
+    openMs,
+    moveMedianMs: median(moves),
+    moveP95Ms: p95(moves),
+    thumbnailsRedrawnByDrag: changed.size,
+    presenterKeyMedianMs: median(keys),
+    presenterKeyP95Ms: p95(keys),
+  };
 }
 
 declare global {

@@ -85,7 +85,8 @@ try {
     for (const r of result.results) {
       console.log(
         `${r.slides} slides: open to first paint ${r.openMs.toFixed(0)} ms; one pointer move of a drag: median ${r.moveMedianMs.toFixed(1)} ms, ` +
-          `p95 ${r.moveP95Ms.toFixed(1)} ms (goal < 16); rail thumbnails redrawn by the drag: ${r.thumbnailsRedrawnByDrag}`,
+          `p95 ${r.moveP95Ms.toFixed(1)} ms (goal < 16); rail thumbnails redrawn by the drag: ${r.thumbnailsRedrawnByDrag}; ` +
+          `presenter key to the next slide drawn: median ${r.presenterKeyMedianMs.toFixed(1)} ms, p95 ${r.presenterKeyP95Ms.toFixed(1)} ms (goal < 16; an ignored key costs ${r.idleKeyMedianMs.toFixed(1)} ms)`,
       );
     }
   }

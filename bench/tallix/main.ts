@@ -140,14 +140,17 @@ async function timeGrid() {
   const root = createRoot(host);
   let t = performance.now();
   flushSync(() => root.render(createElement(SheetEditor, { doc, onBack: () => {}, share: null })));
+  const openJsMs = performance.now() - t;
   await nextFrame();
   const openMs = performance.now() - t;
   const grid = host.querySelector('.dg-grid') as HTMLElement;
   grid.focus();
   const arrows: number[] = [];
+  const arrowsJs: number[] = [];
   for (let i = 0; i < 20; i++) {
     t = performance.now();
     flushSync(() => grid.dispatchEvent(new KeyboardEvent('keydown', { key: i % 2 ? 'ArrowUp' : 'ArrowDown', bubbles: true, cancelable: true })));
+    arrowsJs.push(performance.now() - t);
     await nextFrame();
     arrows.push(performance.now() - t);
   }
@@ -155,6 +158,7 @@ async function timeGrid() {
   await nextFrame();
   const input = host.querySelector('.dg-in') as HTMLInputElement;
   const keys: number[] = [];
+  const keysJs: number[] = [];
   const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
   for (let i = 0; i < 20; i++) {
     t = performance.now();
@@ -162,12 +166,23 @@ async function timeGrid() {
       setValue.call(input, input.value + String(i % 10));
       input.dispatchEvent(new Event('input', { bubbles: true }));
     });
+    keysJs.push(performance.now() - t);
     await nextFrame();
     keys.push(performance.now() - t);
   }
   const cellsInPage = host.querySelectorAll('.dg-cell').length;
   root.unmount();
-  return { openMs, arrowMs: median(arrows), keystrokeMs: median(keys), cellsInPage };
+  // An empty frame for scale: what waiting for the next painted frame costs by itself.
+  const idle: number[] = [];
+  for (let i = 0; i < 10; i++) {
+    t = performance.now();
+    await nextFrame();
+    idle.push(performance.now() - t);
+  }
+  return {
+    openMs, openJsMs, arrowMs: median(arrows), arrowJsMs: median(arrowsJs), keystrokeMs: median(keys),
+    keystrokeJsMs: median(keysJs), idleFrameMs: median(idle), cellsInPage,
+  };
 }
 
 async function run() {

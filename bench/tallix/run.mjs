@@ -91,8 +91,9 @@ try {
     }
     const g = result.grid;
     console.log(
-      `grid 5,000 x 10 with formulas: open to first paint ${g.openMs.toFixed(1)} ms, arrow key ${g.arrowMs.toFixed(1)} ms, ` +
-        `keystroke in the cell input ${g.keystrokeMs.toFixed(1)} ms (goal < 16 each), ${g.cellsInPage} cells in the page`,
+      `grid 5,000 x 10 with formulas, to the next painted frame (script alone): open ${g.openMs.toFixed(1)} ms (${g.openJsMs.toFixed(1)}), ` +
+        `arrow key ${g.arrowMs.toFixed(1)} ms (${g.arrowJsMs.toFixed(1)}), keystroke in the cell input ${g.keystrokeMs.toFixed(1)} ms ` +
+        `(${g.keystrokeJsMs.toFixed(1)}) (goal < 16 each); an idle frame ${g.idleFrameMs.toFixed(1)} ms; ${g.cellsInPage} cells in the page`,
     );
   }
 } catch (err) {

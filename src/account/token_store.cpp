@@ -27,6 +27,8 @@ std::string take_error(GError* error) {
 }  // namespace
 
 CommandResult TokenStore::store(const std::string& jwt) {
+  // The secret store keeps C strings: a NUL would cut the token short unnoticed.
+  if (jwt.find('\0') != std::string::npos) return CommandResult::fail("the token holds a NUL byte");
   GError* error = nullptr;
   const gboolean stored = secret_password_store_sync(token_schema(), SECRET_COLLECTION_DEFAULT, "Marlune account",
                                                      jwt.c_str(), nullptr, &error, "app", kApp, nullptr);

@@ -32,9 +32,11 @@ const TEXT_NODE = 3;
 function inline(node: Node): string {
   if (node.nodeType === TEXT_NODE) return node.nodeValue ?? '';
   if (node.nodeType !== ELEMENT_NODE) return '';
-  let t = '';
-  for (let child = node.firstChild; child; child = child.nextSibling) t += inline(child);
   const element = node as Element;
+  // An element without element children holds only text (and perhaps comments).
+  let t = '';
+  if (element.firstElementChild === null) t = element.textContent ?? '';
+  else for (let child = node.firstChild; child; child = child.nextSibling) t += inline(child);
   switch (element.localName) {
     case 'strong':
     case 'b':
@@ -53,34 +55,24 @@ function inline(node: Node): string {
   }
 }
 
-const MARKS = 'strong,b,em,i,code,a,br';
-
-/**
- * The inline rule of a block or list item. Without any mark inside it is its
- * text content, which the engine gives far faster than a walk over the nodes.
- */
-function inlineOf(element: Element): string {
-  return element.matches(MARKS) || element.querySelector(MARKS) ? inline(element) : (element.textContent ?? '');
-}
-
 function markdownBlock(element: Element): string {
   switch (element.localName) {
     case 'h1':
-      return `# ${inlineOf(element)}\n\n`;
+      return `# ${inline(element)}\n\n`;
     case 'h2':
-      return `## ${inlineOf(element)}\n\n`;
+      return `## ${inline(element)}\n\n`;
     case 'h3':
-      return `### ${inlineOf(element)}\n\n`;
+      return `### ${inline(element)}\n\n`;
     case 'blockquote':
-      return inlineOf(element).split('\n').map((line) => `> ${line}`).join('\n') + '\n\n';
+      return inline(element).split('\n').map((line) => `> ${line}`).join('\n') + '\n\n';
     case 'pre':
       return '```\n' + (element.textContent ?? '') + '\n```\n\n';
     case 'ul':
-      return [...element.children].map((item) => `- ${inlineOf(item)}`).join('\n') + '\n\n';
+      return [...element.children].map((item) => `- ${inline(item)}`).join('\n') + '\n\n';
     case 'ol':
-      return [...element.children].map((item, i) => `${i + 1}. ${inlineOf(item)}`).join('\n') + '\n\n';
+      return [...element.children].map((item, i) => `${i + 1}. ${inline(item)}`).join('\n') + '\n\n';
     default: {
-      const t = inlineOf(element);
+      const t = inline(element);
       return t.trim() ? `${t}\n\n` : '';
     }
   }

@@ -45,6 +45,22 @@ afterEach(() => {
 });
 
 describe('NoteEditor', () => {
+  it.each([
+    ['an object', { not: 'html' }],
+    ['a number', 7],
+  ])('a body that is %s is not written over at opening, only after a real edit', async (_what, body) => {
+    const doc = noteDoc({ body: body as unknown as string });
+    const { editorOf } = open(doc);
+    await wait(2000);
+    expect(writes).toHaveLength(0);
+    expect(doc.body).toEqual(body);
+    act(() => {
+      editorOf().commands.insertContent('new');
+    });
+    await wait(600);
+    expect(writes.map((d) => d.body)).toEqual(['<p>new</p>']);
+  });
+
   it('opens an empty note as one empty paragraph under "Untitled note", with the badge', async () => {
     const { editorOf, container } = open(noteDoc({ title: '', body: '', path: null }));
     expect(editorOf().getHTML()).toBe('<p></p>');

@@ -26,6 +26,8 @@ function openingOf(doc: Document) {
   return {
     title: typeof raw.title === 'string' && raw.title ? raw.title : UNTITLED_NOTE,
     content: typeof raw.body === 'string' && raw.body ? raw.body : EMPTY_BODY,
+    // A body the editor cannot show (an object, a number) is not written over at opening.
+    unreadableBody: raw.body !== undefined && raw.body !== null && typeof raw.body !== 'string',
   };
 }
 
@@ -43,6 +45,7 @@ export function NoteEditor({ doc, onBack, onOpenDoc }: NoteEditorProps) {
     noun: DocumentKinds.note.noun,
     watchTitleWithoutPath: true,
     initialTitle: opening.title,
+    rewriteAtOpening: !opening.unreadableBody,
     snapshot: () => {
       const editor = editorRef.current;
       return { body: editor && !editor.isDestroyed ? editor.getHTML() : lastBody.current };

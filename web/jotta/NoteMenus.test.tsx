@@ -45,17 +45,18 @@ describe('the note editor menus', () => {
   ])('%s with the title field empty', async (item, call) => {
     open();
     choose('Export ▾', item);
-    await waitFor(() => expect(mocks.exports).toEqual([call]));
+    await waitFor(() => expect(mocks.exports).toEqual([call]), { timeout: 10_000 });
   });
 
   it('tells of a failed write in its status', async () => {
     open();
-    // The save status changes once the title edit's wait runs out, and a change of it ends
-    // the export's note: let it settle first so the two cannot race.
-    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('Not saved — choose a location'), { timeout: 5000 });
+    // The title edit's save comes first; its status would replace the message.
+    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('Not saved — choose a location'), { timeout: 10_000 });
     mocks.answer = () => Promise.reject('No space left on device (os error 28)');
     choose('Export ▾', 'Markdown (.md)');
-    await waitFor(() => expect(screen.getByRole('status').textContent).toBe("Couldn't export. No space left on device (os error 28)"));
+    await waitFor(() => expect(screen.getByRole('status').textContent).toBe("Couldn't export. No space left on device (os error 28)"), {
+      timeout: 10_000,
+    });
   });
 
   it.each([

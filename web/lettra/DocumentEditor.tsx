@@ -104,7 +104,6 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
       <div className="ed-ribbon-row">
         <DocToolbar editor={editor} />
       </div>
-      {/* The side panel goes beside the scroll. */}
       <div className="ed-body">
         {panelOpen && <SidePanel preset={opening.preset} editor={editor} meta={meta} onMetaChange={onMetaChange} />}
         <div className="ed-scroll">

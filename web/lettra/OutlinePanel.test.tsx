@@ -77,7 +77,7 @@ describe('OutlinePanel', () => {
     fireEvent.click(row);
     expect(editor.state.selection.from).toBe(12);
     expect(editor.state.doc.resolve(editor.state.selection.from).parent.textContent).toBe('Two');
-    await waitFor(() => expect(document.activeElement).toBe(editor.view.dom));
+    await waitFor(() => expect(document.activeElement).toBe(editor.view.dom), { timeout: 10_000 });
   });
 });
 

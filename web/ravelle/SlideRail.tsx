@@ -38,7 +38,7 @@ export interface SlideRailProps {
   onAddSlide: () => void;
 }
 
-export function SlideRail({ slides, current, onPick, onAddSlide }: SlideRailProps) {
+export const SlideRail = memo(function SlideRail({ slides, current, onPick, onAddSlide }: SlideRailProps) {
   return (
     <div className="sl-rail">
       {slides.map((slide, i) => (
@@ -49,4 +49,4 @@ export function SlideRail({ slides, current, onPick, onAddSlide }: SlideRailProp
       </button>
     </div>
   );
-}
+});

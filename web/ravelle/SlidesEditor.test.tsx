@@ -89,6 +89,21 @@ describe('SlidesEditor', () => {
     expect(doc.title).toBe('Talk');
   });
 
+  it.each([
+    ['a text', 'not a deck'],
+    ['a number', 7],
+    ['a list', [1]],
+  ])('a body that is %s is not written over at opening, only after a real edit', async (_what, body) => {
+    const doc = ravelle({ body: body as unknown as DeckBody });
+    open(doc);
+    await wait(2000);
+    expect(writes).toHaveLength(0);
+    expect(doc.body).toEqual(body);
+    fireEvent.click(button('New'));
+    await wait(600);
+    expect(writes).toHaveLength(1);
+  });
+
   it('moves within one drawing build on each other', () => {
     open(ravelle());
     const box = stageBox();

@@ -1,6 +1,6 @@
 // The stage: its tools row and slide counter, the editable slide, the hint and
 // the speaker notes of the current slide.
-import { useMemo } from 'react';
+import { memo, useMemo } from 'react';
 import type { Slide } from '../documents';
 import type { SlidesOperations } from './actions';
 import { SlideCanvas, type SlideCanvasProps } from './SlideCanvas';
@@ -17,7 +17,7 @@ export interface StageProps {
   onNotes: (text: string) => void;
 }
 
-export function Stage({ slide, current, count, selected, actions, canvasFor, onNotes }: StageProps) {
+export const Stage = memo(function Stage({ slide, current, count, selected, actions, canvasFor, onNotes }: StageProps) {
   const slideId = slide?.id;
   // One set of callbacks per slide, so the canvas keeps its own drawing between edits of other state.
   const callbacks = useMemo(() => (slideId === undefined ? null : canvasFor(slideId)), [canvasFor, slideId]);
@@ -58,4 +58,4 @@ export function Stage({ slide, current, count, selected, actions, canvasFor, onN
       </div>
     </div>
   );
-}
+});

@@ -3,7 +3,7 @@
 // at once (so several pointer moves between two drawings build on each other),
 // and mirrored into React state for drawing. The save cycle writes the deck of
 // the ref as it stands when the save runs.
-import { useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import {
   DocumentKinds,
   exportToFile,
@@ -41,22 +41,27 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
     stateRef.current = { deck: openDeck(doc.body), current: 0, selected: null, presenting: null, notesShown: true };
   }
   const [state, setState] = useState<SlidesState>(stateRef.current);
+  // A body that is no deck at all (a text, a number) opens as an empty deck and is
+  // not written over at opening: only a real edit replaces it.
+  const [unreadableBody] = useState(() => doc.body !== undefined && doc.body !== null && (typeof doc.body !== 'object' || Array.isArray(doc.body)));
   const leaving = useRef(false);
 
-  const { cycle, status, title, setTitle } = useSaveCycle({
+  const { cycle, status, title, setTitle: setTitleNow } = useSaveCycle({
     doc,
     untitledTitle: UNTITLED_PRESENTATION,
     extension: DocumentKinds.ravelle.extension,
     noun: DocumentKinds.ravelle.noun,
     watchTitleWithoutPath: false,
     initialTitle: typeof doc.title === 'string' && doc.title ? doc.title : UNTITLED_PRESENTATION,
+    rewriteAtOpening: !unreadableBody,
     snapshot: () => ({ body: stateRef.current!.deck }),
   });
   const [shownStatus, noteStatus] = useStatusNote(status);
   const titleRef = useRef(title);
   titleRef.current = title;
-  const latest = useRef({ cycle, onBack, onOpenDoc, noteStatus });
-  latest.current = { cycle, onBack, onOpenDoc, noteStatus };
+  const latest = useRef({ cycle, onBack, onOpenDoc, noteStatus, setTitleNow });
+  latest.current = { cycle, onBack, onOpenDoc, noteStatus, setTitleNow };
+  const setTitle = useCallback((text: string) => latest.current.setTitleNow(text), []);
 
   const { operations, stage } = useMemo(() => {
     const set = (patch: Partial<SlidesState>) => {

@@ -9,6 +9,8 @@ import './ChartPanel.css';
 export interface ChartPanelProps {
   body: SheetBody;
   anchorCol: number;
+  /** The active cell's row; the chart reads the whole column whatever it is. */
+  anchorRow?: number;
   onClose: () => void;
 }
 

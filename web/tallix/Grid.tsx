@@ -1,7 +1,7 @@
 // The scrolling grid: sticky headers, the cells of the rows in view, the cell being edited and
 // the resize grips. Only the rows in view (and a margin) are in the page, so a sheet of
 // thousands of rows opens and moves as fast as a small one.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
 import type { CellFormat, SheetBody } from '../documents';
 import { columnName, isFormula, type FormulaEngine } from '../documents/formula';
 import { formatNumber } from './format';
@@ -93,8 +93,97 @@ function CellInput({ text, takesFocus, caretAtEnd, onText, onKey, onBlur }: {
   );
 }
 
+interface RowHandlers {
+  onCellDown: GridProps['onCellDown'];
+  onCellDoubleClick: GridProps['onCellDoubleClick'];
+  onEditText: GridProps['onEditText'];
+  onEditKey: GridProps['onEditKey'];
+  onEditBlur: GridProps['onEditBlur'];
+  onGripDown: GridProps['onGripDown'];
+}
+
+interface GridRowProps {
+  row: number;
+  body: SheetBody;
+  engine: FormulaEngine;
+  hasHeader: boolean;
+  /** The active column when the active cell is in this row, else -1. */
+  activeCol: number;
+  editingCol: number;
+  editText: string;
+  editTakesFocus: boolean;
+  editCaretAtEnd: boolean;
+  handlers: { current: RowHandlers };
+}
+
+/**
+ * One row of cells. A row redraws only when what it shows changes: a move of the active cell
+ * or a keystroke in the cell input redraws one or two rows, not the whole window.
+ */
+const GridRow = memo(
+  function GridRow({ row: r, body, engine, hasHeader, activeCol, editingCol, editText, editTakesFocus, editCaretAtEnd, handlers }: GridRowProps) {
+    const h = handlers.current;
+    return (
+      <div className="dg-row" style={{ height: body.rowHeights[r] }}>
+        <div className={activeCol >= 0 ? 'dg-rh is-sel' : 'dg-rh'}>
+          {r + 1}
+          <div className="dg-grip dg-grip-y" onMouseDown={(e) => handlers.current.onGripDown('row', r, e)} />
+        </div>
+        {body.colWidths.map((width, c) => {
+          const key = cellKey(c, r);
+          const raw = rawOf(body, key);
+          const fmt = formatOf(body, key);
+          let cls = 'dg-cell';
+          if (hasHeader && r === 0) cls += ' is-header';
+          if (isFormula(raw)) cls += ' is-formula';
+          if (c === activeCol) cls += ' is-sel';
+          return (
+            <div
+              key={c}
+              className={cls}
+              style={cellStyle(width, fmt)}
+              data-key={key}
+              onMouseDown={() => handlers.current.onCellDown({ col: c, row: r })}
+              onDoubleClick={() => handlers.current.onCellDoubleClick({ col: c, row: r })}
+            >
+              {c === editingCol ? (
+                <CellInput
+                  text={editText}
+                  takesFocus={editTakesFocus}
+                  caretAtEnd={editCaretAtEnd}
+                  onText={h.onEditText}
+                  onKey={h.onEditKey}
+                  onBlur={() => handlers.current.onEditBlur()}
+                />
+              ) : (
+                <span className="dg-val">{shownText(body, engine, c, r)}</span>
+              )}
+            </div>
+          );
+        })}
+      </div>
+    );
+  },
+  (a, b) =>
+    a.row === b.row &&
+    a.body.cells === b.body.cells &&
+    a.body.fmts === b.body.fmts &&
+    a.body.colWidths === b.body.colWidths &&
+    a.body.rowHeights[a.row] === b.body.rowHeights[b.row] &&
+    a.engine === b.engine &&
+    a.hasHeader === b.hasHeader &&
+    a.activeCol === b.activeCol &&
+    a.editingCol === b.editingCol &&
+    a.editText === b.editText &&
+    a.editTakesFocus === b.editTakesFocus &&
+    a.editCaretAtEnd === b.editCaretAtEnd,
+);
+
 export function Grid(props: GridProps) {
   const { body, engine, active, editing, hasHeader, gridRef } = props;
+  // The rows call the latest handlers through this, so that new closures redraw nothing.
+  const handlers = useRef<RowHandlers>(props);
+  handlers.current = props;
   const scrollRef = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ top: 0, height: 0 });
 
@@ -155,47 +244,21 @@ export function Grid(props: GridProps) {
 
   const rows = [];
   for (let r = first; r < last; r++) {
-    const rowSel = r === active.row;
+    const editingHere = editing !== null && editing.row === r;
     rows.push(
-      <div key={r} className="dg-row" style={{ height: body.rowHeights[r] }}>
-        <div className={rowSel ? 'dg-rh is-sel' : 'dg-rh'}>
-          {r + 1}
-          <div className="dg-grip dg-grip-y" onMouseDown={(e) => props.onGripDown('row', r, e)} />
-        </div>
-        {cols.map((c) => {
-          const key = cellKey(c, r);
-          const raw = rawOf(body, key);
-          const fmt = formatOf(body, key);
-          const isEditing = editing !== null && editing.col === c && editing.row === r;
-          let cls = 'dg-cell';
-          if (hasHeader && r === 0) cls += ' is-header';
-          if (isFormula(raw)) cls += ' is-formula';
-          if (rowSel && c === active.col) cls += ' is-sel';
-          return (
-            <div
-              key={c}
-              className={cls}
-              style={cellStyle(body.colWidths[c], fmt)}
-              data-key={key}
-              onMouseDown={() => props.onCellDown({ col: c, row: r })}
-              onDoubleClick={() => props.onCellDoubleClick({ col: c, row: r })}
-            >
-              {isEditing ? (
-                <CellInput
-                  text={props.editText}
-                  takesFocus={props.editTakesFocus}
-                  caretAtEnd={props.editCaretAtEnd}
-                  onText={props.onEditText}
-                  onKey={props.onEditKey}
-                  onBlur={props.onEditBlur}
-                />
-              ) : (
-                <span className="dg-val">{shownText(body, engine, c, r)}</span>
-              )}
-            </div>
-          );
-        })}
-      </div>,
+      <GridRow
+        key={r}
+        row={r}
+        body={body}
+        engine={engine}
+        hasHeader={hasHeader}
+        activeCol={r === active.row ? active.col : -1}
+        editingCol={editingHere ? editing.col : -1}
+        editText={editingHere ? props.editText : ''}
+        editTakesFocus={editingHere && props.editTakesFocus}
+        editCaretAtEnd={editingHere && props.editCaretAtEnd}
+        handlers={handlers}
+      />,
     );
   }
 

@@ -317,7 +317,7 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
         }}
         onGripDown={onGripDown}
       />
-      {chartOpen && <ChartPanel body={body} anchorCol={active.col} onClose={() => setChartOpen(false)} />}
+      {chartOpen && <ChartPanel body={body} anchorCol={active.col} anchorRow={active.row} onClose={() => setChartOpen(false)} />}
     </div>
   );
 }

@@ -96,3 +96,42 @@ describe('formats through the ribbon', () => {
     expect(document.querySelector('.cp-card')).toBeNull();
   });
 });
+
+describe('Share through the exports', () => {
+  const body = { cols: 2, rows: 2, colWidths: [116, 116], rowHeights: [30, 30], cells: { A1: '2', B1: '=A1*3' } };
+  const doc = (title: string) =>
+    ({ id: 's', kind: 'tallix', preset: 'spreadsheet', title, updated: 1, path: '', cloud: false, body }) as TallixDocument;
+
+  it('exports the CSV of the working body under the title, "spreadsheet" when it is empty', async () => {
+    const exportToFile = vi.fn(async () => true);
+    const share = { exportToFile, sheetToCsv: vi.fn(() => 'csv text'), sheetToHtml: vi.fn(() => ''), newLettraDocument: vi.fn() };
+    render(<SheetEditor doc={doc('Plan')} onBack={() => {}} share={share} />);
+    fireEvent.change(screen.getByLabelText('Title'), { target: { value: '' } });
+    fireEvent.click(screen.getByText('Share'));
+    fireEvent.click(screen.getByTitle('Export CSV'));
+    expect(exportToFile).toHaveBeenCalledWith('spreadsheet', 'csv', 'CSV', 'csv text');
+    // The evaluator handed over is the engine: it shows the formula's value.
+    const calls = share.sheetToCsv.mock.calls as unknown as [unknown, (cells: object) => { evaluateCell(raw: string): string }][];
+    const evaluator = calls[0][1];
+    expect(evaluator(body.cells).evaluateCell('=A1*3')).toBe('6');
+  });
+
+  it('sends a new Lettra document titled like the sheet to onOpenDoc, changing nothing', () => {
+    const made = { kind: 'lettra' } as Document;
+    const share = {
+      exportToFile: vi.fn(async () => true),
+      sheetToCsv: vi.fn(() => ''),
+      sheetToHtml: vi.fn(() => '<p>t</p>'),
+      newLettraDocument: vi.fn(() => made),
+    };
+    const onOpenDoc = vi.fn();
+    render(<SheetEditor doc={doc('Plan')} onBack={() => {}} onOpenDoc={onOpenDoc} share={share} />);
+    fireEvent.change(screen.getByLabelText('Title'), { target: { value: '' } });
+    fireEvent.click(screen.getByText('Share'));
+    fireEvent.click(screen.getByTitle('Send to Lettra'));
+    expect(share.sheetToHtml).toHaveBeenCalledWith(body, 'Spreadsheet', expect.any(Function));
+    expect(share.newLettraDocument).toHaveBeenCalledWith('Spreadsheet', '<p>t</p>');
+    expect(onOpenDoc).toHaveBeenCalledWith(made);
+    expect(document.querySelector('.rb-status')!.textContent).toBe('A1 · Saves to your computer — pick a location');
+  });
+});

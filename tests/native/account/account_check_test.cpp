@@ -17,6 +17,7 @@ struct CheckCase {
   std::string error;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.token); }
 class ValidateJwtAnswers : public ValidateJwt, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(ValidateJwtAnswers, AsTheBackendSays) {

@@ -15,6 +15,7 @@ using marlune::testing::write_bytes;
 struct IdCase {
   std::string name, id;
 };
+void PrintTo(const IdCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name); }
 class FileIds : public ::testing::TestWithParam<IdCase> {};
 
 TEST_P(FileIds, AreMadeFromTheNameAlone) { EXPECT_EQ(make_file_id(GetParam().name), GetParam().id); }
@@ -33,6 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct NameCase {
   std::string path, name;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.path); }
 class FileNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(FileNames, AreTheLastComponent) { EXPECT_EQ(upload_file_name(GetParam().path), GetParam().name); }

@@ -142,6 +142,7 @@ struct RefusedCase {
   const char* what;
   std::string request;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
 class LinkListenerRefuses : public LinkListener, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(LinkListenerRefuses, AndKeepsListening) {
@@ -280,6 +281,7 @@ TEST_F(LinkListener, ServesARealHttpClient) {
 struct OriginCase {
   std::string url, origin;
 };
+void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.url; }
 class OfficeOrigins : public ::testing::TestWithParam<OriginCase> {};
 TEST_P(OfficeOrigins, AreSchemeHostAndNamedPort) { EXPECT_EQ(origin_of_url(GetParam().url), GetParam().origin); }
 INSTANTIATE_TEST_SUITE_P(Urls, OfficeOrigins,

@@ -64,5 +64,10 @@ TEST(TokenStore, KeepsTheTokenInTheSecretServiceOrSaysItCouldNot) {
   }
 }
 
+TEST(TokenStore, RefusesATokenItWouldCutShort) {
+  TokenStore store;
+  EXPECT_EQ(store.store(std::string("ab\0cd", 5)).error(), "the token holds a NUL byte");
+}
+
 }  // namespace
 }  // namespace marlune::account

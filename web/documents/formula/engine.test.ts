@@ -245,7 +245,7 @@ describe('cycles', () => {
     for (let i = 1; i <= 20; i++) cells[`A${i}`] = '=SUM(A1:A20)+1';
     expect(shows('=A1', cells)).toBe('#ERR');
     expect(shows('=A1', { A1: '=SUM(A1:A3)+1', A2: '=SUM(A1:A3)+1', A3: '=SUM(A1:A3)+1' })).toBe('5');
-  }, 60_000);
+  });
 
   it('when a cycle gives up, its cells show #ERR however they are read, never a number', () => {
     const cells: Cells = { B1: '=SUM(A1:A20)', B2: '=A7', B3: '=COUNT(A1:A20)', B4: '=B1+1', C1: '=SUM(C2:C3)', C2: '4' };
@@ -253,8 +253,8 @@ describe('cycles', () => {
     const engine = FormulaEngine.forCells(cells);
     for (let i = 1; i <= 20; i++) expect(engine.display(`A${i}`)).toBe('#ERR');
     expect(['B1', 'B2', 'B3', 'B4', 'C1'].map((k) => engine.display(k))).toEqual(['#ERR', '#ERR', '#ERR', '#ERR', '4']);
-    expect(shows('=SUM(A1:A20)', cells)).toBe('#ERR');
-  }, 60_000);
+    expect(engine.evaluateCell('=SUM(A1:A20)')).toBe('#ERR');
+  });
 
   it('thirteen cells that all sum each other come out exact', () => {
     const n = 13;
@@ -267,7 +267,7 @@ describe('cycles', () => {
     expect(engine.display('A1')).toBe(String(n * v + 1));
     expect(engine.display('A13')).toBe(String(n * v + 1));
     expect(shows('=SUM(A1:A13)', cells)).toBe(String(n * v));
-  }, 60_000);
+  });
 
   it.each([186, 300])('a ring of %d cells is exact in every cell', (n) => {
     const cells: Cells = {};
@@ -284,7 +284,7 @@ describe('cycles', () => {
     const engine = FormulaEngine.forCells(cells);
     expect(engine.display('A1')).toBe(String(n + 1));
     expect(engine.display('A1999')).toBe(String(n + 1));
-  }, 120_000);
+  });
 
   it('a short cycle is followed exactly', () => {
     const cells: Cells = {};
@@ -326,7 +326,7 @@ describe('cost', () => {
     const cells: Cells = { A1: '1' };
     for (let i = 2; i <= 30_000; i++) cells[`A${i}`] = `=A${i - 1}+1`;
     expect(evaluateCell('=A30000', sheetView(cells))).toBe('30000');
-  });
+  }, 60_000);
 
   it('a huge range over a sparse sheet reads only the cells that exist', () => {
     const cells: Cells = { A1: '2', ZZ100000: '3', B7: 'x', C5: '=A1*10' };
@@ -365,7 +365,7 @@ describe('cost', () => {
     expect(evaluateCell('=SUM(A1:Z100000)', lookup)).toBe('3');
     expect(lookups).toBe(26 * 100_000);
     expect(evaluateCell('=SUM(A1:Z100000)', sheetView(cells))).toBe('3');
-  }, 60_000);
+  });
 
   it('without a key listing an immense range shows #ERR rather than scanning every cell', () => {
     let lookups = 0;

@@ -1,4 +1,4 @@
-import { parseCellKey, type Rect } from './cells';
+import { isCanonicalKey, parseCellKey, rectPosition, type Rect } from './cells';
 import { ColumnIndex } from './columns';
 import { formulaReferences, visitComponents } from './dependencies';
 import { evaluateOrFail, scanRect, type CellAt, type EvalContext } from './evaluate';
@@ -7,6 +7,7 @@ import { LimitExceeded } from './limits';
 import { parseFormula, type Expr } from './parser';
 import { RangeIndex } from './rangeIndex';
 import { tokenizeFormula } from './tokenizer';
+import { leadingNumber, type RangeList } from './values';
 
 /** A cell's raw text by key; "" for a key without an entry. */
 export type CellLookup = (key: string) => string;
@@ -30,8 +31,11 @@ export function sheetView(cells: Readonly<Record<string, string>>): SheetView {
 }
 
 /** True when `raw` is a text that, trimmed, begins with "=". */
+const FORMULA = /^\s*=/;
+
 export function isFormula(raw: unknown): raw is string {
-  return typeof raw === 'string' && raw.trim().startsWith('=');
+  // \s is the white space that trim() removes.
+  return typeof raw === 'string' && FORMULA.test(raw);
 }
 
 interface Compiled {
@@ -51,6 +55,10 @@ interface Node {
   readonly failed: boolean;
   /** The filled cells of each range, by the range's rectangle. */
   readonly rectCells: ReadonlyMap<string, readonly CellAt[]>;
+  /** Each range's list as the last evaluation from outside any cycle read it. */
+  readonly lists: Map<string, RangeList>;
+  /** Cells of a kept list that show something else since, by the range's rectangle. */
+  readonly stale: Map<string, Set<string>>;
 }
 
 const rectId = (r: Rect) => `${r.c0}:${r.r0}:${r.c1}:${r.r1}`;
@@ -84,6 +92,8 @@ export class FormulaEngine {
   /** Reverse edges of the nodes that exist: who reads a key directly, and who through a range. */
   private readonly readers = new Map<string, Set<string>>();
   private readonly rangeReaders = new RangeIndex();
+  /** Reverse edges are kept from the first update on; a sheet only read never needs them. */
+  private tracking = false;
 
   /**
    * `path`: keys that count as already on the evaluation chain, so they read as "0".
@@ -105,8 +115,9 @@ export class FormulaEngine {
     const engine = new FormulaEngine(sheetView(cells));
     engine.cells = cells;
     engine.lookup = (key) => {
-      const c = engine.cells!;
-      return own(c, key) ? c[key] : '';
+      // Inherited members are never texts, so a text is always the cell's own entry.
+      const v: unknown = engine.cells![key];
+      return typeof v === 'string' ? v : '';
     };
     engine.listKeys = () => Object.keys(engine.cells!);
     return engine;
@@ -118,6 +129,10 @@ export class FormulaEngine {
    */
   update(cells: Readonly<Record<string, string>>, changed: Iterable<string>): void {
     if (this.cells === null) throw new Error('update needs an engine made by FormulaEngine.forCells');
+    if (!this.tracking) {
+      this.tracking = true;
+      for (const [key, n] of this.nodes) this.addReader(key, n.compiled);
+    }
     const before = this.cells;
     this.cells = cells;
     this.shownByText.clear();
@@ -147,6 +162,7 @@ export class FormulaEngine {
       this.entry.delete(key);
       this.cyclic.delete(key);
       this.shownByKey.delete(key);
+      this.markStale(key);
       for (const r of this.readersOf(key)) {
         if (!seen.has(r)) {
           seen.add(r);
@@ -154,6 +170,52 @@ export class FormulaEngine {
         }
       }
     }
+  }
+
+  /** Notes, in every kept range list that covers `key`, that its number must be read again. */
+  private markStale(key: string): void {
+    const p = parseCellKey(key);
+    // Ranges reach only keys spelled as they spell them.
+    if (!p || !isCanonicalKey(key, p.col, p.row)) return;
+    for (const owner of this.rangeReaders.covering(p.col, p.row)) {
+      const n = this.nodes.get(owner);
+      if (!n) continue;
+      for (const rect of n.compiled.rects) {
+        if (p.col < rect.c0 || p.col > rect.c1 || p.row < rect.r0 || p.row > rect.r1) continue;
+        const id = rectId(rect);
+        if (!n.lists.has(id)) continue;
+        let set = n.stale.get(id);
+        if (!set) n.stale.set(id, (set = new Set()));
+        set.add(key);
+      }
+    }
+  }
+
+  /** The context of a node evaluated from outside any cycle: its range lists are kept. */
+  private outside(n: Node): EvalContext {
+    const ctx = this.context((k) => this.seen(k), n);
+    ctx.rangeList = (rect, build) => {
+      const id = rectId(rect);
+      let list = n.lists.get(id);
+      try {
+        const stale = n.stale.get(id);
+        if (list && stale) {
+          for (const key of stale) {
+            const p = parseCellKey(key)!;
+            list = list.with(rectPosition(rect, p.col, p.row), leadingNumber(this.seen(key)));
+          }
+        }
+        n.stale.delete(id);
+        if (!list) list = build();
+      } catch (err) {
+        n.lists.delete(id);
+        n.stale.delete(id);
+        throw err;
+      }
+      n.lists.set(id, list);
+      return list;
+    };
+    return ctx;
   }
 
   /** What a cell with this raw text shows. */
@@ -190,7 +252,7 @@ export class FormulaEngine {
     if (this.cyclic.has(key)) {
       // The cell itself starts the chain and is not on it, so it may read its cycle afresh.
       const n = this.node(key);
-      text = n.failed ? null : evaluateOrFail(n.compiled.expr, this.context((k) => this.seen(k), n));
+      text = n.failed ? null : evaluateOrFail(n.compiled.expr, this.outside(n));
     } else text = this.entry.get(key)!;
     const shown = text ?? '#ERR';
     this.shownByKey.set(key, shown);
@@ -248,9 +310,9 @@ export class FormulaEngine {
         if (!(err instanceof LimitExceeded)) throw err;
         failed = true;
       }
-      n = { compiled, next: [...next], reads, failed, rectCells };
+      n = { compiled, next: [...next], reads, failed, rectCells, lists: new Map(), stale: new Map() };
       this.nodes.set(key, n);
-      if (this.cells !== null) this.addReader(key, compiled);
+      if (this.tracking) this.addReader(key, compiled);
     }
     return n;
   }
@@ -268,6 +330,7 @@ export class FormulaEngine {
     const n = this.nodes.get(key);
     if (!n) return;
     this.nodes.delete(key);
+    if (!this.tracking) return;
     for (const k of n.compiled.keys) {
       const set = this.readers.get(k);
       set?.delete(key);
@@ -296,8 +359,18 @@ export class FormulaEngine {
 
   /** Works out the entry text of every formula cell reachable from `roots`. */
   private settle(roots: readonly string[]): void {
-    const todo = roots.filter((k) => !this.entry.has(k) && this.isNode(k));
-    if (todo.length === 0) return;
+    let todo: string[] | null = null;
+    for (const k of roots) {
+      if (this.entry.has(k) || !this.isNode(k)) continue;
+      // The usual case, a cell whose formula cells are all known already, needs no graph walk.
+      const n = this.node(k);
+      if (n.next.every((d) => d !== k && this.entry.has(d))) {
+        this.entry.set(k, n.failed ? null : evaluateOrFail(n.compiled.expr, this.outside(n)));
+        continue;
+      }
+      (todo ??= []).push(k);
+    }
+    if (todo === null) return;
     visitComponents(
       todo,
       (k) => this.node(k).next,
@@ -306,7 +379,7 @@ export class FormulaEngine {
         const only = component[0];
         const n = this.node(only);
         if (component.length === 1 && !n.next.includes(only)) {
-          this.entry.set(only, n.failed ? null : evaluateOrFail(n.compiled.expr, this.context((k) => this.seen(k), n)));
+          this.entry.set(only, n.failed ? null : evaluateOrFail(n.compiled.expr, this.outside(n)));
         } else this.settleCycle(component);
       },
     );

@@ -10,6 +10,8 @@ export interface EvalContext {
   resolve(key: string): string;
   /** The keys inside `rect` that may hold something, in list order; the rest read as empty. */
   cellsIn(rect: Rect): Iterable<CellAt>;
+  /** A range's list, perhaps kept from an earlier evaluation; `build` works it out afresh. */
+  rangeList?(rect: Rect, build: () => RangeList): RangeList;
 }
 
 export interface CellAt {
@@ -48,6 +50,10 @@ function binary(op: BinaryOp, a: Value, b: Value): number {
 function rangeList(from: string, to: string | null, ctx: EvalContext): RangeList {
   const rect = to === null ? null : rangeRect(from, to);
   if (!rect) return new RangeList(0);
+  return ctx.rangeList ? ctx.rangeList(rect, () => buildRangeList(rect, ctx)) : buildRangeList(rect, ctx);
+}
+
+function buildRangeList(rect: Rect, ctx: EvalContext): RangeList {
   const positions: number[] = [];
   const values: number[] = [];
   for (const cell of ctx.cellsIn(rect)) {

@@ -31,12 +31,21 @@ function* gather(args: readonly Value[]): Generator<RangeRun> {
 function sumAndCount(args: readonly Value[]): [number, number] {
   let sum = 0;
   let count = 0;
-  for (const run of gather(args)) {
-    // Adding +0 never changes a sum that starts at +0, so zero runs only count.
-    if ('value' in run) {
-      sum += run.value;
+  for (const arg of args) {
+    // Adding +0 never changes a sum that starts at +0, so a range's zeros only count.
+    if (arg instanceof RangeList) {
+      for (const v of arg.filled) sum += v;
+      count += arg.size;
+    } else if (typeof arg === 'number') {
+      sum += arg;
       count++;
-    } else count += run.zeros;
+    } else {
+      const n = leadingNumber(arg);
+      if (!Number.isNaN(n)) {
+        sum += n;
+        count++;
+      }
+    }
   }
   return [sum, count];
 }

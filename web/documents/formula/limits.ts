@@ -18,7 +18,7 @@ export const MAX_RANGE_TEXT = 1_000_000;
 export const MAX_CYCLE_WORK = 25_000_000;
 
 /** Most chain states of one cycle kept for reuse; cycles that need more give up with "#ERR". */
-export const MAX_CYCLE_MEMO = 200_000;
+export const MAX_CYCLE_MEMO = 100_000;
 
 /**
  * Thrown inside the engine when a formula would need more time or memory than the limits allow;

@@ -109,7 +109,7 @@ describe('the engine against the rules written out literally', () => {
         expectSame(engine, cells, `(seed ${seed}, edit ${step + 1}: ${key})`);
       }
     }
-  }, 120_000);
+  });
 
   it.each(SEEDS.slice(0, 300))('sheet %d through a bare lookup and with a key on the path', (seed) => {
     const cells = randomSheet(random(seed));
@@ -118,5 +118,5 @@ describe('the engine against the rules written out literally', () => {
       expect(evaluateCell(raw, lookupOf(cells))).toBe(literalCell(raw, lookupOf(cells)));
       expect(evaluateCell(raw, sheetView(cells), ['B2'])).toBe(literalCell(raw, lookupOf(cells), new Set(['B2'])));
     }
-  }, 60_000);
+  });
 });

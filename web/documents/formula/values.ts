@@ -19,6 +19,31 @@ export class RangeList {
     return new RangeList(numbers.length, numbers.map((_, i) => i), numbers);
   }
 
+  /** The same list with the number at `position` replaced by what a cell reading `n` gives. */
+  with(position: number, n: number): RangeList {
+    const stored = !Number.isNaN(n) && !Object.is(n, 0);
+    let lo = 0;
+    let hi = this.positions.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (this.positions[mid] < position) lo = mid + 1;
+      else hi = mid;
+    }
+    const present = this.positions[lo] === position;
+    if (!present && !stored) return this;
+    const positions = this.positions.slice();
+    const values = this.values.slice();
+    if (present && stored) values[lo] = n;
+    else if (present) {
+      positions.splice(lo, 1);
+      values.splice(lo, 1);
+    } else {
+      positions.splice(lo, 0, position);
+      values.splice(lo, 0, n);
+    }
+    return new RangeList(this.size, positions, values);
+  }
+
   /** The listed numbers that are not 0, in order. */
   get filled(): readonly number[] {
     return this.values;

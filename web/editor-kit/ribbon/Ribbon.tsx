@@ -3,9 +3,10 @@
 import type { ReactNode } from 'react';
 import './ribbon.css';
 
-export function RibbonGroup({ label, children }: { label: string; children: ReactNode }) {
+/** A group; `disabled` draws it dimmed as a whole, while its controls keep their own flags. */
+export function RibbonGroup({ label, disabled = false, children }: { label: string; disabled?: boolean; children: ReactNode }) {
   return (
-    <div className="rb-group">
+    <div className={disabled ? 'rb-group is-disabled' : 'rb-group'} role="group" aria-label={label}>
       <div className="rb-group-row">{children}</div>
       <div className="rb-group-label">{label}</div>
     </div>

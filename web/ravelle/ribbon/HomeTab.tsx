@@ -4,8 +4,10 @@ import type { Slide } from '../../documents';
 import { FontPicker } from '../../editor-kit/fonts';
 import type { SlidesActions } from '../actions';
 import { slideColours } from '../tables';
-import { BoldIcon, CentreIcon, DeleteIcon, DownIcon, DuplicateIcon, ItalicIcon, LeftIcon, NewIcon, RightIcon, UpIcon } from './icons';
-import { RibbonButton, RibbonGroup, RibbonSeparator } from './kit';
+import { RibbonButton, RibbonGroup, RibbonSeparator } from '../../editor-kit/ribbon/Ribbon';
+import { AlignCentreIcon as CentreIcon, AlignLeftIcon as LeftIcon, AlignRightIcon as RightIcon, BoldIcon, ItalicIcon } from '../../editor-kit/ribbon/icons';
+import { DeleteIcon, DownIcon, DuplicateIcon, NewIcon, UpIcon } from './icons';
+import './ribbon.css';
 
 /** The stroke width a shape is drawn with: its own, or 2. */
 export const strokeWidthOf = (w: unknown) => (typeof w === 'number' && Number.isFinite(w) ? w : 2);
@@ -47,16 +49,16 @@ export function HomeTab({ slides, cur, actions: a }: HomeTabProps) {
       <RibbonGroup label="Font" disabled={none}>
         <FontPicker value={(typeof el?.font === 'string' && el.font) || 'System UI'} onChange={a.setFont} />
         <RibbonSeparator />
-        <RibbonButton label="A−" title="Smaller text" onClick={() => a.bumpSize(-4)} disabled={none} />
-        <RibbonButton label="A+" title="Bigger text" onClick={() => a.bumpSize(4)} disabled={none} />
+        <RibbonButton label="A−" tooltip="Smaller text" onClick={() => a.bumpSize(-4)} disabled={none} />
+        <RibbonButton label="A+" tooltip="Bigger text" onClick={() => a.bumpSize(4)} disabled={none} />
       </RibbonGroup>
       <RibbonGroup label="Format" disabled={none}>
-        <RibbonButton icon={<BoldIcon />} title="Bold" onClick={a.toggleBold} active={!!el && el.weight >= 700} disabled={none} />
-        <RibbonButton icon={<ItalicIcon />} title="Italic" onClick={a.toggleItalic} active={el?.italic === true} disabled={none} />
+        <RibbonButton icon={<BoldIcon />} tooltip="Bold" onClick={a.toggleBold} active={!!el && el.weight >= 700} disabled={none} />
+        <RibbonButton icon={<ItalicIcon />} tooltip="Italic" onClick={a.toggleItalic} active={el?.italic === true} disabled={none} />
         <RibbonSeparator />
-        <RibbonButton icon={<LeftIcon />} title="Align left" onClick={() => a.setAlign('left')} active={el?.align === 'left'} disabled={none} />
-        <RibbonButton icon={<CentreIcon />} title="Align centre" onClick={() => a.setAlign('center')} active={el?.align === 'center'} disabled={none} />
-        <RibbonButton icon={<RightIcon />} title="Align right" onClick={() => a.setAlign('right')} active={el?.align === 'right'} disabled={none} />
+        <RibbonButton icon={<LeftIcon />} tooltip="Align left" onClick={() => a.setAlign('left')} active={el?.align === 'left'} disabled={none} />
+        <RibbonButton icon={<CentreIcon />} tooltip="Align centre" onClick={() => a.setAlign('center')} active={el?.align === 'center'} disabled={none} />
+        <RibbonButton icon={<RightIcon />} tooltip="Align right" onClick={() => a.setAlign('right')} active={el?.align === 'right'} disabled={none} />
       </RibbonGroup>
       <RibbonGroup label="Colour" disabled={none}>
         <div className="rb-swatches">
@@ -90,9 +92,9 @@ export function HomeTab({ slides, cur, actions: a }: HomeTabProps) {
             ))}
           </div>
           <RibbonSeparator />
-          <RibbonButton label="−" title="Thinner stroke" onClick={() => a.setShapeStrokeWidth(Math.max(0.5, width - 0.5))} />
-          <RibbonButton label={width.toFixed(1)} title="Reset stroke width" onClick={() => a.setShapeStrokeWidth(2)} />
-          <RibbonButton label="+" title="Thicker stroke" onClick={() => a.setShapeStrokeWidth(width + 0.5)} />
+          <RibbonButton label="−" tooltip="Thinner stroke" onClick={() => a.setShapeStrokeWidth(Math.max(0.5, width - 0.5))} />
+          <RibbonButton label={width.toFixed(1)} tooltip="Reset stroke width" onClick={() => a.setShapeStrokeWidth(2)} />
+          <RibbonButton label="+" tooltip="Thicker stroke" onClick={() => a.setShapeStrokeWidth(width + 0.5)} />
         </RibbonGroup>
       )}
     </>

@@ -3,8 +3,9 @@ import { slideThemes, type DeckBody, type Slide } from '../../documents';
 import type { SlidesActions } from '../actions';
 import { slideBackgrounds } from '../tables';
 import { Swatch } from './HomeTab';
-import { ArrowIcon, CircleIcon, ExportIcon, ImageIcon, LineIcon, PlayIcon, RectangleIcon, SaveIcon, SendIcon, TextBoxIcon } from './icons';
-import { RibbonButton, RibbonGroup } from './kit';
+import { RibbonButton, RibbonGroup } from '../../editor-kit/ribbon/Ribbon';
+import { ExportIcon, SaveIcon, SendIcon } from '../../editor-kit/ribbon/icons';
+import { ArrowIcon, CircleIcon, ImageIcon, LineIcon, PlayIcon, RectangleIcon, TextBoxIcon } from './icons';
 
 // A colour field holds only #rrggbb; any other background shows as black there.
 const fieldColour = (bg: unknown) => (typeof bg === 'string' && /^#[0-9a-f]{6}$/i.test(bg) ? bg : '#000000');
@@ -24,7 +25,7 @@ export function InsertTab({
     <>
       <RibbonGroup label="Add">
         <RibbonButton icon={<TextBoxIcon />} label="Text box" onClick={a.addText} />
-        <RibbonButton icon={<ImageIcon />} label="Image" title="Pick an image from your computer" onClick={() => void a.addImage()} />
+        <RibbonButton icon={<ImageIcon />} label="Image" tooltip="Pick an image from your computer" onClick={() => void a.addImage()} />
       </RibbonGroup>
       <RibbonGroup label="Shapes">
         <RibbonButton icon={<RectangleIcon />} label="Rectangle" onClick={() => a.addShape('rect')} />
@@ -85,8 +86,8 @@ export function ViewTab() {
   const nothing = () => undefined;
   return (
     <RibbonGroup label="Window">
-      <RibbonButton label="Zoom in" title="Zoom — coming next" onClick={nothing} disabled />
-      <RibbonButton label="Zoom out" title="Zoom — coming next" onClick={nothing} disabled />
+      <RibbonButton label="Zoom in" tooltip="Zoom — coming next" onClick={nothing} disabled />
+      <RibbonButton label="Zoom out" tooltip="Zoom — coming next" onClick={nothing} disabled />
     </RibbonGroup>
   );
 }

@@ -50,7 +50,9 @@ function draw(selectedEl: SlideElement | null, { n = 3, cur = 1, over = {} as Pa
 }
 
 const group = (label: string) => screen.queryByRole('group', { name: label });
-const btn = (scope: HTMLElement, name: string) => within(scope).getByRole('button', { name }) as HTMLButtonElement;
+// A control by its hover text, or by its name when it shows no other.
+const btn = (scope: HTMLElement, name: string) =>
+  (within(scope).queryByTitle(name) ?? within(scope).getByRole('button', { name })) as HTMLButtonElement;
 const disabled = (scope: HTMLElement, name: string) => btn(scope, name).disabled;
 
 describe('the Home tab per selection', () => {

@@ -1,7 +1,7 @@
 // The top of the presentation editor: the tab row (Back, the preset badge, the
 // five tabs, the title, Hollinet and the save status) over the groups of the
 // open tab. It holds no deck state: every control calls one member of `actions`.
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import type { DeckBody, Slide } from '../../documents';
 import type { SlidesActions } from '../actions';
 import { HomeTab } from './HomeTab';
@@ -22,7 +22,8 @@ export interface PresentationRibbonProps {
   actions: SlidesActions;
 }
 
-export function PresentationRibbon(props: PresentationRibbonProps) {
+/** Redrawn only when what it shows changes: presenting or typing notes leaves it as it is. */
+export const PresentationRibbon = memo(function PresentationRibbon(props: PresentationRibbonProps) {
   const { title, onTitleChange, presetLabel, themeAccent, status, body, cur, slide, actions } = props;
   const [tab, setTab] = useState<RibbonTab>('home');
   const [custom, setCustom] = useState(false);
@@ -77,4 +78,4 @@ export function PresentationRibbon(props: PresentationRibbonProps) {
       </div>
     </div>
   );
-}
+});

@@ -1,49 +1,15 @@
-// The presentation ribbon's icons, each on the ribbon's 24 x 24 grid.
-import { RibbonIcon } from './kit';
+// The presentation ribbon's own icons, drawn like the kit's: 18 px on a 24 x 24
+// grid, stroked in the text colour.
+import type { ReactNode } from 'react';
 
-export const BoldIcon = () => (
-  <RibbonIcon>
-    <path d="M6 4h7a4 4 0 0 1 4 4 4 4 0 0 1-4 4H6V4zM6 12h8a4 4 0 0 1 4 4 4 4 0 0 1-4 4H6v-8z" />
-  </RibbonIcon>
-);
-export const ItalicIcon = () => (
-  <RibbonIcon>
-    <line x1="19" y1="4" x2="10" y2="4" />
-    <line x1="14" y1="20" x2="5" y2="20" />
-    <line x1="15" y1="4" x2="9" y2="20" />
-  </RibbonIcon>
-);
-export const LeftIcon = () => (
-  <RibbonIcon>
-    <path d="M4 6h16M4 10h10M4 14h16M4 18h10" />
-  </RibbonIcon>
-);
-export const CentreIcon = () => (
-  <RibbonIcon>
-    <path d="M4 6h16M7 10h10M4 14h16M7 18h10" />
-  </RibbonIcon>
-);
-export const RightIcon = () => (
-  <RibbonIcon>
-    <path d="M4 6h16M10 10h10M4 14h16M10 18h10" />
-  </RibbonIcon>
-);
-export const ExportIcon = () => (
-  <RibbonIcon>
-    <path d="M21 12v7a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2v-7M16 6l-4-4-4 4M12 2v13" />
-  </RibbonIcon>
-);
-export const SendIcon = () => (
-  <RibbonIcon>
-    <path d="M5 12h14M13 5l7 7-7 7" />
-  </RibbonIcon>
-);
-export const SaveIcon = () => (
-  <RibbonIcon>
-    <path d="M19 21H5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2h11l5 5v11a2 2 0 0 1-2 2z" />
-    <path d="M17 21v-8H7v8M7 3v5h8" />
-  </RibbonIcon>
-);
+function RibbonIcon({ children }: { children: ReactNode }) {
+  return (
+    <svg width="18" height="18" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="1.8" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+      {children}
+    </svg>
+  );
+}
+
 export const NewIcon = () => (
   <RibbonIcon>
     <path d="M12 5v14M5 12h14" />
