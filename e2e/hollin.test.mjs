@@ -8,8 +8,10 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { chmod, mkdir, readFile, rename, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { makeProfile, startApp, waitFor } from './harness.mjs';
-import { readSettings, tabStrip } from './pages.mjs';
+import { makeProfile, startApp, startDisplay, waitFor } from './harness.mjs';
+import { readSettings, saveSettings, tabStrip } from './pages.mjs';
+import { startBackend } from './stand-ins/backend.mjs';
+import { startKeyring } from './stand-ins/keyring.mjs';
 
 const rowNames = (app) => app.execute(() => [...document.querySelectorAll('.sp-row .sp-name')].map((e) => e.firstChild.textContent));
 const crumbs = (app) => app.execute(() => [...document.querySelectorAll('.sp-crumb button')].map((b) => b.textContent + (b.disabled ? '*' : '')));
@@ -99,6 +101,60 @@ describe('Hollin files', () => {
     assert.deepEqual({ label: stored[0].label, path: stored[0].path }, { label: 'Q1', path: path.join(docs, 'Reports', 'Q1') });
     await clickIn(app, '.sp-side-row .sp-side-item');
     await waitForValue(() => rowNames(app), ['plan.wydoc'], 'the own folder listed');
+  });
+});
+
+describe('sync to Hollinet with a linked account', () => {
+  let display, profile, keyring, backend, app, folder;
+  const names = ['a.txt', 'b.wydoc', 'c.png', 'd.csv', 'e.md'];
+  before(async () => {
+    display = await startDisplay();
+    profile = await makeProfile();
+    folder = path.join(profile.documents, 'Sync');
+    await mkdir(path.join(folder, 'inner'), { recursive: true });
+    await writeFile(path.join(folder, 'inner', 'deeper.txt'), 'not sent: subfolders are not entered');
+    for (const name of names) await writeFile(path.join(folder, name), `content of ${name}`);
+    await writeFile(path.join(profile.documents, 'elsewhere.txt'), 'not sent: another folder');
+    // A record in the older form, token included: the program moves the token into the keyring.
+    await saveSettings(profile, {
+      onboarded: true,
+      account: { id: 'u-1001', email: 'ada@example.com', name: 'Ada Lovelace', linkedAt: 1, jwt: 'good-token' },
+    });
+    keyring = await startKeyring(profile);
+    backend = await startBackend();
+    app = await startApp({
+      args: ['--app=hollin'],
+      display,
+      profile,
+      env: { ...keyring.env, MARLUNE_TEST_BACKEND_API_URL: backend.url, MARLUNE_TEST_WEB_OFFICE_URL: 'http://127.0.0.1:9' },
+    });
+    await app.switchTo('wyr-hollin', { timeout: 60_000 });
+  });
+  after(async () => {
+    await app?.stop();
+    await backend?.stop();
+    await keyring?.stop();
+    await profile?.remove();
+    await display?.stop();
+  });
+
+  it('uploads exactly the files of the folder whose switch is turned on and marks them', async () => {
+    await clickIn(app, `.sp-side-item[title="${profile.documents}"]`);
+    await clickIn(app, `.sp-row[data-path="${folder}"] .sp-open`);
+    await waitForValue(() => rowNames(app), ['inner', ...names], 'the Sync rows');
+    await waitFor(() => app.execute(() => !!document.querySelector('.sp-sync-toggle[title="Sync this folder to Hollinet"]')), {
+      message: 'the account seen',
+    });
+    await clickIn(app, '.sp-sync-toggle');
+    await waitFor(() => app.execute(() => document.querySelectorAll('.sp-cloud-badge').length === 5), {
+      timeout: 60_000,
+      message: 'five synced marks',
+    }).catch(async (err) => assert.fail(`${err.message}: ${await app.execute(() => document.querySelector('.sp-error')?.textContent)}`));
+    const sent = [...backend.files.values()].map((f) => f.name).sort();
+    assert.deepEqual(sent, names);
+    for (const f of backend.files.values()) assert.equal(f.bytes.toString(), `content of ${f.name}`);
+    assert.equal(await app.execute(() => document.querySelector('.sp-sync-toggle').textContent), 'Sync on');
+    assert.equal((await readSettings(profile))?.hollin_sync_roots?.documents, true);
   });
 });
 

@@ -14,7 +14,7 @@ import {
   type Document,
 } from '../documents';
 import { deploymentSetting } from '../documents/deployment';
-import { loadAccount } from '../launcher/account';
+import { loadAccount } from './account';
 import { AppMark } from '../launcher/AppMark';
 import type { ThemedProps } from '../shell/surfaces';
 import { FileSideBar } from './FileSideBar';

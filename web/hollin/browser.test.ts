@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DirectoryEntry, Document, UserFolders } from '../documents';
-import type { Account } from '../launcher/account';
+import type { Account } from './account';
 import { BrowserText, FileBrowserSession, PROGRESS_LINGER_MS, type BrowserServices } from './browser';
 
 const HOME = '/home/u';

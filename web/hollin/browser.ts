@@ -7,7 +7,7 @@
 // account afresh before every file (a sign-out stops it), and nothing new is
 // sent once the browser is closed.
 import { asOpenedDocument, type DirectoryEntry, type Document, type UserFolders } from '../documents';
-import type { Account } from '../launcher/account';
+import type { Account } from './account';
 import {
   appOfRow,
   customPlaces,

@@ -37,8 +37,20 @@ export function NotesHome({ theme, onSetTheme, services }: NotesHomeProps) {
   const [session] = useState(() => new NotesSession(services ?? defaultNotesServices()));
   const state = useSyncExternalStore(session.subscribe, session.getState);
 
+  // A window that is never shown (the hidden Jotta window loads its page too) must
+  // not make the notes folder: the screen opens once the page is first visible.
   useEffect(() => {
-    void session.open();
+    if (document.visibilityState !== 'hidden') {
+      void session.open();
+      return undefined;
+    }
+    const onVisible = () => {
+      if (document.visibilityState === 'hidden') return;
+      document.removeEventListener('visibilitychange', onVisible);
+      void session.open();
+    };
+    document.addEventListener('visibilitychange', onVisible);
+    return () => document.removeEventListener('visibilitychange', onVisible);
   }, [session]);
 
   const shown = useMemo(() => searchNotes(state.notes, state.search), [state.notes, state.search]);
