@@ -41,6 +41,7 @@ export default defineConfig({
     testTimeout: 300_000,
     hookTimeout: 300_000,
     pool: 'threads',
+    setupFiles: ['web/testSetup.ts'],
     maxWorkers: Math.max(1, Math.floor(availableParallelism() / 2)),
   },
 });
