@@ -100,6 +100,11 @@ describe('Lettra side panel, exports and Send to Ravelle', () => {
     await clickText(app, '.app-home button', '+ New document');
     await clickText(app, '.modal .preset .pt', 'Document');
     // A modifier is released at the end of each send, so each shortcut goes on its own.
+    // A new document puts the focus in its body once the editor is up: wait for that,
+    // or it could move there between the select-all and the typing below.
+    await waitFor(() => app.execute(() => document.activeElement?.classList.contains('ProseMirror') === true), {
+      message: 'the body focused',
+    });
     const title = await reachable(app, '.editor .ed-title');
     await app.sendKeys(title, `${CTRL}a`);
     await app.sendKeys(title, 'Plan');

@@ -135,6 +135,8 @@ describe('the shared web process ending', () => {
 
   it('reloads the pages and says so in the window', async () => {
     await waitFor(() => inPage('main', 'window.__beforeTheEnd = true; return true'), { message: 'the main page' });
+    // The hidden pages load a moment after main's: end the process once they have too.
+    await waitFor(() => inPage('wyr-lettra', "return window.__marlune?.label === 'wyr-lettra'"), { message: 'the Lettra page' });
     const pids = await webProcessesOf(app.profile.home);
     assert.ok(pids.length > 0, 'the web process of the pages');
     for (const pid of pids) process.kill(pid, 'SIGKILL');
