@@ -17,6 +17,16 @@
 namespace marlune::account {
 namespace {
 
+// The listener forgets itself on its own thread a moment after its port closes.
+bool eventually_closed(const LinkListeners& listeners) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (listeners.open_count() != 0) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 constexpr const char* kOffice = "https://Office.Example.com";
 
 // The events a listener sent, waited for by the tests.
@@ -198,7 +208,7 @@ TEST_F(LinkListener, TakesTheFirstTokenOnceAndCloses) {
   EXPECT_TRUE(closes(port));
   ASSERT_EQ(events_.count(), 1u);
   EXPECT_EQ(events_.seen[0].second, "");
-  EXPECT_EQ(listeners.open_count(), 0u);
+  EXPECT_TRUE(eventually_closed(listeners));
 }
 
 TEST_F(LinkListener, IsNotReachableOverIpv6) {
@@ -243,7 +253,7 @@ TEST_F(LinkListener, GivesUpSilentlyAtItsDeadline) {
   EXPECT_EQ(read_to_end(idle), "");
   ::close(idle);
   EXPECT_EQ(events_.count(), 0u);
-  EXPECT_EQ(listeners.open_count(), 0u);
+  EXPECT_TRUE(eventually_closed(listeners));
 }
 
 TEST_F(LinkListener, EachCallHasItsOwnPortAndToken) {
