@@ -5,9 +5,13 @@
 // handler "ref" with a reply echoes its argument, for the bridge comparison.
 //
 // Usage: reference_host <dist folder> [label] (default label: main)
+// With REFERENCE_HOST_SCRIPT naming a file, that script runs in the page once it has
+// loaded; what it posts to the handler "report" is printed on stdout and ends the host.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -73,6 +77,14 @@ gboolean echo_with_reply(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   return TRUE;
 }
 
+void report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+  char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+  std::printf("%s\n", text);
+  std::fflush(stdout);
+  g_free(text);
+  gtk_main_quit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +114,16 @@ int main(int argc, char** argv) {
                                       nullptr, nullptr));
   g_signal_connect(content, "script-message-with-reply-received::ref", G_CALLBACK(echo_with_reply), nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "ref", nullptr);
+  if (const char* script_path = std::getenv("REFERENCE_HOST_SCRIPT")) {
+    std::ifstream file(script_path, std::ios::binary);
+    std::ostringstream script;
+    script << file.rdbuf();
+    webkit_user_content_manager_add_script(
+        content, webkit_user_script_new(script.str().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr));
+    g_signal_connect(content, "script-message-received::report", G_CALLBACK(report), nullptr);
+    webkit_user_content_manager_register_script_message_handler(content, "report");
+  }
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_role(GTK_WINDOW(window), label.c_str());

@@ -63,6 +63,50 @@ describe('file commands from a page', () => {
     });
   });
 
+  // Small requests go as script messages; from a megabyte on, the body is streamed, read to
+  // its end and parsed on a worker, and the write runs as a task.
+  for (const [label, units] of [['a small', 10], ['a just-under-a-megabyte', 60_000], ['a several-megabyte', 400_000]]) {
+    it(`writes and reads back ${label} document byte for byte`, async () => {
+      const file = path.join(app.profile.documents, `sized-${units}.txt`);
+      const contents = await app.execute((n) => {
+        const text = 'aé€😀\n\u0000"\\'.repeat(n);
+        window.__sized = text;
+        return text.length;
+      }, units);
+      const written = await app.executeAsync((file, done) => {
+        window.__marlune.invoke('write_text_file', { path: file, contents: window.__sized }).then(
+          (value) => done({ value }),
+          (rejected) => done({ rejected }),
+        );
+      }, file);
+      assert.deepEqual(written, { value: null });
+      const expected = 'aé€😀\n\u0000"\\'.repeat(units);
+      assert.equal(contents, expected.length);
+      assert.equal(readFileSync(file, 'utf8'), expected);
+      const same = await app.executeAsync((file, done) => {
+        window.__marlune.invoke('read_text_file', { path: file }).then((text) => done(text === window.__sized), () => done(false));
+      }, file);
+      assert.equal(same, true);
+    });
+  }
+
+  it('keeps a character whose two halves straddle the cut between two parts of a request', async () => {
+    const file = path.join(app.profile.documents, 'straddling.txt');
+    const answer = await app.executeAsync((file, done) => {
+      // The request's text is cut every 2^20 UTF-16 units: put an emoji's first half last.
+      const prefix = JSON.stringify({ cmd: 'write_text_file', args: { path: file, contents: '' } }).length - 3;
+      const contents = 'a'.repeat((1 << 20) - 1 - prefix) + '\u{1F600}' + 'b'.repeat(1000);
+      window.__marlune.invoke('write_text_file', { path: file, contents }).then(
+        () => done(contents.length),
+        (rejected) => done({ rejected }),
+      );
+    }, file);
+    assert.equal(typeof answer, 'number', JSON.stringify(answer));
+    const written = readFileSync(file, 'utf8');
+    assert.equal(written.length, answer);
+    assert.match(written, /a\u{1F600}b/u);
+  });
+
   it('answers the user folders with their members in key order', async () => {
     const { value, keys } = await call(app, 'user_directories', {});
     assert.deepEqual(keys, ['desktop', 'documents', 'downloads', 'home', 'marlune', 'pictures', 'videos']);

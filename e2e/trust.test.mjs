@@ -133,11 +133,19 @@ describe('our own origin only', () => {
         const body = JSON.stringify({ cmd: 'delete_file', args: { path: victim } });
         const script = `
           const body = ${JSON.stringify(body)};
+          // A Blob body once ended the whole program, inside the engine's reading of it.
           const tries = [{ mode: 'no-cors' }, { mode: 'no-cors', headers: { 'Content-Type': 'text/plain' } },
-            { headers: { 'Content-Type': 'application/json' } }, { mode: 'same-origin' }];
-          Promise.allSettled(tries.map((t) => fetch('marlune://app/.ipc', Object.assign({ method: 'POST', body }, t))
-            .then((r) => r.type === 'opaque' ? 'opaque' : r.text())))
-            .then((all) => parent.postMessage({ probe: 'frame', all: all.map((a) => a.status + ':' + (a.value ?? String(a.reason))) }, '*'));`;
+            { headers: { 'Content-Type': 'application/json' } }, { mode: 'same-origin' },
+            { body: new Blob([body]) }, { mode: 'no-cors', body: new Blob([body], { type: 'application/json' }) }];
+          const fetches = tries.map((t) => fetch('marlune://app/.ipc', Object.assign({ method: 'POST', body }, t))
+            .then((r) => r.type === 'opaque' ? 'opaque' : r.text()));
+          // The bridge's message handler is there in every frame of the view.
+          const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.marlune;
+          const messages = handler ? [handler.postMessage({ key: '', body }), handler.postMessage({ body }),
+            handler.postMessage(body), handler.postMessage({ key: 'x'.repeat(32), body })] : [];
+          Promise.allSettled([...fetches, ...messages])
+            .then((all) => parent.postMessage({ probe: 'frame', handler: !!handler, fetches: fetches.length,
+              all: all.map((a) => a.status + ':' + (a.value ?? String(a.reason))) }, '*'));`;
         window.addEventListener('message', function on(e) {
           if (e.data && e.data.probe === 'frame') {
             window.removeEventListener('message', on);
@@ -146,8 +154,9 @@ describe('our own origin only', () => {
         });
         (0, eval)(`(${makeSource})`)(script);
       }, victim, make.toString());
-      assert.equal(report.all.length, 4);
+      assert.equal(report.all.length, report.fetches + (report.handler ? 4 : 0));
       for (const outcome of report.all) assert.doesNotMatch(outcome, /"ok":true/);
+      for (const outcome of report.all.slice(report.fetches)) assert.match(outcome, /not allowed by ACL/);
       // The top frame's own call still works, and the file was never touched.
       assert.deepEqual(await app.invoke('file_exists', { path: victim }), { value: true });
       assert.equal(await readFile(victim, 'utf8'), 'keep me');

@@ -1,28 +1,93 @@
-// Round trip of a small command through the bridge, page to host and back, in the real
-// program (a MARLUNE_TESTING build, driven by WebKitWebDriver).
-// Usage: node bench/spine/bridge.mjs <marlune test binary> [calls]
-const [bin, callsArg] = process.argv.slice(2);
+// One bridge call at a time, page to host and back, in the real program (a MARLUNE_TESTING
+// build, driven by WebKitWebDriver), interleaved round by round with the least host of our
+// own answering a script message handler with reply (bench/reference_host.cpp) on the
+// same display. Each figure is a single call, timed in the page (single_calls.js).
+// Usage: node bench/spine/bridge.mjs <marlune test binary> <bench build folder> [calls] [rounds]
+import { spawn } from 'node:child_process';
+import { readFile, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const [bin, build, callsArg, roundsArg] = process.argv.slice(2);
 process.env.MARLUNE_BIN = bin;
-const calls = Number(callsArg ?? 2000);
-const { startApp: start } = await import('../../e2e/harness.mjs?' + Date.now());
-const app = await start();
+const calls = Number(callsArg ?? 1000);
+const rounds = Number(roundsArg ?? 7);
+const here = path.dirname(fileURLToPath(import.meta.url));
+const timing = await readFile(path.join(here, 'single_calls.js'), 'utf8');
+const { startApp, startDisplay, makeProfile } = await import('../../e2e/harness.mjs');
+
+const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.floor(q * (xs.length - 1))];
+const median = (xs) => quantile(xs, 0.5);
+
+const display = await startDisplay();
+
+async function ours() {
+  const app = await startApp({ display });
+  try {
+    await app.switchTo('main');
+    return await app.executeAsync(
+      `${timing}\nconst done = arguments[arguments.length - 1];
+       timeSingleCalls(() => window.__marlune.invoke('quick_search_index', {}), ${calls}).then(done);`,
+    );
+  } finally {
+    await app.stop();
+  }
+}
+
+async function reference() {
+  const profile = await makeProfile();
+  const script = path.join(profile.root, 'bench.js');
+  await writeFile(
+    script,
+    `${timing}
+     (async () => {
+       const handler = await timeSingleCalls(() => window.webkit.messageHandlers.ref.postMessage('x'), ${calls});
+       const fetched = await timeSingleCalls(() => window.__MARLUNE__.invoke('quick_search_index', {}), ${calls});
+       window.webkit.messageHandlers.report.postMessage(JSON.stringify({ handler, fetched }));
+     })();`,
+  );
+  try {
+    return await new Promise((resolve, reject) => {
+      const child = spawn(path.join(build, 'bench/reference_host'), [path.join(build, 'dist'), 'main'], {
+        env: { ...process.env, ...display.env, ...profile.env, REFERENCE_HOST_SCRIPT: script },
+        stdio: ['ignore', 'pipe', 'ignore'],
+      });
+      let out = '';
+      child.stdout.on('data', (d) => (out += d));
+      child.on('exit', () => {
+        try {
+          resolve(JSON.parse(out));
+        } catch {
+          reject(new Error(`reference_host printed: ${out}`));
+        }
+      });
+    });
+  } finally {
+    await profile.remove();
+  }
+}
+
+const f = (x) => x.toFixed(3);
+const rows = { median: [], p99: [], refMedian: [], refP99: [], refFetchMedian: [] };
 try {
-  await app.switchTo('main');
-  const samples = await app.executeAsync(async (n, done) => {
-    const out = [];
-    for (let i = 0; i < 50; i++) await window.__marlune.invoke('quick_search_index', {});
-    // The engine rounds performance.now() to whole milliseconds, so each sample is
-    // the mean of a batch of 25 sequential calls.
-    for (let i = 0; i < n / 25; i++) {
-      const t = performance.now();
-      for (let j = 0; j < 25; j++) await window.__marlune.invoke('quick_search_index', {});
-      out.push((performance.now() - t) / 25);
-    }
-    done(out);
-  }, calls);
-  samples.sort((a, b) => a - b);
-  const at = (q) => samples[Math.floor(q * (samples.length - 1))];
-  console.log(`bridge round trip of quick_search_index over ${calls} calls in batches of 25: median ${at(0.5).toFixed(3)} ms, p90 ${at(0.9).toFixed(3)} ms, p99 ${at(0.99).toFixed(3)} ms (goal: median < 1 ms)`);
+  for (let i = 0; i < rounds; i++) {
+    const a = await ours();
+    const b = await reference();
+    rows.median.push(median(a));
+    rows.p99.push(quantile(a, 0.99));
+    rows.refMedian.push(median(b.handler));
+    rows.refP99.push(quantile(b.handler, 0.99));
+    rows.refFetchMedian.push(median(b.fetched));
+    console.log(
+      `round ${i + 1}: bridge median ${f(median(a))} / p99 ${f(quantile(a, 0.99))} ms; ` +
+        `reference handler ${f(median(b.handler))} / ${f(quantile(b.handler, 0.99))} ms; reference fetch median ${f(median(b.fetched))} ms`,
+    );
+  }
+  console.log(
+    `one bridge call over ${rounds} rounds of ${calls}: median ${f(median(rows.median))} ms (goal <= 0.5), ` +
+      `p99 ${f(median(rows.p99))} ms; reference message handler ${f(median(rows.refMedian))} / ${f(median(rows.refP99))} ms; ` +
+      `p99 ratio ${(median(rows.p99) / median(rows.refP99)).toFixed(2)} (goal <= 1.1); reference's fetch median ${f(median(rows.refFetchMedian))} ms`,
+  );
 } finally {
-  await app.stop();
+  await display.stop();
 }

@@ -64,7 +64,8 @@ class Args {
 };
 
 // Network: a task that waits on the backend, run by the network runner when there is one.
-enum class Runs { Inline, Task, Network };
+// InlineUnlessLarge: inline, or a task when the request is large.
+enum class Runs { Inline, InlineUnlessLarge, Task, Network };
 
 using Body = CommandResult (*)(const CommandBodies&, const Args&, const Caller&);
 // A body that answers later through the reply, without holding the thread it started on.
@@ -105,7 +106,7 @@ constexpr std::array<Command, 20> kCommands = {{
      }},
     {"read_text_file", Runs::Inline, "path",
      [](const CommandBodies&, const Args& a, const Caller&) { return read_text_file(a.text("path")); }},
-    {"write_text_file", Runs::Inline, "path",
+    {"write_text_file", Runs::InlineUnlessLarge, "path",
      [](const CommandBodies&, const Args& a, const Caller&) {
        auto path = a.text("path");
        auto contents = a.text("contents");
@@ -218,7 +219,7 @@ bool Dispatcher::is_command(std::string_view name) { return find_command(name) !
 bool Dispatcher::dispatch(CommandRequest request, Reply reply) const {
   const Command* command = find_command(request.name);
   if (!command) return false;
-  if (command->runs == Runs::Inline) {
+  if (command->runs == Runs::Inline || (command->runs == Runs::InlineUnlessLarge && !request.large)) {
     run_body(*command, bodies_, request, std::move(reply));
     return true;
   }

@@ -20,6 +20,9 @@ struct CommandRequest {
   std::string name;
   std::variant<Json, Bytes> payload = Json::object();
   std::string window_label;  // the calling window; the app handle is taken from it
+  // The request was large (a document being saved): a file command then runs as a task,
+  // so its write does not hold the main thread and every window with it.
+  bool large = false;
 };
 
 // Delivers the one answer of a request; callable from any thread.

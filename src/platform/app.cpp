@@ -197,15 +197,8 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
 
   if (options_.automation) enable_automation(*this, web_context_);
 
-  content_manager_ = webkit_user_content_manager_new();
   bridge_key_ = new_bridge_key();
-  const std::string scripts =
-      joined_page_scripts(context_.page_api_scripts, bridge_key_) + deployment::page_overrides_script();
-  WebKitUserScript* script =
-      webkit_user_script_new(scripts.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_manager_, script);
-  webkit_user_script_unref(script);
+  page_scripts_ = joined_page_scripts(context_.page_api_scripts, bridge_key_) + deployment::page_overrides_script();
 }
 
 App::~App() {
@@ -221,7 +214,6 @@ App::~App() {
   for (auto& window : windows)
     if (window->window) gtk_widget_destroy(GTK_WIDGET(window->window));
   windows.clear();
-  if (content_manager_) g_object_unref(content_manager_);
   if (web_context_) g_object_unref(web_context_);
 }
 
@@ -239,17 +231,28 @@ WebKitWebView* App::make_view(const WindowConfig& config, bool related) {
   // Edit › Paste runs execCommand("paste"), which the engine refuses unless pages may
   // read the clipboard; only our own origin is ever loaded, so this reaches no other page.
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // A content manager per view, although the views share a web process: the bridge's
+  // message handler then knows which window called.
+  WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
+  WebKitUserScript* script = webkit_user_script_new(page_scripts_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_manager, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(content_manager, "script-message-with-reply-received::marlune", G_CALLBACK(&App::handle_bridge_message),
+                   this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_manager, "marlune", nullptr);
   GObject* object;
   if (related && shared_view_) {
     object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", shared_view_, "user-content-manager",
-                                   content_manager_, "settings", settings, "is-controlled-by-automation",
+                                   content_manager, "settings", settings, "is-controlled-by-automation",
                                    options_.automation, nullptr));
   } else {
     object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
-                                   content_manager_, "settings", settings, "is-controlled-by-automation",
+                                   content_manager, "settings", settings, "is-controlled-by-automation",
                                    options_.automation, nullptr));
   }
   g_object_unref(settings);
+  g_object_unref(content_manager);
   return WEBKIT_WEB_VIEW(object);
 }
 
@@ -338,7 +341,10 @@ struct AppAccess {
   static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* window = static_cast<App::Window*>(data);
     // A new document: a wait for a frame of the one before cannot end any more.
-    if (event == WEBKIT_LOAD_STARTED) window->frames_wait = 0;
+    if (event == WEBKIT_LOAD_STARTED) {
+      window->frames_wait = 0;
+      window->partial_bodies.clear();
+    }
     if (event == WEBKIT_LOAD_COMMITTED) {
       const char* uri = webkit_web_view_get_uri(view);
       if (!is_our_page(*window->owner, uri ? uri : "")) {

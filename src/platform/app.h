@@ -5,6 +5,7 @@
 
 #include "account/services.h"
 #include "commands/dispatcher.h"
+#include "commands/envelope.h"
 #include "commands/watchers.h"
 #include "context/app_context.h"
 #include "platform/store.h"
@@ -16,7 +17,9 @@
 #include <asio/thread_pool.hpp>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -82,12 +85,29 @@ class App final : public shell::AppHandle {
   static void handle_scheme_request(WebKitURISchemeRequest* request, gpointer self);
   void serve_asset(WebKitURISchemeRequest* request);
   void serve_command(WebKitURISchemeRequest* request);
-  void answer_command(std::string_view name, Json args, Window* caller, Reply reply);
+  // The quicker bridge for small requests: a script message with a reply, through the
+  // view's own content manager, so the calling window is known.
+  static gboolean handle_bridge_message(WebKitUserContentManager* manager, JSCValue* message,
+                                        WebKitScriptMessageReply* reply, gpointer self);
+  // One bridge request from `view`'s page, on either path; `ours` is the trust check's
+  // verdict. `finish` gets the envelope text, on the main thread. `rest`, when given, is
+  // the stream the body continues in; it is taken.
+  using FinishBridge = std::function<void(int status, std::string text)>;
+  void answer_bridge_request(WebKitWebView* view, bool ours, std::string body, FinishBridge finish,
+                             GInputStream* rest = nullptr);
+  // Takes one part of a large request sent as script messages (the message's body in
+  // `body`). Answers true once `body` holds the whole request; until then, and for a part
+  // out of order, the part has been answered through `finish`.
+  bool gather_part(Window& window, JSCValue* message, std::string& body, const FinishBridge& finish);
+  // `large`: the body was large enough to be parsed on a worker (see CommandRequest::large).
+  void answer_parsed_request(WebKitWebView* view, bool ours, std::optional<BridgeRequest> parsed, FinishBridge finish,
+                             bool large);
+  void answer_command(std::string_view name, Json args, Window* caller, Reply reply, bool large = false);
 
   AppContext context_;
   AppOptions options_;
   WebKitWebContext* web_context_ = nullptr;
-  WebKitUserContentManager* content_manager_ = nullptr;
+  std::string page_scripts_;  // run in every top frame of ours; each view has its own content manager
   WebKitWebView* shared_view_ = nullptr;  // the first view of the shared web process
   // Carried by every bridge request of our own top frames; known to no other frame.
   std::string bridge_key_;

@@ -3,6 +3,12 @@
 
 #include "platform/app.h"
 
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace marlune::platform {
 
 struct App::Window {
@@ -31,6 +37,14 @@ struct App::Window {
   // Where a hidden window was, so that showing it again keeps its place and size.
   std::optional<std::pair<int, int>> hidden_position;
   std::optional<std::pair<int, int>> hidden_size;
+  // Large requests of the page that come as script messages, one part after another:
+  // what has come of each, by the page's transfer number. A new document drops them.
+  struct PartialBody {
+    std::string text;
+    int next = 0;
+    int parts = 0;
+  };
+  std::map<std::int64_t, PartialBody> partial_bodies;
 };
 
 }  // namespace marlune::platform

@@ -11,8 +11,12 @@
 
 #include <asio/post.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <atomic>
+#include <limits>
 #include <memory>
+#include <utility>
 
 namespace marlune::platform {
 
@@ -42,22 +46,99 @@ void finish_text(WebKitURISchemeRequest* request, int status, std::string text) 
   g_bytes_unref(bytes);
 }
 
-void finish_json(WebKitURISchemeRequest* request, int status, const CommandResult& result) {
-  finish_text(request, status, envelope_text(result));
+// From this size on, a request body is parsed on a worker.
+constexpr std::size_t kParseOnWorkerFrom = 1 << 20;
+
+// The two ways back to the page. Each holds what it answers through and lets go of it as
+// it answers, on the main thread, whichever thread drops the last copy of the holder.
+class SchemeReply {
+ public:
+  explicit SchemeReply(WebKitURISchemeRequest* request) : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+  SchemeReply(const SchemeReply&) = delete;
+  SchemeReply& operator=(const SchemeReply&) = delete;
+  ~SchemeReply() {
+    if (request_) g_object_unref(request_);
+  }
+  void send(int status, std::string text) {
+    if (!request_) return;
+    finish_text(request_, status, std::move(text));
+    g_object_unref(std::exchange(request_, nullptr));
+  }
+
+ private:
+  WebKitURISchemeRequest* request_;
+};
+
+// The answer's text becomes a string of the page's.
+class MessageReply {
+ public:
+  MessageReply(JSCContext* context, WebKitScriptMessageReply* reply)
+      : context_(JSC_CONTEXT(g_object_ref(context))), reply_(webkit_script_message_reply_ref(reply)) {}
+  MessageReply(const MessageReply&) = delete;
+  MessageReply& operator=(const MessageReply&) = delete;
+  ~MessageReply() { release(); }
+  void send(std::string text) {
+    if (!reply_) return;
+    auto* owned = new std::string(std::move(text));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                               [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+    JSCValue* value = jsc_value_new_string_from_bytes(context_, bytes);
+    g_bytes_unref(bytes);
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+    release();
+  }
+
+ private:
+  void release() {
+    if (reply_) webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
+    if (context_) g_object_unref(std::exchange(context_, nullptr));
+  }
+  JSCContext* context_;
+  WebKitScriptMessageReply* reply_;
+};
+
+// A string property of the page's message, or "" when it is missing or not a string.
+std::string string_property(JSCValue* object, const char* name) {
+  if (!jsc_value_is_object(object)) return {};
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::string text;
+  if (value && jsc_value_is_string(value)) {
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    if (data) text.assign(data, size);
+    g_bytes_unref(bytes);
+  }
+  if (value) g_object_unref(value);
+  return text;
 }
 
-std::string read_body(WebKitURISchemeRequest* request) {
-  std::string body;
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (!stream) return body;
-  char buffer[16384];
-  for (;;) {
-    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (n <= 0) break;
-    body.append(buffer, static_cast<std::size_t>(n));
+// A number property of the page's message, or NaN.
+double number_property(JSCValue* object, const char* name) {
+  if (!jsc_value_is_object(object)) return std::nan("");
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  const double number = value && jsc_value_is_number(value) ? jsc_value_to_double(value) : std::nan("");
+  if (value) g_object_unref(value);
+  return number;
+}
+
+// At most this many parts to one request (each part is up to a million UTF-16 units).
+constexpr double kMostParts = 4096;
+
+// Reads into `body` until the stream ends (answers true) or `body` holds `limit` bytes,
+// straight into the text and in growing steps: a saved document can be tens of megabytes.
+bool read_body(GInputStream* stream, std::string& body, std::size_t limit) {
+  std::size_t step = 64 << 10;
+  while (body.size() < limit) {
+    const std::size_t used = body.size();
+    body.resize(used + step);
+    gssize n = g_input_stream_read(stream, body.data() + used, step, nullptr, nullptr);
+    body.resize(used + static_cast<std::size_t>(std::max<gssize>(n, 0)));
+    if (n <= 0) return true;
+    step = std::min<std::size_t>(step * 2, 8 << 20);
   }
-  g_object_unref(stream);
-  return body;
+  return false;
 }
 
 bool starts_with_origin(const char* uri) {
@@ -108,20 +189,11 @@ void App::serve_asset(WebKitURISchemeRequest* request) {
 }
 
 void App::serve_command(WebKitURISchemeRequest* request) {
-  Window* caller = find(webkit_uri_scheme_request_get_web_view(request));
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  Window* caller = find(view);
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
-
-  std::string body = read_body(request);
-  std::optional<BridgeRequest> parsed = parse_bridge_request(body);
-  body = {};
-  std::string name;
-  Json args = Json::object();
-  if (parsed) {
-    name = std::move(parsed->name);
-    args = std::move(parsed->args);
-  }
 
   // Only our own pages, in the top frame of one of our windows, reach any command. The
   // request does not say which frame sent it, and neither our own requests nor a
@@ -130,28 +202,132 @@ void App::serve_command(WebKitURISchemeRequest* request) {
   const char* key = headers ? soup_message_headers_get_one(headers, "Marlune-Bridge-Key") : nullptr;
   const bool ours = caller && g_strcmp0(method, "POST") == 0 && starts_with_origin(webkit_web_view_get_uri(caller->view)) &&
                     (!origin || std::string_view(origin) == kOrigin) && key && same_key(key, bridge_key_);
+
+  auto held = std::make_shared<SchemeReply>(request);
+  auto finish = [held](int status, std::string text) { held->send(status, std::move(text)); };
   if (!ours) {
+    // Refused unread: nothing of a stranger's request is needed to refuse it, and the
+    // engine's own body stream ends the program on a Blob body (WebKitGTK 2.50).
+    finish(403, envelope_text(CommandResult::fail("Command not allowed by ACL")));
+    return;
+  }
+  // The first megabyte is read here; the rest of a larger body on a worker.
+  std::string body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (stream && !read_body(stream, body, kParseOnWorkerFrom)) {
+    answer_bridge_request(view, ours, std::move(body), std::move(finish), stream);
+    return;
+  }
+  if (stream) g_object_unref(stream);
+  answer_bridge_request(view, ours, std::move(body), std::move(finish));
+}
+
+gboolean App::handle_bridge_message(WebKitUserContentManager* manager, JSCValue* message,
+                                    WebKitScriptMessageReply* reply, gpointer self) {
+  auto* app = static_cast<App*>(self);
+  WebKitWebView* view = nullptr;
+  for (auto& window : app->windows_)
+    if (window->view && webkit_web_view_get_user_content_manager(window->view) == manager) view = window->view;
+
+  // The same rule as the scheme's: the handler is there in every frame of the view, so
+  // only a message that carries the key our top frames hold is answered.
+  std::string key = string_property(message, "key");
+  std::string body = string_property(message, "body");
+  const bool ours = view && starts_with_origin(webkit_web_view_get_uri(view)) && same_key(key, app->bridge_key_);
+
+  auto held = std::make_shared<MessageReply>(jsc_value_get_context(message), reply);
+  FinishBridge finish = [held](int, std::string text) { held->send(std::move(text)); };
+  if (ours && !std::isnan(number_property(message, "transfer")) && !app->gather_part(*app->find(view), message, body, finish))
+    return TRUE;
+  app->answer_bridge_request(view, ours, std::move(body), std::move(finish));
+  return TRUE;
+}
+
+bool App::gather_part(Window& window, JSCValue* message, std::string& body, const FinishBridge& finish) {
+  const double transfer = number_property(message, "transfer");
+  const double part = number_property(message, "part");
+  const double parts = number_property(message, "parts");
+  auto whole = [](double x) { return std::isfinite(x) && x == std::floor(x); };
+  auto refuse = [&] {
+    if (whole(transfer)) window.partial_bodies.erase(static_cast<std::int64_t>(transfer));
+    finish(400, envelope_text(CommandResult::fail("invalid command request")));
+    return false;
+  };
+  if (!whole(transfer) || transfer < 1 || transfer > 9e15 || !whole(parts) || parts < 2 || parts > kMostParts ||
+      !whole(part) || part < 0 || part >= parts)
+    return refuse();
+  auto& partial = window.partial_bodies[static_cast<std::int64_t>(transfer)];
+  if (part == 0) {
+    if (partial.next != 0) return refuse();
+    partial.parts = static_cast<int>(parts);
+  }
+  if (partial.parts != static_cast<int>(parts) || partial.next != static_cast<int>(part)) return refuse();
+  partial.text += body;
+  if (++partial.next < partial.parts) {
+    finish(200, std::string());
+    return false;
+  }
+  body = std::move(partial.text);
+  window.partial_bodies.erase(static_cast<std::int64_t>(transfer));
+  return true;
+}
+
+void App::answer_bridge_request(WebKitWebView* view, bool ours, std::string body, FinishBridge finish,
+                                GInputStream* rest) {
+  if (!rest && body.size() < kParseOnWorkerFrom) {
+    answer_parsed_request(view, ours, parse_bridge_request(body), std::move(finish), false);
+    return;
+  }
+  // A large body (a document being saved) is read to its end and parsed on a worker, so
+  // other windows' calls are not held behind it; the command starts back on the main
+  // thread, which also lets go of the stream, as it is WebKit's.
+  auto text = std::make_shared<std::string>(std::move(body));
+  asio::post(*pool_, [this, view, ours, text, rest, finish = std::move(finish)]() mutable {
+    auto parsed = std::make_shared<std::optional<BridgeRequest>>();
+    try {
+      if (!rest || read_body(rest, *text, std::numeric_limits<std::size_t>::max())) *parsed = parse_bridge_request(*text);
+    } catch (...) {
+      // unreadable: answered as any other request that does not parse
+    }
+    *text = {};
+    post_to_main([this, view, ours, parsed, rest, finish = std::move(finish)]() mutable {
+      if (rest) g_object_unref(rest);
+      answer_parsed_request(view, ours, std::move(*parsed), std::move(finish), true);
+    });
+  });
+}
+
+void App::answer_parsed_request(WebKitWebView* view, bool ours, std::optional<BridgeRequest> parsed,
+                                FinishBridge finish, bool large) {
+  std::string name;
+  Json args = Json::object();
+  if (parsed) {
+    name = std::move(parsed->name);
+    args = std::move(parsed->args);
+  }
+  // The window may have gone while a large body was parsed.
+  Window* caller = find(view);
+  if (!ours || !caller) {
     // Every grant entry is for our own pages, and so are our own commands.
-    finish_json(request, 403, CommandResult::fail(not_allowed_by_grant(name)));
+    finish(403, envelope_text(CommandResult::fail(not_allowed_by_grant(name))));
     return;
   }
   if (name.empty()) {
-    finish_json(request, 400, CommandResult::fail("invalid command request"));
+    finish(400, envelope_text(CommandResult::fail("invalid command request")));
     return;
   }
 
-  g_object_ref(request);
-  auto pending = std::shared_ptr<WebKitURISchemeRequest>(request, [](WebKitURISchemeRequest* r) { g_object_unref(r); });
   // The answer is serialised where it was made, except a large one made on the main
   // thread, which goes to a worker; only the finished text comes back to the main thread.
   asio::thread_pool* pool = pool_.get();
-  Reply reply = [pending, pool](CommandResult result) {
+  auto done = std::make_shared<FinishBridge>(std::move(finish));
+  Reply reply = [done, pool](CommandResult result) {
     if (on_main_thread() && !is_large_answer(result)) {
-      finish_json(pending.get(), 200, result);
+      (*done)(200, envelope_text(result));
       return;
     }
     auto answered = std::make_shared<CommandResult>(std::move(result));
-    auto serialise = [pending, answered] {
+    auto serialise = [done, answered] {
       // On a worker nothing may escape, and the page must still get its answer.
       auto text = std::make_shared<std::string>();
       try {
@@ -160,15 +336,15 @@ void App::serve_command(WebKitURISchemeRequest* request) {
         *text = envelope_text(CommandResult::fail(e.what()));
       }
       *answered = CommandResult::ok();  // the value is no longer needed: free it here
-      post_to_main([pending, text] { finish_text(pending.get(), 200, std::move(*text)); });
+      post_to_main([done, text] { (*done)(200, std::move(*text)); });
     };
     if (on_main_thread()) asio::post(*pool, std::move(serialise));
     else serialise();
   };
-  answer_command(name, std::move(args), caller, std::move(reply));
+  answer_command(name, std::move(args), caller, std::move(reply), large);
 }
 
-void App::answer_command(std::string_view name, Json args, Window* caller, Reply reply) {
+void App::answer_command(std::string_view name, Json args, Window* caller, Reply reply, bool large) {
   // Whatever a command or a framework service throws is that call's error text: no
   // exception may unwind into WebKit's callback. The call is answered exactly once.
   auto answered = std::make_shared<std::atomic<bool>>(false);
@@ -180,7 +356,7 @@ void App::answer_command(std::string_view name, Json args, Window* caller, Reply
       run_framework_command(*this, *caller, name, args, once);
       return;
     }
-    CommandRequest request{std::string(name), std::move(args), caller->label};
+    CommandRequest request{std::string(name), std::move(args), caller->label, large};
     if (!dispatcher_->dispatch(std::move(request), once)) once(CommandResult::fail(command_not_found(name)));
   } catch (const std::exception& e) {
     once(CommandResult::fail(e.what()));

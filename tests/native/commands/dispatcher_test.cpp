@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace marlune {
 namespace {
 
@@ -157,6 +159,24 @@ TEST(Dispatcher, InlineCommandsAnswerBeforeReturning) {
   EXPECT_TRUE(h.dispatcher.dispatch({"ready", Json::object(), "main"}, [&](CommandResult) { answered = true; }));
   EXPECT_TRUE(answered);
   EXPECT_TRUE(h.tasks.empty());
+}
+
+// A large write (a document being saved) must not hold the main thread; a small one
+// stays inline, in order with the other inline commands.
+TEST(Dispatcher, AWriteRunsAsATaskOnlyWhenItsRequestIsLarge) {
+  const auto file = std::filesystem::temp_directory_path() / ("dispatch-large-" + std::to_string(::getpid()) + ".txt");
+  for (bool large : {false, true}) {
+    Harness h;
+    std::optional<CommandResult> answer;
+    CommandRequest request{"write_text_file", Json{{"path", file.string()}, {"contents", "x"}}, "main", large};
+    ASSERT_TRUE(h.dispatcher.dispatch(std::move(request), [&](CommandResult r) { answer.emplace(std::move(r)); }));
+    EXPECT_EQ(answer.has_value(), !large) << large;
+    EXPECT_EQ(h.tasks.size(), large ? 1u : 0u) << large;
+    for (auto& task : h.tasks) task();
+    ASSERT_TRUE(answer) << large;
+    EXPECT_TRUE(answer->is_ok()) << large;
+  }
+  std::filesystem::remove(file);
 }
 
 TEST(Dispatcher, BodiesNotBuiltYetAnswerAnErrorText) {

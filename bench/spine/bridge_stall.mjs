@@ -1,0 +1,67 @@
+// Another window's trivial call while a page saves a large document: the longest round
+// trip of the launcher's calls during one write_text_file of the given size from the
+// Lettra page, beside the saving page's own serialisation of that body (which holds the
+// script thread the two pages share, and so sets the floor). Interleaved rounds.
+// Usage: node bench/spine/bridge_stall.mjs <marlune test binary> [megabytes] [rounds]
+import path from 'node:path';
+
+const [bin, mbArg, roundsArg] = process.argv.slice(2);
+process.env.MARLUNE_BIN = bin;
+const megabytes = Number(mbArg ?? 20);
+const rounds = Number(roundsArg ?? 7);
+const { startApp } = await import('../../e2e/harness.mjs');
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const app = await startApp();
+const stalls = [];
+const serialisations = [];
+try {
+  const target = path.join(app.profile.documents, 'large.txt');
+  for (let i = 0; i < rounds; i++) {
+    // The body is made and its serialisation timed before the launcher's calls start.
+    await app.switchTo('wyr-lettra');
+    const serialised = await app.execute((target, megabytes) => {
+      window.__contents = 'x'.repeat(megabytes << 20) + Math.random();
+      window.__contents.charCodeAt(window.__contents.length >> 1); // flattened before it is timed
+      const s = performance.now();
+      JSON.stringify({ cmd: 'write_text_file', args: { path: target, contents: window.__contents } });
+      return performance.now() - s;
+    }, target, megabytes);
+    // The launcher calls one after another and records each call's span on the wall clock
+    // (the two pages' own clocks start apart).
+    await app.switchTo('main');
+    await app.execute(() => {
+      const spans = (window.__spans = []);
+      window.__calling = true;
+      (async () => {
+        while (window.__calling) {
+          const start = Date.now();
+          await window.__marlune.invoke('quick_search_index', {});
+          spans.push([start, Date.now()]);
+        }
+      })();
+    });
+    await app.switchTo('wyr-lettra');
+    const [saveStart, saveEnd] = await app.executeAsync(async (target, done) => {
+      const start = Date.now();
+      await window.__marlune.invoke('write_text_file', { path: target, contents: window.__contents });
+      done([start, Date.now()]);
+    }, target);
+    await app.switchTo('main');
+    const spans = await app.execute(() => {
+      window.__calling = false;
+      return window.__spans;
+    });
+    const during = spans.filter(([a, b]) => b >= saveStart && a <= saveEnd);
+    const stall = Math.max(0, ...during.map(([a, b]) => b - a));
+    stalls.push(stall);
+    serialisations.push(serialised);
+    console.log(`round ${i + 1}: longest other-window call ${stall} ms during a ${saveEnd - saveStart} ms save; serialisation ${serialised.toFixed(0)} ms`);
+  }
+  console.log(
+    `another window's trivial call while a page saves ${megabytes} MB: median longest ${median(stalls)} ms, ` +
+      `the page's serialisation ${median(serialisations).toFixed(0)} ms (goal: <= serialisation + 50 ms)`,
+  );
+} finally {
+  await app.stop();
+}
