@@ -10,7 +10,8 @@ namespace {
 // shared web process shares these scripts) and invoke(). A call goes as a script message
 // with a reply; a large request goes as a run of messages of up to a million units each,
 // one after another, so that the calls of the other windows, which share the script
-// thread, get their turn between them. Without the handler, calls go over the "/.ipc"
+// thread, get their turn between them; a large answer is fetched over the "/.ipc"
+// bridge, which hands it over as a stream. Without the handler, calls go over the "/.ipc"
 // bridge. The page's own bridge binding uses this invoke when it is present. The host
 // runs these scripts, in the top frame only, inside a function whose `bridgeKey` is the
 // key every bridge request must carry: no script of another frame can read it, and the
@@ -29,6 +30,14 @@ constexpr std::string_view kCore = R"js((function () {
     if (envelope.ok) return envelope.value;
     throw typeof envelope.error === 'string' ? envelope.error : JSON.stringify(envelope.error);
   }
+  // A message's answer is the envelope, or the number of a large one to fetch.
+  function answer(text) {
+    if (text.lastIndexOf('answer:', 0) !== 0) return settle(parse(text));
+    return post('/.ipc', {
+      method: 'POST',
+      headers: { 'Marlune-Bridge-Key': key, 'Marlune-Answer': text.slice(7) }
+    }).then(function (response) { return response.json(); }).then(settle);
+  }
   function sendInParts(body) {
     var transfer = ++transfers;
     var ends = [];
@@ -43,7 +52,7 @@ constexpr std::string_view kCore = R"js((function () {
     var part = 0;
     function next(text) {
       // Every part but the last is answered with nothing; an answer ends the run.
-      if (text) return settle(parse(text));
+      if (text) return answer(text);
       if (part >= ends.length) throw 'invalid command answer';
       var message = { key: key, body: body.slice(part ? ends[part - 1] : 0, ends[part]), transfer: transfer,
                       part: part, parts: ends.length };
@@ -56,7 +65,7 @@ constexpr std::string_view kCore = R"js((function () {
   host.invoke = function (cmd, args) {
     var body = JSON.stringify({ cmd: cmd, args: args === undefined ? {} : args });
     if (send) {
-      if (body.length <= PART) return send({ key: key, body: body }).then(function (text) { return settle(parse(text)); });
+      if (body.length <= PART) return send({ key: key, body: body }).then(answer);
       return sendInParts(body);
     }
     return post('/.ipc', {

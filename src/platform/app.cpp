@@ -344,6 +344,7 @@ struct AppAccess {
     if (event == WEBKIT_LOAD_STARTED) {
       window->frames_wait = 0;
       window->partial_bodies.clear();
+      window->large_answers.clear();
     }
     if (event == WEBKIT_LOAD_COMMITTED) {
       const char* uri = webkit_web_view_get_uri(view);

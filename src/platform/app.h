@@ -111,6 +111,7 @@ class App final : public shell::AppHandle {
   WebKitWebView* shared_view_ = nullptr;  // the first view of the shared web process
   // Carried by every bridge request of our own top frames; known to no other frame.
   std::string bridge_key_;
+  std::uint64_t last_large_answer_ = 0;  // numbers the large answers handed over the scheme
   std::vector<std::unique_ptr<Window>> windows_;
   std::mutex labels_mutex_;
   std::set<std::string, std::less<>> live_labels_;

@@ -45,6 +45,9 @@ struct App::Window {
     int parts = 0;
   };
   std::map<std::int64_t, PartialBody> partial_bodies;
+  // Large answers to script messages, waiting for the page to fetch them over the scheme
+  // (a string that size through the reply would cost several times its size in memory).
+  std::map<std::uint64_t, std::string> large_answers;
 };
 
 }  // namespace marlune::platform

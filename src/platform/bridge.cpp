@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <atomic>
 #include <limits>
 #include <memory>
@@ -123,6 +125,9 @@ double number_property(JSCValue* object, const char* name) {
   return number;
 }
 
+// From this size on, an answer to a script message is fetched over the scheme instead.
+constexpr std::size_t kHandOverFrom = 1 << 20;
+
 // At most this many parts to one request (each part is up to a million UTF-16 units).
 constexpr double kMostParts = 4096;
 
@@ -211,6 +216,14 @@ void App::serve_command(WebKitURISchemeRequest* request) {
     finish(403, envelope_text(CommandResult::fail("Command not allowed by ACL")));
     return;
   }
+  // A large answer to a script message, handed over here once.
+  if (const char* wanted = soup_message_headers_get_one(headers, "Marlune-Answer")) {
+    Window* window = find(view);
+    auto node = window ? window->large_answers.extract(std::strtoull(wanted, nullptr, 10)) : decltype(window->large_answers)::node_type{};
+    if (node.empty()) finish(404, envelope_text(CommandResult::fail("invalid command request")));
+    else finish(200, std::move(node.mapped()));
+    return;
+  }
   // The first megabyte is read here; the rest of a larger body on a worker.
   std::string body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
@@ -236,7 +249,14 @@ gboolean App::handle_bridge_message(WebKitUserContentManager* manager, JSCValue*
   const bool ours = view && starts_with_origin(webkit_web_view_get_uri(view)) && same_key(key, app->bridge_key_);
 
   auto held = std::make_shared<MessageReply>(jsc_value_get_context(message), reply);
-  FinishBridge finish = [held](int, std::string text) { held->send(std::move(text)); };
+  FinishBridge finish = [held, app, view](int, std::string text) {
+    App::Window* window = text.size() < kHandOverFrom ? nullptr : app->find(view);
+    if (!window) return held->send(std::move(text));
+    // A large answer waits for the page to fetch it (see serve_command).
+    const std::uint64_t number = ++app->last_large_answer_;
+    window->large_answers.emplace(number, std::move(text));
+    held->send("answer:" + std::to_string(number));
+  };
   if (ours && !std::isnan(number_property(message, "transfer")) && !app->gather_part(*app->find(view), message, body, finish))
     return TRUE;
   app->answer_bridge_request(view, ours, std::move(body), std::move(finish));
