@@ -14,7 +14,7 @@ const calls = Number(callsArg ?? 1000);
 const rounds = Number(roundsArg ?? 7);
 const here = path.dirname(fileURLToPath(import.meta.url));
 const timing = await readFile(path.join(here, 'single_calls.js'), 'utf8');
-const { startApp, startDisplay, makeProfile } = await import('../../e2e/harness.mjs');
+const { startApp, startDisplay, makeProfile, waitFor } = await import('../../e2e/harness.mjs');
 
 const quantile = (xs, q) => [...xs].sort((a, b) => a - b)[Math.floor(q * (xs.length - 1))];
 const median = (xs) => quantile(xs, 0.5);
@@ -25,6 +25,10 @@ async function ours() {
   const app = await startApp({ display });
   try {
     await app.switchTo('main');
+    // The hidden pages load after the launcher, in the same web process: their start-up
+    // work is not the bridge's. Timing starts once all six are in and have settled.
+    await waitFor(async () => (await app.labels()).length >= 6, { timeout: 60_000, message: 'every page' });
+    await new Promise((r) => setTimeout(r, 3000));
     return await app.executeAsync(
       `${timing}\nconst done = arguments[arguments.length - 1];
        timeSingleCalls(() => window.__marlune.invoke('quick_search_index', {}), ${calls}).then(done);`,
