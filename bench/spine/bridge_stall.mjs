@@ -9,10 +9,14 @@ const [bin, mbArg, roundsArg] = process.argv.slice(2);
 process.env.MARLUNE_BIN = bin;
 const megabytes = Number(mbArg ?? 20);
 const rounds = Number(roundsArg ?? 7);
-const { startApp } = await import('../../e2e/harness.mjs');
+const { startApp, waitFor } = await import('../../e2e/harness.mjs');
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const app = await startApp();
+// The hidden pages load after the launcher, in the same web process: their start-up
+// work is not the save's. Rounds start once all six are in and have settled.
+await waitFor(async () => (await app.labels()).length >= 6, { timeout: 60_000, message: 'every page' });
+await new Promise((r) => setTimeout(r, 3000));
 const stalls = [];
 const serialisations = [];
 try {

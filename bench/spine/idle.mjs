@@ -12,8 +12,10 @@ import { saveSettings } from '../../e2e/pages.mjs';
 const [build, roundsArg, secondsArg] = process.argv.slice(2);
 const rounds = Number(roundsArg ?? 3);
 const seconds = Number(secondsArg ?? 10);
-// Past the start, the hidden pages' load and the first saves, on a loaded machine too.
-const SETTLE_MS = 15000;
+// Past the start, the hidden pages' load and the first saves, on a loaded machine too, and
+// past the web process's garbage collection after them, which sweeps in slices for up to
+// ~25 s after start-up (seen as its main and collector threads waking 10-60 times a second).
+const SETTLE_MS = Number(process.env.MARLUNE_BENCH_IDLE_SETTLE_MS ?? 40000);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
