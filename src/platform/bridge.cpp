@@ -48,6 +48,11 @@ void finish_text(WebKitURISchemeRequest* request, int status, std::string text) 
   g_bytes_unref(bytes);
 }
 
+// The grant's refusal; a request refused unread names no command.
+std::string refusal(std::string_view name) {
+  return name.empty() ? std::string("Command not allowed by ACL") : not_allowed_by_grant(name);
+}
+
 // From this size on, a request body is parsed on a worker.
 constexpr std::size_t kParseOnWorkerFrom = 1 << 20;
 
@@ -213,7 +218,7 @@ void App::serve_command(WebKitURISchemeRequest* request) {
   if (!ours) {
     // Refused unread: nothing of a stranger's request is needed to refuse it, and the
     // engine's own body stream ends the program on a Blob body (WebKitGTK 2.50).
-    finish(403, envelope_text(CommandResult::fail("Command not allowed by ACL")));
+    finish(403, envelope_text(CommandResult::fail(refusal({}))));
     return;
   }
   // A large answer to a script message, handed over here once.
@@ -244,9 +249,10 @@ gboolean App::handle_bridge_message(WebKitUserContentManager* manager, JSCValue*
 
   // The same rule as the scheme's: the handler is there in every frame of the view, so
   // only a message that carries the key our top frames hold is answered.
-  std::string key = string_property(message, "key");
-  std::string body = string_property(message, "body");
-  const bool ours = view && starts_with_origin(webkit_web_view_get_uri(view)) && same_key(key, app->bridge_key_);
+  const bool ours = view && starts_with_origin(webkit_web_view_get_uri(view)) &&
+                    same_key(string_property(message, "key"), app->bridge_key_);
+  // A stranger's body is not even read, however large.
+  std::string body = ours ? string_property(message, "body") : std::string();
 
   auto held = std::make_shared<MessageReply>(jsc_value_get_context(message), reply);
   FinishBridge finish = [held, app, view](int, std::string text) {
@@ -329,7 +335,7 @@ void App::answer_parsed_request(WebKitWebView* view, bool ours, std::optional<Br
   Window* caller = find(view);
   if (!ours || !caller) {
     // Every grant entry is for our own pages, and so are our own commands.
-    finish(403, envelope_text(CommandResult::fail(not_allowed_by_grant(name))));
+    finish(403, envelope_text(CommandResult::fail(refusal(name))));
     return;
   }
   if (name.empty()) {
