@@ -2,6 +2,7 @@
 // kept across runs, and a file that stays readable when the program is killed.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import { isDeepStrictEqual } from 'node:util';
 import { readFile, readdir, readlink, realpath } from 'node:fs/promises';
 import { BIN, makeProfile, startApp, startDisplay, waitFor } from './harness.mjs';
 import { readSettings, settingsFile } from './pages.mjs';
@@ -72,10 +73,14 @@ describe('settings shared by windows and kept across runs', () => {
   });
 
   it('the change reaches the file on its own and the next run reads it', async () => {
-    const written = await waitFor(async () => (await readSettings(profile))?.theme === 'dark' && readSettings(profile), {
-      message: 'the delayed write',
-    });
-    assert.deepEqual(written, { account: null, theme: 'dark' });
+    // The file may first hold a state between the changes (the probe before its delete):
+    // wait for the write that follows the last of them.
+    const expected = { account: null, theme: 'dark' };
+    const written = await waitFor(async () => {
+      const settings = await readSettings(profile);
+      return isDeepStrictEqual(settings, expected) && settings;
+    }, { message: 'the delayed write of the last change' });
+    assert.deepEqual(written, expected);
     await app.stop();
 
     app = await startApp({ display, profile });
