@@ -14,6 +14,9 @@ import { saveSettings } from './pages.mjs';
 const BODY =
   '<p style="text-align: center">Pick one <span style="color: #ff3217; font-family: &quot;Playfair Display&quot;; font-size: 24px">' +
   '<strong><mark data-color="#fff3b0" style="background-color: #fff3b0; color: inherit">word</mark></strong></span> here</p>';
+const SCRIPT_BODY =
+  '<p><span style="font-family: Tangerine">Dear</span> <span style="font-family: &quot;Special Elite&quot;">diary</span>, ' +
+  '<span style="font-family: Tangerine">again</span></p>';
 // No query typed on the way to "play" lists these near the top.
 const NEVER_SHOWN = ['Great Vibes', 'VT323', 'Caveat', 'Climate Crisis', 'Lusitana', 'Fira Code'];
 
@@ -58,7 +61,16 @@ describe('Lettra formatting toolbar and font picker', () => {
     await mkdir(folder, { recursive: true });
     const doc = { id: 'dfonts001', kind: 'lettra', preset: 'document', title: 'Fonts', updated: 1000, path: file, cloud: false, body: '<p>Pick one word here</p>', meta: {} };
     await writeFile(file, JSON.stringify(doc));
-    await saveSettings(profile, { onboarded: true, recents: [{ id: doc.id, kind: 'lettra', title: 'Fonts', updated: 1000, path: file, cloud: false }] });
+    // Saved with two families that nothing but the document itself asks for.
+    const script = { ...doc, id: 'dfonts002', title: 'Script', path: path.join(folder, 'Script.wydoc'), body: SCRIPT_BODY };
+    await writeFile(script.path, JSON.stringify(script));
+    await saveSettings(profile, {
+      onboarded: true,
+      recents: [
+        { id: doc.id, kind: 'lettra', title: 'Fonts', updated: 1000, path: file, cloud: false },
+        { id: script.id, kind: 'lettra', title: 'Script', updated: 900, path: script.path, cloud: false },
+      ],
+    });
     app = await startApp({ args: ['--app=lettra'], profile });
     await app.switchTo('wyr-lettra', { timeout: 60_000 });
   });
@@ -141,5 +153,25 @@ describe('Lettra formatting toolbar and font picker', () => {
     // Each family the picker showed (at opening, then for "p", "pl", "pla", "play") once.
     const pickerOnly = families.filter((f) => !['Inter', 'Roboto', 'Lora', 'Playfair Display', 'JetBrains Mono'].includes(f));
     assert.equal(new Set(pickerOnly).size, pickerOnly.length, pickerOnly.join(', '));
+  });
+
+  it('asks for the families a reopened document uses as it opens, once each', async () => {
+    await app.execute(() => document.querySelector('.editor .ed-icon[title="Back"]').click());
+    await waitFor(() => app.execute(() => !!document.querySelector('.app-home')), { message: 'the Lettra home' });
+    assert.equal(count(app.fonts.familiesRequested(), 'Tangerine'), 0);
+    await app.execute(() => [...document.querySelectorAll('.app-home .doc .dt')].find((e) => e.textContent.trim() === 'Script').click());
+    await waitFor(() => ['Tangerine', 'Special Elite'].every((f) => app.fonts.familiesRequested().includes(f)), {
+      message: 'the document\'s families asked for',
+    });
+    assert.equal(await app.execute(() => !!document.querySelector('.fp-pop')), false, 'no font picker shown');
+    assert.deepEqual(
+      await app.execute(() => ['gf-Tangerine', 'gf-Special-Elite'].map((id) => document.getElementById(id)?.getAttribute('href') ?? null)),
+      [
+        `${app.fonts.url}/css2?family=Tangerine:wght@400;500;600;700&display=swap`,
+        `${app.fonts.url}/css2?family=Special+Elite:wght@400;500;600;700&display=swap`,
+      ],
+    );
+    const families = app.fonts.familiesRequested();
+    assert.deepEqual([count(families, 'Tangerine'), count(families, 'Special Elite')], [1, 1]);
   });
 });

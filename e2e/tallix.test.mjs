@@ -244,4 +244,49 @@ describe('Tallix spreadsheets', () => {
     await app.x.run('xdotool', 'click', '1');
     await waitFor(() => app.execute(() => !document.querySelector('.cp-card')), { message: 'the panel closed', timeout: 15_000 });
   });
+
+  // The engine keeps one undo history for the page: the title bar's Undo must not
+  // reach past the field being typed in to the title typed a moment before.
+  it('Edit › Undo from the title bar acts on the field in use, never on the title left before', async () => {
+    const titleValue = () => app.execute(() => document.querySelector('.sheet-editor .rb-title').value);
+    const cellInput = () => app.execute(() => document.querySelector('.dg-in')?.value ?? null);
+    const undo = async () => {
+      await app.click(await app.find('.tb-m:nth-child(2) .tb-mbtn'));
+      await app.click(await app.find('.tb-drop .tb-item'));
+      await waitFor(() => app.execute(() => !document.querySelector('.tb-drop')), { message: 'the menu closed' });
+    };
+    await app.execute(() => {
+      const field = document.querySelector('.sheet-editor .rb-title');
+      field.focus();
+      field.setSelectionRange(field.value.length, field.value.length);
+    });
+    await app.sendKeys(await app.find('.sheet-editor .rb-title'), ' plan');
+    assert.equal(await titleValue(), 'Budget plan');
+    await clickCell(app, 'D1');
+    const grid = await app.find('.dg-grid');
+    await app.sendKeys(grid, `x${ENTER}`);
+    await waitForShown(app, 'D1', 'x');
+
+    // The grid has the focus: nothing there takes Undo.
+    await undo();
+    assert.equal(await titleValue(), 'Budget plan');
+    assert.equal(await shown(app, 'D1'), 'x');
+
+    // In the cell's input, Undo takes back its own typing, and no further.
+    await app.sendKeys(grid, `${UP}${F2}`);
+    await waitFor(async () => (await cellInput()) === 'x', { message: 'D1 open for editing' });
+    await app.sendKeys(await app.find('.dg-in'), 'yz');
+    // Whether the typing replaces the selected text or follows it is the driver's affair.
+    await waitFor(async () => ['yz', 'xyz'].includes(await cellInput()), { message: 'the typed text' });
+    await undo();
+    await waitFor(async () => (await cellInput()) === 'x', { message: 'the typing taken back' });
+    await undo();
+    assert.equal(await titleValue(), 'Budget plan');
+    await app.sendKeys(await app.find('.dg-in'), ENTER);
+    await waitForShown(app, 'D1', 'x');
+    await waitFor(async () => (await readDoc(target)).title === 'Budget plan', { message: 'the saved title', timeout: 15_000 });
+    const saved = await readDoc(target);
+    assert.equal(saved.body.cells.D1, 'x');
+    assert.equal(await titleValue(), 'Budget plan');
+  });
 });

@@ -69,6 +69,23 @@ describe('pickSaveTarget', () => {
     expect(host.calls[1][1]).toMatchObject({ defaultPath: 'Untitled document.wydoc' });
   });
 
+  // A title is a file name, never a path: the dialog would otherwise open in a folder such as ".../Q1".
+  it.each<[string, string]>([
+    ['Q1/Q2 report', 'Q1-Q2 report.csv'],
+    ['a\\b', 'a-b.csv'],
+    ['Plan: "final" <v2>?*|', 'Plan- -final- -v2-.csv'],
+    ['../../etc/passwd', '..-..-etc-passwd.csv'],
+    ['line\nbreak\ttab', 'line-break-tab.csv'],
+    ['  Zürich & Co · 2026 ', 'Zürich & Co · 2026.csv'],
+    ['/', '-.csv'],
+    ['   ', 'Untitled.csv'],
+  ])('proposes the title %j as the one file name %j in the product folder', async (title, file) => {
+    host.handlers.default_documents_dir = () => '/home/u/Documents/Pelmora Marlune';
+    host.handlers['plugin:dialog|save'] = () => null;
+    await native.pickSaveTarget(title, 'csv', 'CSV');
+    expect(host.calls[1][1]).toMatchObject({ defaultPath: `/home/u/Documents/Pelmora Marlune/${file}` });
+  });
+
   it('rejects when the dialog itself fails', async () => {
     host.handlers.default_documents_dir = () => '/d';
     host.handlers['plugin:dialog|save'] = () => {

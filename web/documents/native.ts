@@ -1,6 +1,7 @@
 // The one road from a page to the native host: a wrapper per command the pages
 // call, the two file dialogs as the suite uses them, and the default opener.
 import { invoke } from '../shell/bridge';
+import { fileNameOf } from './fileNames';
 
 /** One row of a folder listing, members in the host's order. */
 export interface DirectoryEntry {
@@ -78,7 +79,8 @@ export interface DialogFilter {
 
 /**
  * The save dialog for one file type, proposing `name`.`ext` in the product
- * folder; resolves with the chosen path or null when cancelled.
+ * folder (`name` made a file name first: a title may hold "/"); resolves with
+ * the chosen path or null when cancelled.
  */
 export async function pickSaveTarget(name: string, ext: string, label: string): Promise<string | null> {
   let folder = '';
@@ -87,7 +89,7 @@ export async function pickSaveTarget(name: string, ext: string, label: string): 
   } catch {
     // Without a product folder the dialog proposes the bare name in its own start folder.
   }
-  const file = `${name}.${ext}`;
+  const file = `${fileNameOf(name)}.${ext}`;
   const defaultPath = folder ? `${folder}/${file}` : file;
   const filters: DialogFilter[] = [{ name: label, extensions: [ext] }];
   const chosen = await invoke<string | null>('plugin:dialog|save', { defaultPath, filters });

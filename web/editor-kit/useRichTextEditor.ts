@@ -4,6 +4,7 @@
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { Editor, type AnyExtension } from '@tiptap/core';
 import { handleEditCommands } from '../shell/editCommands';
+import { loadDocumentFonts, richTextFamilies } from './fonts/documentFonts';
 
 export interface RichTextEditorOptions {
   extensions: () => AnyExtension[];
@@ -33,6 +34,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
       onUpdate: ({ editor: e }) => latest.current.onChange(e),
     });
     setEditor(instance);
+    loadDocumentFonts(richTextFamilies(instance.state.doc));
     // The menu's Select all, Undo and Redo act on the editor's own selection and
     // history; Cut, Copy and Paste then go through the editor's clipboard handling.
     const stopEditCommands = handleEditCommands(host, (name) => {

@@ -64,6 +64,24 @@ describe('LinkDialog', () => {
     expect(host.opened[1]).toBe(`${deployment.webOfficeUrl}/desktop-link`);
   });
 
+  it('words both views exactly as written, apostrophes and quotes included', async () => {
+    open();
+    await screen.findByText(/Waiting for the browser/);
+    const text = (css: string) => [...document.querySelectorAll(css)].map((e) => e.textContent);
+    expect(text('h3')).toEqual(['Sign in to Marlune']);
+    expect(text('.s')).toEqual([
+      'We’ll open your browser, you sign in once, and we’ll do the rest. Nothing is “signed in” until Hollinet confirms it’s really you.',
+    ]);
+    expect(text('.la-step')).toEqual(['✓Browser opens to Marlune', '2Sign in (or you’re already signed in)', '3We verify the connection', '4You’re signed in']);
+    expect(text('.la-hint')).toEqual(['Waiting for the browser… If nothing happened, open the page or paste the code manually.']);
+    fireEvent.click(screen.getByRole('button', { name: 'paste the code manually' }));
+    expect(text('.s')).toEqual([
+      'If the auto sign-in didn’t work (some networks block local callbacks), paste the connection code from the web page below.',
+    ]);
+    expect(text('.la-label')).toEqual(['Connection code']);
+    expect(text('.modal-actions button')).toEqual(['Try auto again', 'Verify & sign in']);
+  });
+
   it('checks a token from the browser and links 500 ms after all steps are done', async () => {
     const { onLinked } = open();
     await screen.findByText(/Waiting for the browser/);
@@ -83,12 +101,12 @@ describe('LinkDialog', () => {
       await screen.findByText(/Waiting for the browser/);
       host.check.mockRejectedValueOnce('401 — Invalid token');
       await emit(`bad-${round}`);
-      await screen.findByText('Couldn’t verify the connection.');
+      await screen.findByText("Couldn't verify the connection.");
       fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
     }
     await screen.findByText(/Waiting for the browser/);
     expect(host.opened).toHaveLength(3);
-    expect(screen.queryByText('Couldn’t verify the connection.')).toBeNull();
+    expect(screen.queryByText("Couldn't verify the connection.")).toBeNull();
     host.check.mockClear();
     await emit('good');
     await waitFor(() => expect(onLinked).toHaveBeenCalledTimes(1));
@@ -98,11 +116,11 @@ describe('LinkDialog', () => {
   it('a start that fails offers Try again, the code, and Cancel', async () => {
     host.startFails = true;
     open();
-    await screen.findByText('Couldn’t start the sign-in flow.');
+    await screen.findByText("Couldn't start the sign-in flow.");
     expect(steps()).toEqual(['done', 'done', 'pending', 'pending']);
     expect(screen.getAllByRole('button').map((b) => b.textContent)).toEqual(['Cancel', 'Paste code instead', 'Try again']);
     fireEvent.click(screen.getByRole('button', { name: 'Paste code instead' }));
-    expect(screen.getByText('Couldn’t start the sign-in flow.')).toBeTruthy();
+    expect(screen.getByText("Couldn't start the sign-in flow.")).toBeTruthy();
   });
 
   it('a pasted code is checked trimmed; a refusal shows the backend’s own text', async () => {

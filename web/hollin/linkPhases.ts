@@ -29,8 +29,8 @@ export type LinkEvent =
 
 export const initialLinkState: LinkState = { phase: 'idle', error: null, busy: false, thisRunOnly: false };
 
-export const START_FAILED = 'Couldn’t start the sign-in flow.';
-export const VERIFY_FAILED = 'Couldn’t verify the connection.';
+export const START_FAILED = "Couldn't start the sign-in flow.";
+export const VERIFY_FAILED = "Couldn't verify the connection.";
 export const THIS_RUN_ONLY =
   'Your system keyring isn’t available, so this sign-in is kept only until Marlune closes.';
 

@@ -4,6 +4,11 @@ import type { DeckBody, Document, RavelleDocument } from '../documents';
 import { SlidesEditor } from './SlidesEditor';
 
 const writes: RavelleDocument[] = [];
+const fonts = vi.hoisted(() => ({ load: vi.fn() }));
+vi.mock('../editor-kit/fonts/webFonts', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../editor-kit/fonts/webFonts')>()),
+  loadWebFont: fonts.load,
+}));
 vi.mock('../documents', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../documents')>()),
   saveDocument: vi.fn(async (doc: RavelleDocument) => {
@@ -46,6 +51,7 @@ function pointer(target: Element, type: string, x: number, y: number) {
 
 beforeEach(() => {
   writes.length = 0;
+  fonts.load.mockClear();
   vi.useFakeTimers();
 });
 afterEach(() => {
@@ -54,6 +60,15 @@ afterEach(() => {
 });
 
 describe('SlidesEditor', () => {
+  it('asks the font loader for each family the opened deck names, once each', () => {
+    const el = deck().slides[0].elements[0];
+    const body = deck();
+    body.slides[0].elements = [{ ...el, id: 'e1', font: 'Great Vibes' }, { ...el, id: 'e2' }, { ...el, id: 'e3', font: 'Tangerine' }];
+    body.slides[1].elements = [{ ...el, id: 'e4', font: 'Great Vibes' }, { ...el, id: 'e5', font: 'System Serif' }];
+    open(ravelle({ body }));
+    expect(fonts.load.mock.calls).toEqual([['Great Vibes'], ['Tangerine'], ['System Serif']]);
+  });
+
   it('a new presentation keeps its opening status through a title edit, then an edit shows Editing… and the no-path status', async () => {
     open(ravelle({ path: null, title: '' }));
     expect(status()).toBe('Saves to your computer — pick a location');

@@ -3,7 +3,7 @@
 // at once (so several pointer moves between two drawings build on each other),
 // and mirrored into React state for drawing. The save cycle writes the deck of
 // the ref as it stands when the save runs.
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
   DocumentKinds,
   exportToFile,
@@ -15,6 +15,7 @@ import {
   type Document,
   type RavelleDocument,
 } from '../documents';
+import { loadDocumentFonts } from '../editor-kit/fonts/documentFonts';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
 import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';
 import {
@@ -45,6 +46,10 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
   // not written over at opening: only a real edit replaces it.
   const [unreadableBody] = useState(() => doc.body !== undefined && doc.body !== null && (typeof doc.body !== 'object' || Array.isArray(doc.body)));
   const leaving = useRef(false);
+
+  useEffect(() => {
+    loadDocumentFonts(stateRef.current!.deck.slides.flatMap((slide) => slide.elements.map((el) => el.font)));
+  }, []);
 
   const { cycle, status, title, setTitle: setTitleNow } = useSaveCycle({
     doc,

@@ -196,17 +196,89 @@ describe('menus', () => {
     expect(win.calls.filter((c) => c.startsWith('setFullscreen'))).toEqual(['setFullscreen:true', 'setFullscreen:false']);
   });
 
-  it('runs Edit commands on the page and Close window on the window', async () => {
+  it('runs Edit commands on the focused field and Close window on the window', async () => {
     const exec = vi.fn(() => true);
     document.execCommand = exec;
     mount();
+    const field = document.body.appendChild(document.createElement('input'));
+    act(() => field.focus());
     fireEvent.click(screen.getByText('Edit'));
     fireEvent.click(screen.getByText('Select all'));
     expect(exec).toHaveBeenCalledWith('selectAll');
+    field.remove();
     fireEvent.click(screen.getByText('File'));
     fireEvent.click(screen.getByText('Close window'));
     await flush();
     expect(win.calls).toContain('close');
+  });
+
+  // What has the focus when an Edit item is chosen, and whether the page's editing command runs.
+  const focusables: [string, () => HTMLElement, boolean][] = [
+    ['a text field', () => document.createElement('input'), true],
+    ['a search field', () => Object.assign(document.createElement('input'), { type: 'search' }), true],
+    ['a multi-line field', () => document.createElement('textarea'), true],
+    ['an editable region', () => Object.assign(document.createElement('div'), { contentEditable: 'true', tabIndex: 0 }), true],
+    ['a sheet grid', () => Object.assign(document.createElement('div'), { tabIndex: 0, className: 'dg-grid' }), false],
+    ['a button', () => document.createElement('button'), false],
+    ['a check box', () => Object.assign(document.createElement('input'), { type: 'checkbox' }), false],
+  ];
+  it.each(focusables.flatMap(([what, make, runs]) => (['Undo', 'Redo', 'Cut', 'Copy', 'Paste', 'Select all'] as const).map((item) => [item, what, runs, make] as const)))(
+    'Edit › %s with %s focused runs the editing command: %s',
+    (item, _what, runs, make) => {
+      const exec = vi.fn(() => true);
+      document.execCommand = exec;
+      mount();
+      const element = document.body.appendChild(make());
+      // jsdom knows no editable regions of its own.
+      if (element.contentEditable === 'true') Object.defineProperty(element, 'isContentEditable', { value: true });
+      act(() => element.focus());
+      expect(document.activeElement).toBe(element);
+      fireEvent.click(screen.getByText('Edit'));
+      fireEvent.click(screen.getByText(item));
+      const name = item === 'Select all' ? 'selectAll' : item.toLowerCase();
+      expect(exec.mock.calls).toEqual(runs ? [[name]] : []);
+      element.remove();
+    },
+  );
+
+  it('Edit items do nothing while nothing has the focus', () => {
+    const exec = vi.fn(() => true);
+    document.execCommand = exec;
+    mount();
+    for (const item of ['Undo', 'Redo', 'Cut', 'Copy', 'Paste', 'Select all']) {
+      fireEvent.click(screen.getByText('Edit'));
+      fireEvent.click(screen.getByText(item));
+    }
+    expect(exec).not.toHaveBeenCalled();
+  });
+
+  // The engine's undo takes back the last typing on the page, wherever it was; it
+  // asks the changed field first through its beforeinput event.
+  it('Edit › Undo in one field never takes back the typing of another', () => {
+    const title = document.body.appendChild(Object.assign(document.createElement('input'), { value: 'Budget' }));
+    const cell = document.body.appendChild(document.createElement('input'));
+    const history = [{ field: title, before: '' }];
+    document.execCommand = vi.fn((name: string) => {
+      const step = name === 'undo' ? history.at(-1) : undefined;
+      if (!step) return false;
+      const asked = new InputEvent('beforeinput', { inputType: 'historyUndo', bubbles: true, cancelable: true });
+      if (step.field.dispatchEvent(asked)) {
+        step.field.value = step.before;
+        history.pop();
+      }
+      return true;
+    });
+    mount();
+    act(() => cell.focus());
+    fireEvent.click(screen.getByText('Edit'));
+    fireEvent.click(screen.getByText('Undo'));
+    expect(title.value).toBe('Budget');
+    act(() => title.focus());
+    fireEvent.click(screen.getByText('Edit'));
+    fireEvent.click(screen.getByText('Undo'));
+    expect(title.value).toBe('');
+    title.remove();
+    cell.remove();
   });
 
   it('the menus work from the keyboard, and a command chosen there acts where the focus was', () => {
