@@ -4,6 +4,7 @@
 // images or tables) changes nothing.
 import type { ChainedCommands, Editor } from '@tiptap/core';
 import { isSystemFont } from './fonts/catalogue';
+import { offersCommand } from './richText';
 
 export type Alignment = 'left' | 'center' | 'right' | 'justify';
 export type ParagraphStyle = 'body' | 'h1' | 'h2' | 'h3';
@@ -57,8 +58,6 @@ export function runOnEditor(editor: Editor | null, build: (chain: ChainedCommand
   }
 }
 
-const has = (editor: Editor | null, node: string) => !!editor && !editor.isDestroyed && !!editor.schema.nodes[node];
-
 export const toolbarCommands = {
   undo: (e: Editor | null) => runOnEditor(e, (c) => c.undo()),
   redo: (e: Editor | null) => runOnEditor(e, (c) => c.redo()),
@@ -79,7 +78,7 @@ export const toolbarCommands = {
   align: (e: Editor | null, alignment: Alignment) => runOnEditor(e, (c) => c.setTextAlign(alignment)),
   bulletList: (e: Editor | null) => runOnEditor(e, (c) => c.toggleBulletList()),
   orderedList: (e: Editor | null) => runOnEditor(e, (c) => c.toggleOrderedList()),
-  taskList: (e: Editor | null) => has(e, 'taskList') && runOnEditor(e, (c) => c.toggleTaskList()),
+  taskList: (e: Editor | null) => offersCommand(e, 'toggleTaskList') && runOnEditor(e, (c) => c.toggleTaskList()),
   blockquote: (e: Editor | null) => runOnEditor(e, (c) => c.toggleBlockquote()),
   codeBlock: (e: Editor | null) => runOnEditor(e, (c) => c.toggleCodeBlock()),
   lineHeight: (e: Editor | null, value: string) => runOnEditor(e, (c) => c.setLineHeight(value)),
