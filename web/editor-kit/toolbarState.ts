@@ -38,7 +38,8 @@ export function toolbarState(editor: Editor): ToolbarState {
     align: ALIGNMENTS.find((a) => editor.isActive({ textAlign: a })) ?? null,
     bulletList: is('bulletList'),
     orderedList: is('orderedList'),
-    taskList: is('taskList'),
+    // A task list the editor keeps but cannot make is no state its button could switch off.
+    taskList: is('taskList') && offersCommand(editor, 'toggleTaskList'),
     blockquote: is('blockquote'),
     codeBlock: is('codeBlock'),
     paragraphStyle: level ? (`h${level}` as ParagraphStyle) : 'body',
