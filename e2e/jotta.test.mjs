@@ -1,8 +1,9 @@
 // Jotta in the real executable, as a new user meets it: the notes folder made on
 // the first start, notes created and typed into with real keys, a switch back that
 // finds the first note whole, search, a deletion answered in the confirm box, text
-// typed just before the window closes kept in its file, and a note file opened from
-// the launcher in the single-note editor.
+// typed just before the window closes kept in its file, a note file opened from
+// the launcher in the single-note editor, and notes whose images, tables, task lists,
+// styles and relative links outlast opening and typing in either editor.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
@@ -186,5 +187,88 @@ describe('a note file opened from the launcher', () => {
     assert.equal(saved.id, 'dlaunch1');
     assert.equal(saved.title, 'From the folder');
     assert.ok(existsSync(file));
+  });
+});
+
+// What the Lettra editor writes and neither note editor offers to make: both keep it.
+const A_LINK = '<a target="_blank" rel="noopener noreferrer nofollow" href="docs/intro">intro</a>';
+const HELD =
+  `<p style="text-align: center"><u>under</u> <span style="color: #ff3217; font-family: Lora; font-size: 18px">red</span> ${A_LINK}</p>` +
+  '<img src="data:image/png;base64,iVBORw0KGgo=" alt="dot">' +
+  '<table style="min-width: 25px"><colgroup><col style="min-width: 25px"></colgroup><tbody><tr><td colspan="1" rowspan="1"><p>cell</p></td></tr></tbody></table>' +
+  '<ul data-type="taskList"><li data-checked="true" data-type="taskItem"><label><input type="checkbox" checked="checked"><span></span></label><div><p>task</p></div></li></ul>';
+
+describe('a note holding what the notes screen does not offer', () => {
+  let app;
+  let profile;
+  let file;
+  before(async () => {
+    profile = await makeProfile();
+    file = path.join(notesFolder(profile), 'dheld1.wynote');
+    const { mkdir, writeFile } = await import('node:fs/promises');
+    await mkdir(notesFolder(profile), { recursive: true });
+    await writeFile(file, JSON.stringify({ id: 'dheld1', title: 'Held', body: `${HELD}<p>end</p>`, updated: 5 }));
+    app = await startApp({ args: ['--app=jotta'], profile });
+    await app.switchTo('wyr-jotta', { timeout: 60_000 });
+  });
+  after(async () => {
+    await app?.stop();
+    await profile?.remove();
+  });
+
+  it('keeps styles, the image, the table, the task list and the relative link when it is typed into', async () => {
+    await waitFor(() => app.execute(() => document.querySelector('.nw-edit .ProseMirror')?.textContent.endsWith('end')), {
+      message: 'the note shown',
+    });
+    await app.execute(() => document.querySelector('.nw-edit .ProseMirror').editor.commands.focus('end'));
+    await typeNote(app, '', '!');
+    await waitForNote(profile, 'Held', `${HELD}<p>end!</p>`, 'the typed note on disk').catch(async (err) => {
+      assert.fail(`${err.message}: ${await readFile(file, 'utf8')}`);
+    });
+  });
+});
+
+describe('a note document holding images, tables and task lists', () => {
+  let app;
+  let profile;
+  let file;
+  before(async () => {
+    profile = await makeProfile();
+    file = path.join(profile.documents, 'Pelmora Marlune', 'Held.wynote');
+    const { mkdir, writeFile } = await import('node:fs/promises');
+    await mkdir(path.dirname(file), { recursive: true });
+    // Spelt as another program may write it: the editor would write the table and the bold text otherwise.
+    const body = `<p><b>bold</b> ${A_LINK}</p><table><tr><td>cell</td></tr></table>${HELD}<p>end</p>`;
+    await writeFile(file, JSON.stringify({ id: 'dheld2', kind: 'note', title: 'Held', body, updated: 5, path: file, cloud: false }));
+    await saveSettings(profile, { onboarded: true });
+    app = await startApp({ profile });
+    await app.switchTo('main', { timeout: 60_000 });
+  });
+  after(async () => {
+    await app?.stop();
+    await profile?.remove();
+  });
+
+  it('rewrites the file after opening with its body as read, and keeps everything through an edit', async () => {
+    const before = JSON.parse(await readFile(file, 'utf8'));
+    await app.invoke('plugin:test|answer_dialogs', { answers: [file] });
+    const main = (await app.x.waitForWindows((l) => l.some((w) => w.mapped && w.role === 'main'))).find((w) => w.role === 'main');
+    await app.x.run('xdotool', 'windowactivate', '--sync', main.id);
+    await app.x.run('xdotool', 'key', 'ctrl+o');
+    await waitFor(() => app.execute(() => document.querySelector('.note-editor .ed-status')?.textContent === 'Saved · Held.wynote'), {
+      message: 'the rewrite after opening',
+    });
+    const opened = JSON.parse(await readFile(file, 'utf8'));
+    assert.equal(opened.body, before.body);
+    assert.ok(opened.updated > 5, `updated ${opened.updated}`);
+    await app.sendKeys(await app.find('.note-editor .ProseMirror'), '!');
+    const edited =
+      `<p><strong>bold</strong> ${A_LINK}</p>` +
+      '<table style="min-width: 25px"><colgroup><col style="min-width: 25px"></colgroup><tbody><tr><td colspan="1" rowspan="1"><p>cell</p></td></tr></tbody></table>' +
+      `${HELD}<p>end!</p>`;
+    await waitFor(async () => JSON.parse(await readFile(file, 'utf8')).body === edited, {
+      timeout: 15_000,
+      message: 'the edit in the file',
+    }).catch(async (err) => assert.fail(`${err.message}: ${JSON.parse(await readFile(file, 'utf8')).body}`));
   });
 });

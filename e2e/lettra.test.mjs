@@ -3,7 +3,8 @@
 // the file, Back right after an edit has already written it, a closed tab reopens
 // from the recents, the host can make the page finish a pending save, and a new
 // document takes a heading, a paragraph and a list from real key presses, is saved
-// through "Save to…" and reopens from the recents.
+// through "Save to…" and reopens from the recents; relative link addresses survive
+// the rewrite after opening.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
@@ -13,6 +14,9 @@ import { readSettings, saveSettings } from './pages.mjs';
 
 const ENTER = '\uE007';
 const NEW_BODY = '<h1>Heading</h1><p>A paragraph.</p><ul><li><p>one</p></li><li><p>two</p></li></ul>';
+const LINKS_BODY =
+  '<p><a target="_blank" rel="noopener noreferrer nofollow" href="docs/intro">intro</a> and ' +
+  '<a target="_blank" rel="noopener noreferrer nofollow" href="https://example.com">the site</a></p>';
 
 const readDoc = async (file) => JSON.parse(await readFile(file, 'utf8'));
 
@@ -58,6 +62,7 @@ describe('Lettra documents', () => {
   let app;
   let profile;
   let file;
+  let linksFile;
   before(async () => {
     profile = await makeProfile();
     const folder = path.join(profile.documents, 'Pelmora Marlune');
@@ -75,9 +80,15 @@ describe('Lettra documents', () => {
       meta: {},
     };
     await writeFile(file, JSON.stringify(doc));
+    linksFile = path.join(folder, 'Links.wydoc');
+    const links = { ...doc, id: 'dlinks001', title: 'Links', updated: 900, path: linksFile, body: LINKS_BODY };
+    await writeFile(linksFile, JSON.stringify(links));
     await saveSettings(profile, {
       onboarded: true,
-      recents: [{ id: doc.id, kind: 'lettra', title: 'Plan', updated: 1000, path: file, cloud: false }],
+      recents: [
+        { id: doc.id, kind: 'lettra', title: 'Plan', updated: 1000, path: file, cloud: false },
+        { id: links.id, kind: 'lettra', title: 'Links', updated: 900, path: linksFile, cloud: false },
+      ],
     });
     app = await startApp({ args: ['--app=lettra'], profile });
     await app.switchTo('wyr-lettra', { timeout: 60_000 });
@@ -180,5 +191,13 @@ describe('Lettra documents', () => {
     await app.execute(() => document.querySelector('.editor .ed-icon[title="Back"]').click());
     await openFromRecents(app, 'Untitled document');
     await waitFor(async () => (await editorHtml(app)) === NEW_BODY, { message: 'the reopened new document' });
+  });
+
+  it('keeps relative link addresses through the rewrite after opening', async () => {
+    await app.execute(() => document.querySelector('.editor .ed-icon[title="Back"]').click());
+    await openFromRecents(app, 'Links');
+    await waitForStatus(app, 'Saved · Links.wydoc');
+    assert.equal((await readDoc(linksFile)).body, LINKS_BODY);
+    assert.equal(await editorHtml(app), LINKS_BODY);
   });
 });

@@ -160,6 +160,15 @@ describe('DocToolbar', () => {
     err.mockRestore();
   });
 
+  it('in an editor that keeps task lists but makes none, "Check list" leaves one as it is and is not active in it', () => {
+    const task = '<ul data-type="taskList"><li data-checked="false" data-type="taskItem"><label><input type="checkbox"><span></span></label><div><p>task</p></div></li></ul>';
+    const t = setUp(task, NOTE);
+    t.select('task', 1);
+    t.click('Check list');
+    expect(t.html()).toBe(task);
+    expect(t.active()).toEqual([]);
+  });
+
   it('switches lists, quote and code block back off on a second press', () => {
     const t = setUp('<p>line</p>');
     t.select('line', 1);

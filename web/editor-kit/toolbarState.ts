@@ -4,6 +4,7 @@
 // images or tables) changes nothing.
 import type { ChainedCommands, Editor } from '@tiptap/core';
 import { isSystemFont } from './fonts/catalogue';
+import { offersCommand } from './richText';
 
 export type Alignment = 'left' | 'center' | 'right' | 'justify';
 export type ParagraphStyle = 'body' | 'h1' | 'h2' | 'h3';
@@ -37,7 +38,8 @@ export function toolbarState(editor: Editor): ToolbarState {
     align: ALIGNMENTS.find((a) => editor.isActive({ textAlign: a })) ?? null,
     bulletList: is('bulletList'),
     orderedList: is('orderedList'),
-    taskList: is('taskList'),
+    // A task list the editor keeps but cannot make is no state its button could switch off.
+    taskList: is('taskList') && offersCommand(editor, 'toggleTaskList'),
     blockquote: is('blockquote'),
     codeBlock: is('codeBlock'),
     paragraphStyle: level ? (`h${level}` as ParagraphStyle) : 'body',
@@ -56,8 +58,6 @@ export function runOnEditor(editor: Editor | null, build: (chain: ChainedCommand
     return false;
   }
 }
-
-const has = (editor: Editor | null, node: string) => !!editor && !editor.isDestroyed && !!editor.schema.nodes[node];
 
 export const toolbarCommands = {
   undo: (e: Editor | null) => runOnEditor(e, (c) => c.undo()),
@@ -79,7 +79,7 @@ export const toolbarCommands = {
   align: (e: Editor | null, alignment: Alignment) => runOnEditor(e, (c) => c.setTextAlign(alignment)),
   bulletList: (e: Editor | null) => runOnEditor(e, (c) => c.toggleBulletList()),
   orderedList: (e: Editor | null) => runOnEditor(e, (c) => c.toggleOrderedList()),
-  taskList: (e: Editor | null) => has(e, 'taskList') && runOnEditor(e, (c) => c.toggleTaskList()),
+  taskList: (e: Editor | null) => offersCommand(e, 'toggleTaskList') && runOnEditor(e, (c) => c.toggleTaskList()),
   blockquote: (e: Editor | null) => runOnEditor(e, (c) => c.toggleBlockquote()),
   codeBlock: (e: Editor | null) => runOnEditor(e, (c) => c.toggleCodeBlock()),
   lineHeight: (e: Editor | null, value: string) => runOnEditor(e, (c) => c.setLineHeight(value)),

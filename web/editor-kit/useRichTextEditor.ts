@@ -3,6 +3,7 @@
 // only child.
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { Editor, type AnyExtension } from '@tiptap/core';
+import type { Node as PMNode } from '@tiptap/pm/model';
 import { handleEditCommands } from '../shell/editCommands';
 import { loadDocumentFonts, richTextFamilies } from './fonts/documentFonts';
 
@@ -23,6 +24,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
   const [host, setHost] = useState<HTMLElement | null>(null);
   const latest = useRef(options);
   latest.current = options;
+  const opened = useRef<{ editor: Editor; doc: PMNode; content: string } | null>(null);
 
   useLayoutEffect(() => {
     if (!host) return undefined;
@@ -33,6 +35,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
       autofocus: latest.current.autofocus ?? 'end',
       onUpdate: ({ editor: e }) => latest.current.onChange(e),
     });
+    opened.current = { editor: instance, doc: instance.state.doc, content: latest.current.content };
     setEditor(instance);
     loadDocumentFonts(richTextFamilies(instance.state.doc));
     // The menu's Select all, Undo and Redo act on the editor's own selection and
@@ -52,5 +55,17 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
   }, [host]);
 
   const hostRef = useCallback((element: HTMLElement | null) => setHost(element), []);
-  return { editor, hostRef };
+
+  /**
+   * The HTML a save writes: the content exactly as it was opened while the
+   * document is as it was then (a title edit, or an edit undone), else the
+   * editor's HTML. Reading a body in and writing it out again may respell what
+   * another program wrote, and nobody asked for that.
+   */
+  const htmlOf = useCallback((instance: Editor): string => {
+    const start = opened.current;
+    return start && start.editor === instance && instance.state.doc.eq(start.doc) ? start.content : instance.getHTML();
+  }, []);
+
+  return { editor, hostRef, htmlOf };
 }

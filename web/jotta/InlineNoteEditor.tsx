@@ -30,21 +30,22 @@ export function InlineNoteEditor({ session, note }: { session: NotesSession; not
 function NoteBody({ session, path, body }: { session: NotesSession; path: string; body: string }) {
   const [content] = useState(body);
   const live = useRef<Editor | null>(null);
-  const { editor, hostRef } = useRichTextEditor({
+  // A title edit alone writes the body back as the file has it.
+  const { editor, hostRef, htmlOf } = useRichTextEditor({
     extensions: inlineNoteExtensions,
     content,
     autofocus: false,
     onChange: () => session.scheduleSave(),
     onDestroy: (e) => {
       live.current = null;
-      session.editorReleased(path, e.getHTML());
+      session.editorReleased(path, htmlOf(e));
     },
   });
   live.current = editor;
 
   useEffect(() => {
-    session.attachEditor((asked) => (asked === path && live.current && !live.current.isDestroyed ? live.current.getHTML() : null));
-  }, [session, path]);
+    session.attachEditor((asked) => (asked === path && live.current && !live.current.isDestroyed ? htmlOf(live.current) : null));
+  }, [session, path, htmlOf]);
 
   return (
     <>

@@ -72,13 +72,40 @@ describe('NoteEditor', () => {
     expect(screen.getByRole('status').textContent).toBe('Not saved — choose a location');
   });
 
-  it('drops images, tables and task lists and keeps their text', async () => {
-    const { editorOf } = open(
-      noteDoc({
-        body: '<p>a</p><img src="data:image/png;base64,AA=="><table><tbody><tr><td><p>cell</p></td></tr></tbody></table><ul data-type="taskList"><li data-type="taskItem" data-checked="true"><p>task</p></li></ul>',
-      }),
+  it('keeps images, tables, task lists and relative links through opening and editing', async () => {
+    const kept =
+      '<img src="data:image/png;base64,AA==" alt="dot">' +
+      '<table style="min-width: 25px"><colgroup><col style="min-width: 25px"></colgroup><tbody><tr><td colspan="1" rowspan="1"><p>cell</p></td></tr></tbody></table>' +
+      '<ul data-type="taskList"><li data-checked="true" data-type="taskItem"><label><input type="checkbox" checked="checked"><span></span></label><div><p>task</p></div></li></ul>';
+    const link = '<a target="_blank" rel="noopener noreferrer nofollow" href="docs/intro">intro</a>';
+    const doc = noteDoc({ body: `<p>a ${link}</p>${kept}` });
+    const { editorOf } = open(doc);
+    act(() => {
+      editorOf().commands.insertContentAt(2, 'b');
+    });
+    await wait(600);
+    expect(writes.map((d) => d.body)).toEqual([`<p>ab ${link}</p>${kept}`]);
+  });
+
+  it('rewrites the file after opening with its body exactly as read, however it is spelt', async () => {
+    // As another program may write it: tags the editor spells differently, a table without its column widths.
+    const body = '<p><b>bold</b> <a href="docs/intro">intro</a></p><table><tr><td>cell</td></tr></table><h4>deep</h4>';
+    const doc = noteDoc({ body });
+    const { editorOf } = open(doc);
+    await wait(600);
+    expect(writes.map((d) => d.body)).toEqual([body]);
+    expect(screen.getByRole('status').textContent).toBe('Saved · Ideas.wynote');
+    fireEvent.change(screen.getByLabelText('Title'), { target: { value: 'Renamed' } });
+    await wait(600);
+    expect(writes.at(-1)).toMatchObject({ title: 'Renamed', body });
+    act(() => {
+      editorOf().commands.insertContentAt(1, '!');
+    });
+    await wait(600);
+    expect(writes.at(-1)!.body).toBe(
+      '<p><strong>!bold</strong> <a target="_blank" rel="noopener noreferrer nofollow" href="docs/intro">intro</a></p>' +
+        '<table style="min-width: 25px"><colgroup><col style="min-width: 25px"></colgroup><tbody><tr><td colspan="1" rowspan="1"><p>cell</p></td></tr></tbody></table><p>deep</p>',
     );
-    expect(editorOf().getHTML()).toBe('<p>a</p><p>cell</p><ul><li><p>task</p></li></ul>');
   });
 
   it('writes what the toolbar sets and the title, and keeps meta and preset as they are', async () => {

@@ -46,18 +46,19 @@ export function NoteEditor({ doc, onBack, onOpenDoc }: NoteEditorProps) {
     watchTitleWithoutPath: true,
     initialTitle: opening.title,
     rewriteAtOpening: !opening.unreadableBody,
+    // Until the note is changed a save (the one after opening among them) writes the body as the file has it.
     snapshot: () => {
       const editor = editorRef.current;
-      return { body: editor && !editor.isDestroyed ? editor.getHTML() : lastBody.current };
+      return { body: editor && !editor.isDestroyed ? htmlOf(editor) : lastBody.current };
     },
   });
 
-  const { editor, hostRef } = useRichTextEditor({
+  const { editor, hostRef, htmlOf } = useRichTextEditor({
     extensions: noteEditorExtensions,
     content: opening.content,
     onChange: () => cycle.scheduleSave(),
     onDestroy: (e) => {
-      lastBody.current = e.getHTML();
+      lastBody.current = htmlOf(e);
       editorRef.current = null;
     },
   });

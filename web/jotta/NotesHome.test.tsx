@@ -99,15 +99,24 @@ describe('NotesHome', () => {
     }
   });
 
-  it('drops what the inline editor does not know and keeps the text', async () => {
-    const t = await setup({
-      a: {
-        id: 'a',
-        body: '<p style="text-align:center"><u>under</u> <span style="color:#f00">red</span></p><img src="data:image/png;base64,AA=="><table><tr><td>cell</td></tr></table>',
-        updated: 1,
-      },
+  it('keeps what the inline editor does not offer when the note is typed into', async () => {
+    const styled =
+      '<p style="text-align: center; line-height: 1.7"><u>under</u> <span style="color: #ff3217; font-family: Lora; font-size: 18px">red</span></p>' +
+      '<img src="data:image/png;base64,AA==">' +
+      '<table style="min-width: 25px"><colgroup><col style="min-width: 25px"></colgroup><tbody><tr><td colspan="1" rowspan="1"><p>cell</p></td></tr></tbody></table>' +
+      '<ul data-type="taskList"><li data-checked="false" data-type="taskItem"><label><input type="checkbox"><span></span></label><div><p>task</p></div></li></ul>';
+    const t = await setup({ a: { id: 'a', title: 'A', body: `<p>x</p>${styled}`, updated: 1 } });
+    act(() => {
+      t.editor().chain().setTextSelection(2).insertContent('y').run();
     });
-    expect(t.editor().getHTML()).toBe('<p>under red</p><p>cell</p>');
+    await vi.waitFor(() => expect(JSON.parse(t.files.get(`${FOLDER}/a.wynote`)!).body).toBe(`<p>xy</p>${styled}`), { timeout: 5000 });
+  });
+
+  it('writes the body back as read when only the title changes', async () => {
+    const body = '<p><b>bold</b> <font color="red">old</font></p><h4>deep</h4>';
+    const t = await setup({ a: { id: 'a', title: 'A', body, updated: 1 } });
+    fireEvent.change(screen.getByLabelText('Title'), { target: { value: 'B' } });
+    await vi.waitFor(() => expect(JSON.parse(t.files.get(`${FOLDER}/a.wynote`)!)).toMatchObject({ title: 'B', body }), { timeout: 5000 });
   });
 
   it('puts only the rows in view into the page', async () => {

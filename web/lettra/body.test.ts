@@ -133,6 +133,14 @@ describe('what the editor writes for each input', () => {
       '<p><a target="_blank" rel="noopener noreferrer nofollow" href="mailto:a@b.c">mail me</a></p>',
     ],
     [
+      'a relative link set on selected text',
+      (e) => {
+        e.commands.insertContent('intro');
+        e.chain().selectAll().setLink({ href: 'docs/intro' }).run();
+      },
+      '<p><a target="_blank" rel="noopener noreferrer nofollow" href="docs/intro">intro</a></p>',
+    ],
+    [
       'a script address is refused',
       (e) => {
         e.commands.insertContent('x');
@@ -182,6 +190,7 @@ describe('reading a saved body', () => {
     ['headings, alignment and spacing', '<h1 style="text-align: center">T</h1><h2>S</h2><h3 style="line-height:2.1">s</h3><p style="text-align: justify; line-height: 1.3">p</p>'],
     ['marks and text styles', '<p><strong>b</strong><em>i</em><u>u</u><s>s</s><code>c</code><span style="font-size:1.2em">e</span><span style="color: #ff3217; font-family: &quot;Source Sans 3&quot;; font-size: 11pt">x</span></p>'],
     ['highlights and links', '<p><mark data-color="#d6e9ff" style="background-color: #d6e9ff; color: inherit">h</mark><a target="_blank" rel="noopener noreferrer nofollow" href="https://example.com/a?b=1&amp;c=2">l</a></p>'],
+    ['relative links', '<p><a target="_blank" rel="noopener noreferrer nofollow" href="docs/intro">i</a> <a target="_blank" rel="noopener noreferrer nofollow" href="../Notes/plan.html#top">p</a></p>'],
     ['lists', '<ul><li><p>a</p><ol start="4"><li><p>b</p></li></ol></li></ul>'],
     ['a ticked task', '<ul data-type="taskList"><li data-checked="true" data-type="taskItem"><label><input type="checkbox" checked="checked"><span></span></label><div><p>done</p></div></li></ul>'],
     ['quote, code, rule, break', '<blockquote><p>q</p></blockquote><pre><code>a &lt;b&gt;</code></pre><hr><p>x<br>y</p>'],
@@ -199,6 +208,8 @@ describe('reading a saved body', () => {
     ['bold, italic and strike styles', '<p><span style="font-weight: bold">b</span></p>', '<p><span><strong>b</strong></span></p>'],
     ['a span without a style', '<p><span>plain</span></p>', '<p>plain</p>'],
     ['a link with a script address', '<p><a href="javascript:alert(1)">x</a></p>', '<p>x</p>'],
+    ['a link with a script address split by a tab', '<p><a href="java&#9;script:alert(1)">x</a></p>', '<p>x</p>'],
+    ['a link with a data address', '<p><a href="data:text/html,x">x</a></p>', '<p>x</p>'],
     ['a link with its own target', '<p><a href="https://e.com" target="_self" rel="opener" class="c">x</a></p>', '<p><a target="_blank" rel="noopener noreferrer nofollow" href="https://e.com">x</a></p>'],
     ['a remote image', '<p>a</p><img src="https://example.com/t.png"><p>b</p>', '<p>a</p><p>b</p>'],
     ['a script', '<p>a</p><script>window.x=1</script><p>b</p>', '<p>a</p><p>b</p>'],

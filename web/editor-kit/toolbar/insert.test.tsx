@@ -88,6 +88,7 @@ describe('Link…', () => {
     ['empty on part of the link removes it there only', 'site', undefined, '', `<p>see ${link('https://a.example', 'the ')}site now</p>`],
     ['a new address inside the link replaces the whole link', 'site', undefined, 'https://b.example', `<p>see ${link('https://b.example', 'the site')} now</p>`],
     ['an address kept as typed, not trimmed', 'now', undefined, 'https://c.example/ x', `<p>see ${link('https://a.example', 'the site')} ${link('https://c.example/ x', 'now')}</p>`],
+    ['a relative address links the text', 'now', undefined, 'docs/intro', `<p>see ${link('https://a.example', 'the site')} ${link('docs/intro', 'now')}</p>`],
     ['a script address sets no link', 'now', undefined, 'javascript:alert(1)', LINKED],
     ['a script address leaves an existing link as it was', 'site', undefined, 'javascript:alert(1)', LINKED],
   ])('%s', (_name, text, at, answer, expected) => {

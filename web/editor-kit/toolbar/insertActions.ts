@@ -1,16 +1,18 @@
 // The Insert menu's entries as editor operations. Each one checks that the
-// editor has the node it inserts: the note editor shows the same menu over an
-// editor without images and tables, and there those entries do nothing.
+// editor offers the node it inserts: the note editor shows the same menu over
+// an editor that keeps images and tables but makes none, and there those
+// entries do nothing.
 import { getMarkRange, type Editor } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
+import { offersCommand } from '../richText';
 
 export function insertImage(editor: Editor, dataUrl: string): boolean {
-  if (editor.isDestroyed || !editor.schema.nodes.image) return false;
+  if (!offersCommand(editor, 'setImage')) return false;
   return editor.chain().focus().setImage({ src: dataUrl }).run();
 }
 
 export function insertTable(editor: Editor): boolean {
-  if (!editor.schema.nodes.table) return false;
+  if (!offersCommand(editor, 'insertTable')) return false;
   return editor.chain().focus().insertTable({ rows: 3, cols: 3, withHeaderRow: true }).run();
 }
 
