@@ -64,6 +64,13 @@ describe('DocumentEditor', () => {
     expect(doc.updated).toBeGreaterThan(1);
   });
 
+  it('rewrites a document after opening with its body as another program spelt it', async () => {
+    const body = '<p><b>bold</b> and <i>slanted</i></p>';
+    open(lettraDoc({ body }));
+    await wait(600);
+    expect(writes.map((d) => d.body)).toEqual([body]);
+  });
+
   it('writes a burst of typing once and counts again only when the status changes', async () => {
     const { editorOf } = open(lettraDoc({ body: '<p>a</p>' }));
     await wait(600);

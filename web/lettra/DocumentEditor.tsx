@@ -45,20 +45,23 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
     rewriteAtOpening: !opening.unreadableBody,
     snapshot: () => {
       const editor = editorRef.current;
-      return { body: editor && !editor.isDestroyed ? editor.getHTML() : lastBody.current, meta: metaRef.current };
+      return { body: editor && !editor.isDestroyed ? htmlOfRef.current(editor) : lastBody.current, meta: metaRef.current };
     },
   });
 
-  const { editor, hostRef } = useRichTextEditor({
+  const { editor, hostRef, htmlOf } = useRichTextEditor({
     extensions: lettraExtensions,
     content: opening.content,
     onChange: () => cycle.scheduleSave(),
     onDestroy: (e) => {
-      lastBody.current = e.getHTML();
+      lastBody.current = htmlOfRef.current(e);
       editorRef.current = null;
     },
   });
   editorRef.current = editor;
+  // A save before any edit writes the body as it was read, not as the editor respells it.
+  const htmlOfRef = useRef(htmlOf);
+  htmlOfRef.current = htmlOf;
 
   // Counted at opening and whenever the status text changes, never per keystroke.
   const [stats, setStats] = useState(NO_STATS);
