@@ -71,7 +71,8 @@ function header(req, name) {
 }
 
 // A Content-Disposition (or Content-Type) value: its type, then its parameters. A quoted
-// value ends at the first quote not taken by a backslash; "\\x" stands for "x".
+// value ends at the first quote not taken by a backslash; a backslash stands for the
+// character after it.
 function parseParams(value) {
   const params = new Map();
   let i = value.indexOf(';');

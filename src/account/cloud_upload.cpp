@@ -32,14 +32,17 @@ std::string boundary() {
   return out;
 }
 
-// A quoted parameter value that cannot end the quotes or the header line, written the
-// way browsers write file names in a form: a double quote and control characters
-// (CR and LF among them) percent-encoded, everything else as it is.
+// A quoted parameter value as a multipart reader takes it back: a double quote and a
+// backslash each escaped with a backslash. A header line cannot hold control
+// characters even escaped, so those (CR and LF among them) are percent-encoded.
 std::string quoted_value(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     const auto b = static_cast<unsigned char>(c);
-    if (c == '"' || b < 0x20 || b == 0x7F) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 0x20 || b == 0x7F) {
       char escaped[4];
       std::snprintf(escaped, sizeof escaped, "%%%02X", b);
       out += escaped;
