@@ -3,7 +3,11 @@
 
 #include "../commands/temp_folder.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace marlune::account {
 namespace {
@@ -82,6 +86,44 @@ TEST_F(CloudUpload, SendsTheFormAndAnswersTheStoredId) {
   const auto files = backend_->files();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0]["text"], std::string("line one\r\n--not a boundary\r\n\0bytes", 36));
+}
+
+TEST_F(CloudUpload, ALargeFileIsSentWithoutBeingHeldInMemory) {
+  constexpr long kFileBytes = 128l << 20;
+  const std::string path = folder_ / "large.bin";
+  {
+    // Sparse: it reads as zeros and takes no room on the disk.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, kFileBytes), 0);
+    ::close(fd);
+  }
+  // The upload runs in a child process, so its peak memory is its own to measure.
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const bool ok = cloud_upload_file(backend_->settings(), "good-token", "u-1001", path).is_ok();
+    ::getrusage(RUSAGE_SELF, &after);
+    const long grown_kb = ok ? after.ru_maxrss - before.ru_maxrss : -1;
+    (void)!::write(report[1], &grown_kb, sizeof grown_kb);
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  long grown_kb = -2;
+  ASSERT_EQ(::read(report[0], &grown_kb, sizeof grown_kb), ssize_t(sizeof grown_kb));
+  ::close(report[0]);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_GE(grown_kb, 0) << "the upload failed";
+  EXPECT_LT(grown_kb, 16 * 1024) << "the upload's peak memory grew by " << grown_kb / 1024 << " MB";
+  const auto files = backend_->files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0]["size"], kFileBytes);
+  // sha256 of 128 MiB of zeros
+  EXPECT_EQ(files[0]["sha256"], "254bcc3fc4f27172636df4bf32de9f107f620d559b20d760197e452b97453917");
 }
 
 TEST_F(CloudUpload, ReplacesAnEarlierCopyOnlyAfterTheBackendSaysTheIdIsTaken) {
