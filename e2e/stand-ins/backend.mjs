@@ -36,6 +36,9 @@
  *     "redirect-away"      302 to `elsewhere` + "/v1/account"
  *     "stall-token"        never answers (the request stays open)
  *     "trickle-token"      answers the head of a 200, then never the body
+ *     "huge-token"         200, the account of "good-token" padded to 2 MiB, with its length
+ *     "endless-token"      200, chunked: the same account padded for as long as the client
+ *                          reads, up to 64 MiB
  *     anything else        401 {"message":"Invalid token"}
  *   POST /v1/storage/buckets/hollin/files (multipart/form-data: fileId, file,
  *     permissions[] x3): a token of the two first accounts, else 401 with no body; a
@@ -207,6 +210,23 @@ export async function startBackend() {
           res.writeHead(200, { 'Content-Type': 'application/json', 'Content-Length': 1000 });
           res.write('{"$id":');
           return; // the rest never comes
+        case 'huge-token': {
+          const body = JSON.stringify({ ...ACCOUNTS['good-token'], pad: 'x'.repeat(2 << 20) });
+          res.writeHead(200, { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(body) });
+          return res.end(body);
+        }
+        case 'endless-token': {
+          res.writeHead(200, { 'Content-Type': 'application/json' });
+          const start = JSON.stringify(ACCOUNTS['good-token']).slice(0, -1);
+          res.write(`${start},"pad":"`);
+          const chunk = 'x'.repeat(64 << 10);
+          let gone = false;
+          res.on('close', () => { gone = true; });
+          for (let sent = 0; !gone && sent < 64 << 20; sent += chunk.length) {
+            if (!res.write(chunk)) await new Promise((r) => { res.once('drain', r); res.once('close', r); });
+          }
+          return gone ? undefined : res.end('"}');
+        }
         default: return json(res, 401, { message: 'Invalid token' });
       }
     }

@@ -116,8 +116,14 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   return size * count;
 }
 
+// An answer of the backend is a few hundred bytes; one past this is not read on, so a
+// body without end cannot take the program's memory.
+constexpr std::size_t kMaxAnswerBytes = 1u << 20;
+
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<Exchange*>(user)->body.append(data, size * count);
+  auto& x = *static_cast<Exchange*>(user);
+  if (size * count > kMaxAnswerBytes - x.body.size()) return 0;  // libcurl ends the transfer
+  x.body.append(data, size * count);
   return size * count;
 }
 

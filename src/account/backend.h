@@ -41,7 +41,7 @@ std::string refusal_text(long status, std::string_view body_json_or_empty, std::
 struct Answer {
   long status = 0;
   std::string body;
-  bool complete = true;  // false: the head came, the body broke off
+  bool complete = true;  // false: the head came, the body broke off or passed 1 MiB
 };
 
 // The client's description of a request that got no answer, e.g. "error sending request
