@@ -69,9 +69,16 @@ struct OpenFile {
 
 OpenFile open_file(const std::string& path) {
   if (has_nul(path)) return {-1, 0, std::string(kNulInPathError)};
-  // Non-blocking open: a FIFO in a folder listing must not hang the upload.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {-1, 0, os_error_text(errno)};
+  // Non-blocking open: a FIFO in a folder listing must not hang the upload. A link is
+  // not followed: it may lead out of the folder being synced, to a private key say.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    const int e = errno;
+    struct stat st {};
+    if (e == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      return {-1, 0, "a symbolic link is not uploaded"};
+    return {-1, 0, os_error_text(e)};
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int e = errno;

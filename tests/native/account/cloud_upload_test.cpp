@@ -210,6 +210,19 @@ TEST_F(CloudUpload, AFileThatCannotBeReadSendsNothing) {
   EXPECT_TRUE(backend_->requests().empty());
 }
 
+TEST_F(CloudUpload, ALinkInTheFolderIsNotFollowed) {
+  TempFolder outside;
+  write_bytes(outside / "id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----");
+  const std::string to_file = folder_ / "notes.txt", to_folder = folder_ / "keys";
+  ASSERT_EQ(::symlink((outside / "id_ed25519").c_str(), to_file.c_str()), 0);
+  ASSERT_EQ(::symlink(outside.str().c_str(), to_folder.c_str()), 0);
+  for (const std::string& link : {to_file, to_folder})
+    EXPECT_EQ(cloud_upload_file(backend_->settings(), "good-token", "u", link).error(),
+              "Can't read " + link + ": a symbolic link is not uploaded");
+  EXPECT_TRUE(backend_->requests().empty());
+  EXPECT_TRUE(backend_->files().empty());
+}
+
 TEST_F(CloudUpload, ATokenWithAControlCharacterSendsNothing) {
   write_bytes(folder_ / "a.txt", "x");
   EXPECT_EQ(cloud_upload_file(backend_->settings(), "good\n-token", "u", folder_ / "a.txt").error(),
