@@ -6,7 +6,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { chmod, mkdir, readFile, rename, rm, writeFile } from 'node:fs/promises';
+import { chmod, mkdir, readFile, rename, rm, symlink, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { makeProfile, startApp, startDisplay, waitFor } from './harness.mjs';
 import { readSettings, saveSettings, tabStrip } from './pages.mjs';
@@ -155,6 +155,18 @@ describe('sync to Hollinet with a linked account', () => {
     for (const f of backend.files.values()) assert.equal(f.bytes.toString(), `content of ${f.name}`);
     assert.equal(await app.execute(() => document.querySelector('.sp-sync-toggle').textContent), 'Sync on');
     assert.equal((await readSettings(profile))?.hollin_sync_roots?.documents, true);
+  });
+
+  it('sends nothing that a link in the folder points to', async () => {
+    const secret = path.join(profile.root, 'id_ed25519');
+    await writeFile(secret, '-----BEGIN OPENSSH PRIVATE KEY-----');
+    const link = path.join(folder, 'key.txt');
+    await symlink(secret, link);
+    backend.reset();
+    assert.deepEqual(await app.invoke('cloud_upload_file', { jwt: 'good-token', userId: 'u-1001', path: link }), {
+      error: `Can't read ${link}: a symbolic link is not uploaded`,
+    });
+    assert.equal(backend.requests.length, 0);
   });
 });
 

@@ -1,8 +1,9 @@
 /**
  * A stand-in for the backend, on loopback over plain HTTP, for the tests of the account
  * commands. It speaks the part of the backend's REST interface the app uses, checks the
- * headers, parses upload forms with a real multipart parser (the Fetch API's
- * formData()), and keeps everything it received for the test to look at.
+ * headers, parses upload forms as a strict multipart/form-data reader does (parameter
+ * values as HTTP quoted strings, where a backslash takes the next character as it
+ * is), and keeps everything it received for the test to look at.
  *
  *   As a module: startBackend() -> Backend
  *     Backend: {
@@ -12,7 +13,7 @@
  *                      in `strays` (a redirect must never bring the token here)
  *       requests       every request to `url`: { method, path, headers: [[name, value], ...]
  *                      in the order sent, bodyLength, form?: [[name, value | { filename,
- *                      size }], ...] }
+ *                      size }], ...], partHeads?: [the raw head of each part, ...] }
  *       strays         requests that reached `elsewhere`, in the same form
  *       files          Map id -> { id, name, bytes (Buffer), permissions, fileId }
  *       reset()        forgets requests, strays and files
@@ -35,6 +36,9 @@
  *     "redirect-away"      302 to `elsewhere` + "/v1/account"
  *     "stall-token"        never answers (the request stays open)
  *     "trickle-token"      answers the head of a 200, then never the body
+ *     "huge-token"         200, the account of "good-token" padded to 2 MiB, with its length
+ *     "endless-token"      200, chunked: the same account padded for as long as the client
+ *                          reads, up to 64 MiB
  *     anything else        401 {"message":"Invalid token"}
  *   POST /v1/storage/buckets/hollin/files (multipart/form-data: fileId, file,
  *     permissions[] x3): a token of the two first accounts, else 401 with no body; a
@@ -67,6 +71,79 @@ function pairs(raw) {
 function header(req, name) {
   const v = req.headers[name.toLowerCase()];
   return Array.isArray(v) ? v[0] : v;
+}
+
+// A Content-Disposition (or Content-Type) value: its type, then its parameters. A quoted
+// value ends at the first quote not taken by a backslash; a backslash stands for the
+// character after it.
+function parseParams(value) {
+  const params = new Map();
+  let i = value.indexOf(';');
+  const type = (i < 0 ? value : value.slice(0, i)).trim().toLowerCase();
+  while (i >= 0 && i < value.length) {
+    i++;
+    while (value[i] === ' ' || value[i] === '\t') i++;
+    const eq = value.indexOf('=', i);
+    if (eq < 0) break;
+    const name = value.slice(i, eq).trim().toLowerCase();
+    i = eq + 1;
+    let text = '';
+    if (value[i] === '"') {
+      for (i++; i < value.length && value[i] !== '"'; i++) {
+        if (value[i] === '\\') i++;
+        if (i < value.length) text += value[i];
+      }
+      if (value[i] !== '"') throw new Error('unterminated quoted string');
+      i = value.indexOf(';', i + 1);
+    } else {
+      const end = value.indexOf(';', i);
+      text = (end < 0 ? value.slice(i) : value.slice(i, end)).trim();
+      i = end;
+    }
+    params.set(name, text);
+  }
+  return { type, params };
+}
+
+// multipart/form-data (RFC 7578) -> [{ name, filename?, head, content (Buffer) }, ...];
+// throws on a body that does not keep to the form.
+function parseForm(contentType, body) {
+  const { type, params } = parseParams(contentType);
+  const boundary = params.get('boundary');
+  if (type !== 'multipart/form-data' || !boundary) throw new Error('not a form');
+  const delimiter = Buffer.from(`--${boundary}`);
+  const next = Buffer.from(`\r\n--${boundary}`);
+  if (body.indexOf(delimiter) !== 0) throw new Error('no first boundary');
+  const parts = [];
+  let pos = delimiter.length;
+  for (;;) {
+    if (body.subarray(pos, pos + 4).toString('latin1') === '--\r\n') break;
+    if (body.subarray(pos, pos + 2).toString('latin1') !== '\r\n') throw new Error('bad boundary line');
+    const headEnd = body.indexOf('\r\n\r\n', pos + 2);
+    if (headEnd < 0) throw new Error('no part head');
+    const head = body.subarray(pos + 2, headEnd).toString('utf8');
+    const end = body.indexOf(next, headEnd + 4);
+    if (end < 0) throw new Error('unterminated part');
+    let disposition = null;
+    for (const line of head.split('\r\n')) {
+      const colon = line.indexOf(':');
+      if (colon > 0 && line.slice(0, colon).trim().toLowerCase() === 'content-disposition') {
+        disposition = parseParams(line.slice(colon + 1));
+      }
+    }
+    if (!disposition || disposition.type !== 'form-data' || !disposition.params.has('name')) {
+      throw new Error('part without a form-data name');
+    }
+    parts.push({
+      name: disposition.params.get('name'),
+      filename: disposition.params.get('filename'),
+      head,
+      content: body.subarray(headEnd + 4, end),
+    });
+    pos = end + next.length;
+  }
+  if (pos + 4 !== body.length) throw new Error('bytes after the closing boundary');
+  return parts;
 }
 
 async function readBody(req) {
@@ -133,6 +210,23 @@ export async function startBackend() {
           res.writeHead(200, { 'Content-Type': 'application/json', 'Content-Length': 1000 });
           res.write('{"$id":');
           return; // the rest never comes
+        case 'huge-token': {
+          const body = JSON.stringify({ ...ACCOUNTS['good-token'], pad: 'x'.repeat(2 << 20) });
+          res.writeHead(200, { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(body) });
+          return res.end(body);
+        }
+        case 'endless-token': {
+          res.writeHead(200, { 'Content-Type': 'application/json' });
+          const start = JSON.stringify(ACCOUNTS['good-token']).slice(0, -1);
+          res.write(`${start},"pad":"`);
+          const chunk = 'x'.repeat(64 << 10);
+          let gone = false;
+          res.on('close', () => { gone = true; });
+          for (let sent = 0; !gone && sent < 64 << 20; sent += chunk.length) {
+            if (!res.write(chunk)) await new Promise((r) => { res.once('drain', r); res.once('close', r); });
+          }
+          return gone ? undefined : res.end('"}');
+        }
         default: return json(res, 401, { message: 'Invalid token' });
       }
     }
@@ -152,31 +246,25 @@ export async function startBackend() {
       if (req.method === 'POST' && url.pathname === filesPath) {
         let form;
         try {
-          form = await new Request('http://stand-in/', {
-            method: 'POST',
-            headers: { 'content-type': header(req, 'content-type') ?? '' },
-            body,
-          }).formData();
+          form = parseForm(header(req, 'content-type') ?? '', body);
         } catch {
           return json(res, 400, { message: 'Bad form' });
         }
-        const parts = [];
-        for (const [name, value] of form.entries()) {
-          parts.push([name, typeof value === 'string' ? value : { filename: value.name, size: value.size }]);
-        }
-        entry.form = parts;
-        const fileId = form.get('fileId');
-        const file = form.get('file');
-        if (typeof fileId !== 'string' || !file || typeof file === 'string') return json(res, 400, { message: 'Bad form' });
+        entry.form = form.map((p) => [p.name, p.filename === undefined ? p.content.toString('utf8') : { filename: p.filename, size: p.content.length }]);
+        entry.partHeads = form.map((p) => p.head);
+        const fileId = form.find((p) => p.name === 'fileId' && p.filename === undefined)?.content.toString('utf8');
+        const file = form.find((p) => p.name === 'file' && p.filename !== undefined);
+        if (typeof fileId !== 'string' || !file) return json(res, 400, { message: 'Bad form' });
         if (files.has(fileId)) {
           return json(res, 409, {
             message: 'A storage file with the requested ID already exists.',
             type: 'storage_file_already_exists',
           });
         }
-        const bytes = Buffer.from(await file.arrayBuffer());
-        files.set(fileId, { id: fileId, name: file.name, bytes, permissions: form.getAll('permissions[]'), token });
-        return json(res, 201, { $id: fileId, name: file.name, sizeOriginal: bytes.length });
+        const bytes = Buffer.from(file.content);
+        const permissions = form.filter((p) => p.name === 'permissions[]').map((p) => p.content.toString('utf8'));
+        files.set(fileId, { id: fileId, name: file.filename, bytes, permissions, token });
+        return json(res, 201, { $id: fileId, name: file.filename, sizeOriginal: bytes.length });
       }
     }
     json(res, 404, { message: 'Route not found' });

@@ -6,8 +6,10 @@
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -114,9 +116,40 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   return size * count;
 }
 
+// An answer of the backend is a few hundred bytes; one past this is not read on, so a
+// body without end cannot take the program's memory.
+constexpr std::size_t kMaxAnswerBytes = 1u << 20;
+
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<Exchange*>(user)->body.append(data, size * count);
+  auto& x = *static_cast<Exchange*>(user);
+  if (size * count > kMaxAnswerBytes - x.body.size()) return 0;  // libcurl ends the transfer
+  x.body.append(data, size * count);
   return size * count;
+}
+
+// The request body's read position; every request made from the body starts at 0.
+struct Upload {
+  BodySource* source = nullptr;
+  std::uint64_t offset = 0;
+};
+
+std::size_t on_read(char* out, std::size_t size, std::size_t count, void* user) {
+  auto& upload = *static_cast<Upload*>(user);
+  const std::uint64_t left = upload.source->size() - upload.offset;
+  if (left == 0) return 0;
+  const std::size_t room = std::size_t(std::min<std::uint64_t>(left, size * count));
+  const std::int64_t n = upload.source->read_at(upload.offset, out, room);
+  if (n <= 0) return CURL_READFUNC_ABORT;
+  upload.offset += std::uint64_t(n);
+  return std::size_t(n);
+}
+
+// libcurl rewinds the body when it has to send it again on a fresh connection.
+int on_seek(void* user, curl_off_t offset, int origin) {
+  auto& upload = *static_cast<Upload*>(user);
+  if (origin != SEEK_SET || offset < 0 || std::uint64_t(offset) > upload.source->size()) return CURL_SEEKFUNC_CANTSEEK;
+  upload.offset = std::uint64_t(offset);
+  return CURL_SEEKFUNC_OK;
 }
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -193,7 +226,7 @@ BackendClient::~BackendClient() {
 }
 
 Outcome BackendClient::send(Method method, std::string_view path, std::string_view token,
-                            const std::vector<std::string>& extra_headers, const std::string* body) {
+                            const std::vector<std::string>& extra_headers, BodySource* body) {
   // A value HTTP does not allow would break the request head, or smuggle another
   // header: nothing is sent.
   if (!header_value_allowed(token) || !header_value_allowed(settings_.project_id)) return NoAnswer{"builder error"};
@@ -215,6 +248,7 @@ Outcome BackendClient::send(Method method, std::string_view path, std::string_vi
     headers.add("Expect:");
 
     Exchange x;
+    Upload upload{body, 0};
     curl_easy_reset(curl);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, settings_.allow_http ? "http,https" : "https");
@@ -239,8 +273,11 @@ Outcome BackendClient::send(Method method, std::string_view path, std::string_vi
       case Method::Post:
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         if (with_body) {
-          // The body is sent from the caller's buffer, not copied.
-          curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+          // Read as it is sent; the length is known, so it goes out with a Content-Length.
+          curl_easy_setopt(curl, CURLOPT_READFUNCTION, &on_read);
+          curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+          curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &on_seek);
+          curl_easy_setopt(curl, CURLOPT_SEEKDATA, &upload);
           curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body->size()));
         } else {
           curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +41,7 @@ std::string refusal_text(long status, std::string_view body_json_or_empty, std::
 struct Answer {
   long status = 0;
   std::string body;
-  bool complete = true;  // false: the head came, the body broke off
+  bool complete = true;  // false: the head came, the body broke off or passed 1 MiB
 };
 
 // The client's description of a request that got no answer, e.g. "error sending request
@@ -52,6 +53,17 @@ struct NoAnswer {
 using Outcome = std::variant<Answer, NoAnswer>;
 
 enum class Method { Get, Post, Delete };
+
+// A request body of a known length, produced piece by piece as it is sent, so a large
+// upload is never held in memory whole.
+class BodySource {
+ public:
+  virtual ~BodySource() = default;
+  virtual std::uint64_t size() const = 0;
+  // Copies up to `room` bytes of the body from `offset` into `out` and answers how
+  // many; 0 before the end, or a negative number, abandons the request.
+  virtual std::int64_t read_at(std::uint64_t offset, char* out, std::size_t room) = 0;
+};
 
 // One client per command call; its requests run one after the other on the calling thread.
 class BackendClient {
@@ -65,7 +77,7 @@ class BackendClient {
   // then `extra_headers` ("Name: value"), and `body` when given. Redirects are followed
   // only within the backend's own origin, at most 10 in a row.
   Outcome send(Method method, std::string_view path, std::string_view token,
-               const std::vector<std::string>& extra_headers = {}, const std::string* body = nullptr);
+               const std::vector<std::string>& extra_headers = {}, BodySource* body = nullptr);
 
   const BackendSettings& settings() const { return settings_; }
 

@@ -7,10 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
+#include <cstring>
 #include <random>
 
 namespace marlune::account {
@@ -32,14 +33,17 @@ std::string boundary() {
   return out;
 }
 
-// A quoted parameter value that cannot end the quotes or the header line, written the
-// way browsers write file names in a form: a double quote and control characters
-// (CR and LF among them) percent-encoded, everything else as it is.
+// A quoted parameter value as a multipart reader takes it back: a double quote and a
+// backslash each escaped with a backslash. A header line cannot hold control
+// characters even escaped, so those (CR and LF among them) are percent-encoded.
 std::string quoted_value(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     const auto b = static_cast<unsigned char>(c);
-    if (c == '"' || b < 0x20 || b == 0x7F) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 0x20 || b == 0x7F) {
       char escaped[4];
       std::snprintf(escaped, sizeof escaped, "%%%02X", b);
       out += escaped;
@@ -56,53 +60,86 @@ void add_part(std::string& body, const std::string& boundary, std::string_view d
   body += "\r\n";
 }
 
-// Reads the whole file straight into `body` after what it already holds, so the
-// form needs no second copy of the file.
-std::optional<std::string> append_file(const std::string& path, std::string& body) {
-  if (has_nul(path)) return std::string(kNulInPathError);
-  // Non-blocking open: a FIFO in a folder listing must not hang the upload.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return os_error_text(errno);
+// The open file to upload, or the text of why it cannot be read.
+struct OpenFile {
+  int fd = -1;
+  std::uint64_t size = 0;
+  std::string error;
+};
+
+OpenFile open_file(const std::string& path) {
+  if (has_nul(path)) return {-1, 0, std::string(kNulInPathError)};
+  // Non-blocking open: a FIFO in a folder listing must not hang the upload. A link is
+  // not followed: it may lead out of the folder being synced, to a private key say.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    const int e = errno;
+    struct stat st {};
+    if (e == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      return {-1, 0, "a symbolic link is not uploaded"};
+    return {-1, 0, os_error_text(e)};
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int e = errno;
     ::close(fd);
-    return os_error_text(e);
+    return {-1, 0, os_error_text(e)};
   }
   if (S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return os_error_text(EISDIR);
+    return {-1, 0, os_error_text(EISDIR)};
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return std::string("not a regular file");
+    return {-1, 0, "not a regular file"};
   }
-  // Room for the file and the form's closing parts, so the body is never copied.
-  const std::size_t start = body.size();
-  body.reserve(start + std::size_t(st.st_size) + 4096);
-  body.resize(start + std::size_t(st.st_size));
-  std::size_t done = 0;
-  for (;;) {
-    char probe[4096];
-    const bool full = start + done == body.size();
-    // Past the size fstat gave (a file still growing) the rest comes through `probe`.
-    const ssize_t n = full ? ::read(fd, probe, sizeof probe)
-                           : ::read(fd, body.data() + start + done, body.size() - start - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      body.resize(start);
-      return os_error_text(e);
-    }
-    if (n == 0) break;
-    if (full) body.append(probe, std::size_t(n));
-    done += std::size_t(n);
-  }
-  ::close(fd);
-  body.resize(start + done);
-  return std::nullopt;
+  return {fd, std::uint64_t(st.st_size), {}};
 }
+
+// The upload form as it is sent: the parts before the file's bytes, the bytes read
+// from the open file at their offset, then the parts after. Only a buffer's worth of
+// the file is in memory at a time. The file's length is the one it had when opened.
+class FileForm final : public BodySource {
+ public:
+  FileForm(std::string head, OpenFile file, std::string tail)
+      : head_(std::move(head)), fd_(file.fd), file_size_(file.size), tail_(std::move(tail)) {}
+  ~FileForm() override { ::close(fd_); }
+  FileForm(const FileForm&) = delete;
+  FileForm& operator=(const FileForm&) = delete;
+
+  std::uint64_t size() const override { return head_.size() + file_size_ + tail_.size(); }
+
+  std::int64_t read_at(std::uint64_t offset, char* out, std::size_t room) override {
+    if (offset < head_.size()) return copy(head_, offset, out, room);
+    offset -= head_.size();
+    if (offset >= file_size_) return copy(tail_, offset - file_size_, out, room);
+    const std::size_t want = std::size_t(std::min<std::uint64_t>(room, file_size_ - offset));
+    for (;;) {
+      const ssize_t n = ::pread(fd_, out, want, off_t(offset));
+      if (n > 0) return n;
+      if (n < 0 && errno == EINTR) continue;
+      error_ = n < 0 ? os_error_text(errno) : std::string("the file became shorter while it was sent");
+      return -1;
+    }
+  }
+
+  // Why the file could not be read while it was sent; empty when it could.
+  const std::string& error() const { return error_; }
+
+ private:
+  static std::int64_t copy(const std::string& from, std::uint64_t offset, char* out, std::size_t room) {
+    if (offset >= from.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(room, from.size() - std::size_t(offset));
+    std::memcpy(out, from.data() + offset, n);
+    return std::int64_t(n);
+  }
+
+  std::string head_;
+  int fd_;
+  std::uint64_t file_size_;
+  std::string tail_;
+  std::string error_;
+};
 
 std::string permission(std::string_view role, const std::string& user_id) {
   return std::string(role) + "(\"user:" + user_id + "\")";
@@ -148,27 +185,30 @@ CommandResult cloud_upload_file(const BackendSettings& settings, const std::stri
   const std::string file_id = make_file_id(file_name);
   const std::string mark = boundary();
 
-  std::string body;
-  add_part(body, mark, "name=\"fileId\"", file_id);
-  body += "--" + mark + "\r\nContent-Disposition: form-data; name=\"file\"; filename=" + quoted_value(file_name) + "\r\n\r\n";
-  if (auto error = append_file(path, body)) return CommandResult::fail("Can't read " + path + ": " + *error);
-  body += "\r\n";
-  add_part(body, mark, "name=\"permissions[]\"", permission("read", user_id));
-  add_part(body, mark, "name=\"permissions[]\"", permission("update", user_id));
-  add_part(body, mark, "name=\"permissions[]\"", permission("delete", user_id));
-  body += "--" + mark + "--\r\n";
+  OpenFile file = open_file(path);
+  if (file.fd < 0) return CommandResult::fail("Can't read " + path + ": " + file.error);
+  std::string head;
+  add_part(head, mark, "name=\"fileId\"", file_id);
+  head += "--" + mark + "\r\nContent-Disposition: form-data; name=\"file\"; filename=" + quoted_value(file_name) + "\r\n\r\n";
+  std::string tail = "\r\n";
+  add_part(tail, mark, "name=\"permissions[]\"", permission("read", user_id));
+  add_part(tail, mark, "name=\"permissions[]\"", permission("update", user_id));
+  add_part(tail, mark, "name=\"permissions[]\"", permission("delete", user_id));
+  tail += "--" + mark + "--\r\n";
+  FileForm form(std::move(head), file, std::move(tail));
 
   const std::string token = trim_unicode_space(jwt);
   const std::vector<std::string> form_headers = {"Content-Type: multipart/form-data; boundary=" + mark,
-                                                 "Content-Length: " + std::to_string(body.size())};
+                                                 "Content-Length: " + std::to_string(form.size())};
   BackendClient client(settings);
-  Outcome outcome = client.send(Method::Post, "/storage/buckets/hollin/files", token, form_headers, &body);
+  Outcome outcome = client.send(Method::Post, "/storage/buckets/hollin/files", token, form_headers, &form);
   // The earlier copy goes only when the backend says the id is taken, so a refused
   // upload never leaves the bucket without the file.
-  if (auto* answer = std::get_if<Answer>(&outcome); answer && answer->status == 409) {
+  if (auto* answer = std::get_if<Answer>(&outcome); answer && answer->status == 409 && form.error().empty()) {
     client.send(Method::Delete, "/storage/buckets/hollin/files/" + file_id, token);
-    outcome = client.send(Method::Post, "/storage/buckets/hollin/files", token, form_headers, &body);
+    outcome = client.send(Method::Post, "/storage/buckets/hollin/files", token, form_headers, &form);
   }
+  if (!form.error().empty()) return CommandResult::fail("Can't read " + path + ": " + form.error());
   if (auto* none = std::get_if<NoAnswer>(&outcome)) return CommandResult::fail("Upload failed: " + none->description);
 
   const auto& answer = std::get<Answer>(outcome);

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <deque>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -120,168 +121,30 @@ struct LinkListeners::Shared {
 
 namespace {
 
-class Listener : public std::enable_shared_from_this<Listener> {
- public:
-  Listener(LinkListeners::Shared* shared, tcp::acceptor acceptor)
-      : shared_(shared),
-        acceptor_(std::move(acceptor)),
-        deadline_(shared_->io),
-        socket_(shared_->io),
-        connection_timer_(shared_->io) {
-    ++shared_->open;
-  }
-  ~Listener() { --shared_->open; }
+class Listener;
 
-  void run() {
-    deadline_.expires_after(shared_->options.deadline);
-    deadline_.async_wait([self = shared_from_this()](const std::error_code& error) {
-      if (!error) self->end();
-    });
-    accept();
-  }
+// One accepted connection: read whole under its own time-out, answered once, then
+// drained until the client closes.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(std::shared_ptr<Listener> listener, tcp::socket socket);
+
+  void start();
+  // Drops the connection without an answer; its pending handlers find it closed.
+  void close();
 
  private:
-  void end() {
-    ended_ = true;
-    ++generation_;
-    std::error_code ignored;
-    acceptor_.close(ignored);
-    socket_.close(ignored);
-    connection_timer_.cancel();
-    deadline_.cancel();
-  }
+  void read();
+  void advance();
+  void answer(bool whole);
+  void write(std::array<std::string, 2> answer);
+  void drain();
 
-  void accept() {
-    if (ended_) return;
-    socket_ = tcp::socket(shared_->io);
-    acceptor_.async_accept(socket_, [self = shared_from_this()](const std::error_code& error) {
-      if (self->ended_) return;
-      if (error) {
-        self->end();  // a failed accept ends the listener
-        return;
-      }
-      self->begin_connection();
-    });
-  }
-
-  void begin_connection() {
-    const unsigned generation = ++generation_;
-    request_.clear();
-    chunk_.assign(16'384, 0);
-    head_end_ = std::string::npos;
-    connection_timer_.expires_after(shared_->options.connection_timeout);
-    connection_timer_.async_wait([self = shared_from_this(), generation](const std::error_code& error) {
-      if (error || generation != self->generation_) return;
-      // Too slow: dropped without an answer, and the next connection is served.
-      self->close_connection();
-    });
-    read(generation);
-  }
-
-  void read(unsigned generation) {
-    socket_.async_read_some(asio::buffer(chunk_),
-                            [self = shared_from_this(), generation](const std::error_code& error, std::size_t n) {
-                              if (generation != self->generation_) return;
-                              if (error) {
-                                self->answer(false);
-                                return;
-                              }
-                              self->request_.append(self->chunk_.data(), n);
-                              self->advance(generation);
-                            });
-  }
-
-  // Reads on until the request is whole, or answers when it is or cannot be.
-  void advance(unsigned generation) {
-    const std::size_t cap = shared_->options.request_cap;
-    if (head_end_ == std::string::npos) {
-      head_end_ = request_.find("\r\n\r\n");
-      if (head_end_ == std::string::npos) {
-        if (request_.size() >= cap) return answer(false);
-        return read(generation);
-      }
-      const auto length = body_length(std::string_view(request_).substr(0, head_end_));
-      if (!length || head_end_ + 4 + *length > cap) return answer(false);
-      body_length_ = *length;
-    }
-    const std::size_t whole = head_end_ + 4 + body_length_;
-    if (request_.size() < whole) return read(generation);
-    request_.resize(whole);
-    answer(true);
-  }
-
-  void answer(bool whole) {
-    const std::string text = to_valid_utf8(request_);
-    if (text.starts_with("OPTIONS ")) return write({std::string(kPreflightAnswer), {}});
-
-    std::optional<std::string> token;
-    if (whole) {
-      const std::string_view head = std::string_view(text).substr(0, text.find("\r\n\r\n"));
-      bool from_office = false;
-      for_each_header(head, [&](std::string_view name, std::string_view value) {
-        if (equals_ignoring_case(name, "origin") && equals_ignoring_case(value, shared_->origin)) from_office = true;
-      });
-      if (from_office) token = token_of(std::string_view(text).substr(head.size() + 4));
-    }
-    if (!token) return write({refused_head(), std::string(kRefusedBody)});
-
-    // The first token ends the listener: no further connection is accepted.
-    ended_ = true;
-    std::error_code ignored;
-    acceptor_.close(ignored);
-    deadline_.cancel();
-    try {
-      shared_->emit(kLinkReceivedEvent, Json(*token));
-    } catch (...) {
-      // A failed emit is dropped; the browser still gets its answer.
-    }
-    write({taken_head(), std::string(kTakenBody)});
-  }
-
-  void write(std::array<std::string, 2> answer) {
-    answer_ = std::move(answer);
-    const unsigned generation = generation_;
-    const std::array<asio::const_buffer, 2> buffers = {asio::buffer(answer_[0]), asio::buffer(answer_[1])};
-    asio::async_write(socket_, buffers, [self = shared_from_this(), generation](const std::error_code&, std::size_t) {
-      if (generation != self->generation_) return;
-      std::error_code ignored;
-      self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
-      self->drained_ = 0;
-      self->drain(generation);
-    });
-  }
-
-  // Reads what the client still sends until it closes, so closing does not reset the
-  // connection under the answer it has not read yet.
-  void drain(unsigned generation) {
-    socket_.async_read_some(asio::buffer(chunk_),
-                            [self = shared_from_this(), generation](const std::error_code& error, std::size_t n) {
-                              if (generation != self->generation_) return;
-                              self->drained_ += n;
-                              if (error || self->drained_ > kDrainCap) return self->close_connection();
-                              self->drain(generation);
-                            });
-  }
-
-  void close_connection() {
-    ++generation_;
-    std::error_code ignored;
-    socket_.close(ignored);
-    connection_timer_.cancel();
-    chunk_.clear();
-    chunk_.shrink_to_fit();
-    request_.clear();
-    request_.shrink_to_fit();
-    accept();
-  }
-
+  std::shared_ptr<Listener> listener_;
   LinkListeners::Shared* shared_;
-  tcp::acceptor acceptor_;
-  asio::steady_timer deadline_;
   tcp::socket socket_;
-  asio::steady_timer connection_timer_;
-  unsigned generation_ = 0;  // handlers of an earlier connection see another number and stop
-  bool ended_ = false;
+  asio::steady_timer timer_;
+  bool closed_ = false;
   std::string request_;
   std::vector<char> chunk_;
   std::size_t head_end_ = std::string::npos;
@@ -289,6 +152,177 @@ class Listener : public std::enable_shared_from_this<Listener> {
   std::size_t drained_ = 0;
   std::array<std::string, 2> answer_;
 };
+
+class Listener : public std::enable_shared_from_this<Listener> {
+ public:
+  Listener(LinkListeners::Shared* shared, tcp::acceptor acceptor)
+      : shared_(shared), acceptor_(std::move(acceptor)), deadline_(shared_->io) {
+    ++shared_->open;
+  }
+  ~Listener() { --shared_->open; }
+
+  void run() {
+    deadline_.expires_after(shared_->options.deadline);
+    deadline_.async_wait([self = shared_from_this()](const std::error_code& error) {
+      if (!error) self->end(nullptr);
+    });
+    accept();
+  }
+
+  LinkListeners::Shared* shared() const { return shared_; }
+
+  // The first token ends the listener: no further connection is accepted, and the
+  // others still open are dropped.
+  bool take(const Connection* taker) {
+    if (ended_) return false;
+    end(taker);
+    return true;
+  }
+
+ private:
+  // Closes the port and every connection but `keep`.
+  void end(const Connection* keep) {
+    ended_ = true;
+    std::error_code ignored;
+    acceptor_.close(ignored);
+    deadline_.cancel();
+    for (auto& weak : connections_)
+      if (auto c = weak.lock(); c && c.get() != keep) c->close();
+    connections_.clear();
+  }
+
+  void accept() {
+    if (ended_) return;
+    auto socket = std::make_shared<tcp::socket>(shared_->io);
+    acceptor_.async_accept(*socket, [self = shared_from_this(), socket](const std::error_code& error) {
+      if (self->ended_) return;
+      if (error) {
+        self->end(nullptr);  // a failed accept ends the listener
+        return;
+      }
+      self->serve(std::move(*socket));
+      self->accept();
+    });
+  }
+
+  // Connections are served side by side, so one that sends nothing holds up no other;
+  // past the bound the oldest one is dropped.
+  void serve(tcp::socket socket) {
+    std::erase_if(connections_, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
+    while (connections_.size() >= shared_->options.max_connections && !connections_.empty()) {
+      if (auto oldest = connections_.front().lock()) oldest->close();
+      connections_.pop_front();
+    }
+    auto connection = std::make_shared<Connection>(shared_from_this(), std::move(socket));
+    connections_.push_back(connection);
+    connection->start();
+  }
+
+  LinkListeners::Shared* shared_;
+  tcp::acceptor acceptor_;
+  asio::steady_timer deadline_;
+  bool ended_ = false;
+  std::deque<std::weak_ptr<Connection>> connections_;  // in accept order
+};
+
+Connection::Connection(std::shared_ptr<Listener> listener, tcp::socket socket)
+    : listener_(std::move(listener)),
+      shared_(listener_->shared()),
+      socket_(std::move(socket)),
+      timer_(shared_->io) {}
+
+void Connection::start() {
+  chunk_.assign(16'384, 0);
+  timer_.expires_after(shared_->options.connection_timeout);
+  timer_.async_wait([self = shared_from_this()](const std::error_code& error) {
+    // Too slow: dropped without an answer.
+    if (!error) self->close();
+  });
+  read();
+}
+
+void Connection::close() {
+  if (closed_) return;
+  closed_ = true;
+  std::error_code ignored;
+  socket_.close(ignored);
+  timer_.cancel();
+}
+
+void Connection::read() {
+  socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const std::error_code& error, std::size_t n) {
+    if (self->closed_) return;
+    if (error) return self->answer(false);
+    self->request_.append(self->chunk_.data(), n);
+    self->advance();
+  });
+}
+
+// Reads on until the request is whole, or answers when it is or cannot be.
+void Connection::advance() {
+  const std::size_t cap = shared_->options.request_cap;
+  if (head_end_ == std::string::npos) {
+    head_end_ = request_.find("\r\n\r\n");
+    if (head_end_ == std::string::npos) {
+      if (request_.size() >= cap) return answer(false);
+      return read();
+    }
+    const auto length = body_length(std::string_view(request_).substr(0, head_end_));
+    if (!length || head_end_ + 4 + *length > cap) return answer(false);
+    body_length_ = *length;
+  }
+  const std::size_t whole = head_end_ + 4 + body_length_;
+  if (request_.size() < whole) return read();
+  request_.resize(whole);
+  answer(true);
+}
+
+void Connection::answer(bool whole) {
+  const std::string text = to_valid_utf8(request_);
+  request_.clear();
+  request_.shrink_to_fit();
+  if (text.starts_with("OPTIONS ")) return write({std::string(kPreflightAnswer), {}});
+
+  std::optional<std::string> token;
+  if (whole) {
+    const std::string_view head = std::string_view(text).substr(0, text.find("\r\n\r\n"));
+    bool from_office = false;
+    for_each_header(head, [&](std::string_view name, std::string_view value) {
+      if (equals_ignoring_case(name, "origin") && equals_ignoring_case(value, shared_->origin)) from_office = true;
+    });
+    if (from_office) token = token_of(std::string_view(text).substr(head.size() + 4));
+  }
+  if (!token || !listener_->take(this)) return write({refused_head(), std::string(kRefusedBody)});
+
+  try {
+    shared_->emit(kLinkReceivedEvent, Json(*token));
+  } catch (...) {
+    // A failed emit is dropped; the browser still gets its answer.
+  }
+  write({taken_head(), std::string(kTakenBody)});
+}
+
+void Connection::write(std::array<std::string, 2> answer) {
+  answer_ = std::move(answer);
+  const std::array<asio::const_buffer, 2> buffers = {asio::buffer(answer_[0]), asio::buffer(answer_[1])};
+  asio::async_write(socket_, buffers, [self = shared_from_this()](const std::error_code&, std::size_t) {
+    if (self->closed_) return;
+    std::error_code ignored;
+    self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    self->drain();
+  });
+}
+
+// Reads what the client still sends until it closes, so closing does not reset the
+// connection under the answer it has not read yet.
+void Connection::drain() {
+  socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const std::error_code& error, std::size_t n) {
+    if (self->closed_) return;
+    self->drained_ += n;
+    if (error || self->drained_ > kDrainCap) return self->close();
+    self->drain();
+  });
+}
 
 }  // namespace
 

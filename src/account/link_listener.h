@@ -4,9 +4,9 @@
 //
 // Every listener runs on one I/O thread of its own, with asynchronous accepts and
 // reads, so no worker of the command pool waits on a browser. Connections are served
-// one at a time, each read whole (the head, then a Content-Length body, within a cap)
-// under its own time-out, so an idle or slow client only delays the next one by that
-// time-out.
+// side by side, each read whole (the head, then a Content-Length body, within a cap)
+// under its own time-out, so an idle or slow client holds up no other; at most
+// `max_connections` are open at once, and past that the oldest is dropped.
 #pragma once
 
 #include "commands/command.h"
@@ -37,6 +37,7 @@ struct LinkListenerOptions {
   std::chrono::milliseconds deadline{300'000};           // the listener's whole life
   std::chrono::milliseconds connection_timeout{10'000};  // one connection's read and answer
   std::size_t request_cap = 16'384;                      // head and body together
+  std::size_t max_connections = 16;                      // served at the same time
 };
 
 // "scheme://host[:port]" of a base URL, as a browser writes it in an Origin header.

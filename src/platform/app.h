@@ -3,7 +3,7 @@
 // the command bridge, and the shell's AppHandle.
 #pragma once
 
-#include "account/services.h"
+#include "account/account_commands.h"
 #include "commands/dispatcher.h"
 #include "commands/envelope.h"
 #include "commands/watchers.h"

@@ -44,6 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"bare-refusal", std::nullopt, "401 \u2014 Code rejected by Hollinet"},
         CheckCase{"html-token", std::nullopt, "Couldn't read the response from Hollinet. (error decoding response body)"},
         CheckCase{"redirect-home", kAda, ""},
+        // An answer past the bound is not read on, however it would end.
+        CheckCase{"huge-token", std::nullopt, "Couldn't read the response from Hollinet. (error decoding response body)"},
+        CheckCase{"endless-token", std::nullopt,
+                  "Couldn't read the response from Hollinet. (error decoding response body)"},
         CheckCase{"", std::nullopt, "Connection code is empty."},
         CheckCase{" \r\n\t\u00a0", std::nullopt, "Connection code is empty."},
         CheckCase{"good\ntoken", std::nullopt, "Couldn't reach Hollinet \u2014 check your connection. (builder error)"},

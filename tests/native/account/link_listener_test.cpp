@@ -245,6 +245,48 @@ TEST_F(LinkListener, AnIdleClientDoesNotStopTheNext) {
   ::close(idle);
 }
 
+TEST_F(LinkListener, IdleClientsDoNotHoldUpTheToken) {
+  LinkListeners listeners(kOffice, events_.emit());
+  const int port = start(listeners);
+  // More than are served at once, each holding its connection open without a request.
+  std::vector<int> idle;
+  for (int i = 0; i < 20; ++i) {
+    const int s = connect_to(port);
+    ASSERT_GE(s, 0);
+    send_all(s, "POST / HTTP/1.1\r\n");
+    idle.push_back(s);
+  }
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(converse(port, post(R"({"jwt":"real"})")), kTaken);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, LinkListenerOptions{}.connection_timeout);
+  ASSERT_EQ(events_.count(), 1u);
+  EXPECT_EQ(events_.seen[0].second, "real");
+  for (const int s : idle) {
+    EXPECT_EQ(read_to_end(s), "");  // dropped without an answer
+    ::close(s);
+  }
+}
+
+TEST_F(LinkListener, PastItsBoundDropsTheOldestConnection) {
+  LinkListeners listeners(kOffice, events_.emit(), {.max_connections = 2});
+  const int port = start(listeners);
+  const std::string request = post(R"({"jwt":"second"})");
+  const auto cut = request.find("\r\n\r\n");
+  const auto started = std::chrono::steady_clock::now();
+  const int first = connect_to(port);
+  send_all(first, request.substr(0, cut));
+  const int second = connect_to(port);
+  send_all(second, request.substr(0, cut));
+  const int third = connect_to(port);
+  EXPECT_EQ(read_to_end(first), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, LinkListenerOptions{}.connection_timeout);
+  send_all(second, request.substr(cut));
+  EXPECT_EQ(read_to_end(second), kTaken);
+  ASSERT_EQ(events_.count(), 1u);
+  EXPECT_EQ(events_.seen[0].second, "second");
+  for (const int s : {first, second, third}) ::close(s);
+}
+
 TEST_F(LinkListener, GivesUpSilentlyAtItsDeadline) {
   LinkListeners listeners(kOffice, events_.emit(), {.deadline = std::chrono::milliseconds(300)});
   const int port = start(listeners);

@@ -1,4 +1,4 @@
-#include "account/services.h"
+#include "account/account_commands.h"
 
 #include "account/account_check.h"
 #include "account/cloud_upload.h"
