@@ -8,6 +8,8 @@ interface Entry {
   label: string;
   icon: ReactNode;
   run: (editor: Editor) => void;
+  /** Asks with a modal prompt, which stops the page from drawing while it is open. */
+  modal?: boolean;
 }
 
 const ICON = { size: 16, className: 'tb-drop-icon' };
@@ -22,12 +24,17 @@ const entries: Entry[] = [
   {
     label: 'Link…',
     icon: <LinkIcon {...ICON} />,
+    modal: true,
     run: (editor) => {
       const answer = window.prompt('Link URL', linkAtSelection(editor) ?? 'https://');
       if (!editor.isDestroyed) applyLinkAnswer(editor, answer);
     },
   },
 ];
+
+// A frame is drawn after the animation-frame callbacks; a task queued from one
+// runs once that frame, the one without the list, is on the screen.
+const afterNextFrame = (then: () => void) => requestAnimationFrame(() => setTimeout(then, 0));
 
 export function InsertMenu({ editor }: { editor: Editor | null }) {
   const [open, setOpen] = useState(false);
@@ -39,12 +46,17 @@ export function InsertMenu({ editor }: { editor: Editor | null }) {
 
   const choose = (entry: Entry) => {
     setOpen(false);
-    if (!editor || editor.isDestroyed) return;
-    try {
-      entry.run(editor);
-    } catch (err) {
-      console.error(err);
-    }
+    const act = () => {
+      if (!editor || editor.isDestroyed) return;
+      try {
+        entry.run(editor);
+      } catch (err) {
+        console.error(err);
+      }
+    };
+    // A prompt opened at once would stand over the list it was chosen from, still drawn.
+    if (entry.modal) afterNextFrame(act);
+    else act();
   };
 
   return (
