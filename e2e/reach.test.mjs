@@ -5,6 +5,7 @@
 // bar); the drop-downs opened from the bars are not clipped by that band. Also:
 // highlighted text stays readable in the dark theme, a task's check box stands on its
 // first line, and the Insert list is gone before the Link prompt is drawn over it.
+// (The notes screen's bar has no band and no drop-downs; its checks are the same.)
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -17,7 +18,7 @@ const THEMES = ['light', 'dark'];
 
 const notesFolder = (profile) => path.join(profile.documents, 'Pelmora Marlune', 'Notes');
 
-// The colourless highlight of the notes screen, the colour it writes, and the toolbar's five.
+// The notes screen's colourless highlight, the colour its button writes, and the toolbar's five.
 const MARKED_BODY =
   '<p>plain <mark>bare</mark> ' +
   ['#fff7a8', '#fff3b0', '#ffd6cc', '#d6f5dd', '#d6e9ff', '#efd6ff']
@@ -56,12 +57,38 @@ async function setTheme(app, theme) {
 /**
  * Runs in the page. For every control inside the bars: scrolls the sideways band that
  * holds it (and nothing else) until the control is in view, then checks that the
- * control lies whole inside the window and the band, and that the element at its
- * centre is the control or inside it. A band that is narrower than its content must
- * show a scroll bar. Answers one line per fault.
+ * control lies whole inside the window and the band, that the element at its centre
+ * is the control or inside it, and that its face (text or line icon, drawn in its
+ * text colour) stands out from what lies behind it by at least 3:1. A band that is
+ * narrower than its content must show a scroll bar. Answers one line per fault.
  */
 function reachBars(selectors) {
   const faults = [];
+  const rgba = (css) => {
+    const [r, g, b, a = 1] = css.match(/[\d.]+/g).map(Number);
+    return [r, g, b, a];
+  };
+  const over = ([r, g, b, a], [r2, g2, b2]) => [r * a + r2 * (1 - a), g * a + g2 * (1 - a), b * a + b2 * (1 - a), 1];
+  const behind = (el) => {
+    const layers = [];
+    for (let e = el; e; e = e.parentElement) {
+      const c = rgba(getComputedStyle(e).backgroundColor);
+      if (c[3] > 0) layers.push(c);
+      if (c[3] === 1) break;
+    }
+    return layers.reverse().reduce((under, layer) => over(layer, under), [255, 255, 255, 1]);
+  };
+  const luminance = (rgb) =>
+    rgb
+      .slice(0, 3)
+      .map((v) => (v / 255 <= 0.04045 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4))
+      .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+  const contrast = (a, b) => {
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (hi + 0.05) / (lo + 0.05);
+  };
+  // Colour chips and the colour input show a colour, not a face.
+  const hasFace = (el) => !(el.matches('input[type="color"]') || (el.matches('.tb-swatch') && !el.matches('.tb-swatch-clear')));
   const name = (el) =>
     el.getAttribute('title') || el.getAttribute('aria-label') || el.textContent.trim() || `${el.tagName}.${el.className}`;
   const scrollsSideways = (el) => ['auto', 'scroll'].includes(getComputedStyle(el).overflowX);
@@ -70,8 +97,8 @@ function reachBars(selectors) {
   for (const bar of bars) {
     for (const band of [bar, ...bar.querySelectorAll('*')].filter(scrollsSideways)) {
       const style = getComputedStyle(band);
-      const bottom = parseFloat(style.borderTopWidth) + parseFloat(style.borderBottomWidth);
-      const scrollBar = band.offsetHeight - band.clientHeight - bottom;
+      const borders = parseFloat(style.borderTopWidth) + parseFloat(style.borderBottomWidth);
+      const scrollBar = band.offsetHeight - band.clientHeight - borders;
       if (band.scrollWidth > band.clientWidth + 1 && scrollBar < 6) {
         faults.push(`${band.className}: ${band.scrollWidth - band.clientWidth} px hidden, scroll bar ${scrollBar} px`);
       }
@@ -102,6 +129,11 @@ function reachBars(selectors) {
       const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
       if (!hit || !(hit === control || control.contains(hit))) {
         faults.push(`${name(control)}: at ${where}, its centre meets ${hit ? `${hit.tagName}.${hit.className}` : 'nothing'}`);
+      }
+      if (hasFace(control)) {
+        const ground = behind(control);
+        const ratio = contrast(over(rgba(getComputedStyle(control).color), ground), ground);
+        if (ratio < 3) faults.push(`${name(control)}: face ${getComputedStyle(control).color} at ${ratio.toFixed(2)}:1`);
       }
     }
   }
@@ -244,25 +276,38 @@ describe('Lettra toolbar', () => {
     await checkEveryWidthAndTheme(app, 'wyr-lettra', own, ['.editor .ed-bar', '.editor .ed-ribbon-row'], '.editor');
   });
 
-  it("a task's check box stands in the middle of the task's first line", async () => {
-    const offsets = await app.execute(() => {
-      const editor = document.querySelector('.editor .ProseMirror').editor;
-      editor.commands.setContent(
-        '<ul data-type="taskList"><li data-type="taskItem" data-checked="false"><p>First</p></li>' +
-          '<li data-type="taskItem" data-checked="true"><p>Second, done</p></li></ul>',
+  it("a task's check box stands in the middle of the task's first line and shows in both themes", async () => {
+    await app.execute(() =>
+      document
+        .querySelector('.editor .ProseMirror')
+        .editor.commands.setContent(
+          '<ul data-type="taskList"><li data-type="taskItem" data-checked="false"><p>First</p></li>' +
+            '<li data-type="taskItem" data-checked="true"><p>Second, done</p></li></ul>',
+        ),
+    );
+    await app.execute(() => (document.querySelector('.ed-scroll').scrollTop = 0));
+    const win = await xWindow(app, 'wyr-lettra');
+    for (const theme of THEMES) {
+      await setTheme(app, theme);
+      const items = await app.execute(() =>
+        [...document.querySelectorAll('.page ul[data-type="taskList"] > li')].map((item) => {
+          const box = item.querySelector('input[type="checkbox"]').getBoundingClientRect();
+          const range = document.createRange();
+          range.selectNodeContents(item.querySelector('p').firstChild);
+          const line = range.getClientRects()[0];
+          return {
+            offset: Math.round((box.top + box.height / 2 - (line.top + line.height / 2)) * 10) / 10,
+            box: { left: Math.round(box.left) - 2, top: Math.round(box.top) - 2, width: Math.round(box.width) + 4, height: Math.round(box.height) + 4 },
+          };
+        }),
       );
-      return [...document.querySelectorAll('.page ul[data-type="taskList"] > li')].map((item) => {
-        const box = item.querySelector('input[type="checkbox"]').getBoundingClientRect();
-        const text = item.querySelector('p').firstChild;
-        const range = document.createRange();
-        range.setStart(text, 0);
-        range.setEnd(text, 1);
-        const line = range.getBoundingClientRect();
-        return Math.round((box.top + box.height / 2 - (line.top + line.height / 2)) * 10) / 10;
-      });
-    });
-    assert.equal(offsets.length, 2);
-    for (const offset of offsets) assert.ok(Math.abs(offset) <= 2, `check box centre ${offset} px from the line's`);
+      assert.equal(items.length, 2);
+      for (const { offset } of items) assert.ok(Math.abs(offset) <= 2, `${theme}: check box centre ${offset} px from the line's`);
+      // The empty box on the white page: its outline must be drawn, not white on white.
+      await waitFor(async () => (await spread(app, win, items[0].box)) > 0.05, { message: `${theme}: the empty check box drawn` }).catch(
+        async (err) => assert.fail(`${err.message}: spread ${await spread(app, win, items[0].box)}`),
+      );
+    }
   });
 
   it('closes the Insert list before the Link prompt is drawn over the page', async () => {
@@ -276,13 +321,19 @@ describe('Lettra toolbar', () => {
       band.scrollLeft = band.scrollWidth;
       document.querySelector('.tb-menu-btn').click();
     });
+    // Inside the list, below the band and clear of the page's scroll bar.
     const list = await waitFor(
       () =>
         app.execute(() => {
           const drop = document.querySelector('.tb-drop')?.getBoundingClientRect();
-          const band = document.querySelector('.ed-ribbon-row').getBoundingClientRect();
-          // Inside the list, below the band and clear of the page's scroll bar.
-          return drop && { left: Math.round(drop.left) + 8, top: Math.round(Math.max(drop.top, band.bottom)) + 8, width: Math.round(drop.width) - 24, height: Math.round(drop.bottom - Math.max(drop.top, band.bottom)) - 16 };
+          if (!drop) return null;
+          const top = Math.max(drop.top, document.querySelector('.ed-ribbon-row').getBoundingClientRect().bottom);
+          return {
+            left: Math.round(drop.left) + 8,
+            top: Math.round(top) + 8,
+            width: Math.round(drop.width) - 24,
+            height: Math.round(drop.bottom - top) - 16,
+          };
         }),
       { message: 'the Insert list' },
     );
@@ -314,7 +365,7 @@ describe('single-note editor bar', () => {
     profile = await makeProfile();
     const file = path.join(notesFolder(profile), 'reach1.wynote');
     await mkdir(notesFolder(profile), { recursive: true });
-    await writeFile(file, JSON.stringify({ id: 'reach1', kind: 'note', title: 'Reach', body: MARKED_BODY, updated: 5 }));
+    await writeFile(file, JSON.stringify({ id: 'reach1', kind: 'note', title: 'Reach', body: '<p>Reach</p>', updated: 5 }));
     await saveSettings(profile, { onboarded: true });
     app = await startApp({ profile });
     await app.switchTo('main', { timeout: 60_000 });
@@ -322,7 +373,7 @@ describe('single-note editor bar', () => {
     const main = await xWindow(app, 'main');
     await app.x.run('xdotool', 'windowactivate', '--sync', main.id);
     await app.x.run('xdotool', 'key', 'ctrl+o');
-    await waitFor(() => app.execute(() => !!document.querySelector('.note-editor .ProseMirror mark')), { message: 'the note editor' });
+    await waitFor(() => app.execute(() => !!document.querySelector('.note-editor .ProseMirror')), { message: 'the note editor' });
   });
   after(async () => {
     await app?.stop();
@@ -333,13 +384,6 @@ describe('single-note editor bar', () => {
     const own = (await xWindow(app, 'main')).width;
     assert.equal(own, 1280);
     await checkEveryWidthAndTheme(app, 'main', own, ['.note-editor .ed-bar'], '.note-editor');
-  });
-
-  it('highlighted text is readable in the dark theme', async () => {
-    await setTheme(app, 'dark');
-    const marks = await app.execute(markContrasts, '.note-editor .ProseMirror mark');
-    assert.equal(marks.length, 7);
-    for (const m of marks) assert.ok(m.ratio >= 4.5, `${m.text}: ${m.color} on ${m.background}, ${m.ratio.toFixed(2)}:1`);
   });
 });
 
