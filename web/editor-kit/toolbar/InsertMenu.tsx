@@ -32,8 +32,9 @@ const entries: Entry[] = [
   },
 ];
 
-// A frame is drawn after the animation-frame callbacks; a task queued from one
-// runs once that frame, the one without the list, is on the screen.
+// The engine draws nothing while a modal prompt is open. A frame is drawn right
+// after its animation-frame callbacks, so a task queued from one runs once the
+// frame without the list has been drawn.
 const afterNextFrame = (then: () => void) => requestAnimationFrame(() => setTimeout(then, 0));
 
 export function InsertMenu({ editor }: { editor: Editor | null }) {
@@ -54,7 +55,7 @@ export function InsertMenu({ editor }: { editor: Editor | null }) {
         console.error(err);
       }
     };
-    // A prompt opened at once would stand over the list it was chosen from, still drawn.
+    // A prompt opened at once would stand over the list it was chosen from.
     if (entry.modal) afterNextFrame(act);
     else act();
   };
