@@ -78,7 +78,9 @@ export function NoteEditor({ doc, onBack, onOpenDoc }: NoteEditorProps) {
         <BackButton onClick={back} />
         <span className="dg-badge note-badge">Note</span>
         <TitleField value={title} onChange={setTitle} label="Title" />
-        <DocToolbar editor={editor} />
+        <div className="note-tools ed-hscroll">
+          <DocToolbar editor={editor} />
+        </div>
         {editor ? (
           <NoteMenus editor={editor} title={title} onOpenDoc={onOpenDoc} onExportFailed={(err) => noteStatus(exportFailed(err))} />
         ) : null}

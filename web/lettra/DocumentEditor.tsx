@@ -104,7 +104,7 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
         <DocumentMenus editor={editor} title={title} onOpenDoc={onOpenDoc} onExportFailed={(err) => noteStatus(exportFailed(err))} />
         <SaveButtons cycle={cycle} />
       </div>
-      <div className="ed-ribbon-row">
+      <div className="ed-ribbon-row ed-hscroll">
         <DocToolbar editor={editor} />
       </div>
       <div className="ed-body">

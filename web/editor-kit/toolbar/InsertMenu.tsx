@@ -8,6 +8,8 @@ interface Entry {
   label: string;
   icon: ReactNode;
   run: (editor: Editor) => void;
+  /** Asks with a modal prompt, which stops the page from drawing while it is open. */
+  modal?: boolean;
 }
 
 const ICON = { size: 16, className: 'tb-drop-icon' };
@@ -22,12 +24,18 @@ const entries: Entry[] = [
   {
     label: 'Link…',
     icon: <LinkIcon {...ICON} />,
+    modal: true,
     run: (editor) => {
       const answer = window.prompt('Link URL', linkAtSelection(editor) ?? 'https://');
       if (!editor.isDestroyed) applyLinkAnswer(editor, answer);
     },
   },
 ];
+
+// The engine draws nothing while a modal prompt is open. A frame is drawn right
+// after its animation-frame callbacks, so a task queued from one runs once the
+// frame without the list has been drawn.
+const afterNextFrame = (then: () => void) => requestAnimationFrame(() => setTimeout(then, 0));
 
 export function InsertMenu({ editor }: { editor: Editor | null }) {
   const [open, setOpen] = useState(false);
@@ -39,12 +47,17 @@ export function InsertMenu({ editor }: { editor: Editor | null }) {
 
   const choose = (entry: Entry) => {
     setOpen(false);
-    if (!editor || editor.isDestroyed) return;
-    try {
-      entry.run(editor);
-    } catch (err) {
-      console.error(err);
-    }
+    const act = () => {
+      if (!editor || editor.isDestroyed) return;
+      try {
+        entry.run(editor);
+      } catch (err) {
+        console.error(err);
+      }
+    };
+    // A prompt opened at once would stand over the list it was chosen from.
+    if (entry.modal) afterNextFrame(act);
+    else act();
   };
 
   return (

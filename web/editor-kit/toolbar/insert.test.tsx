@@ -145,15 +145,19 @@ describe('InsertMenu', () => {
     expect(m.items()).toEqual([]);
   });
 
-  it('asks for the link with the prompt and closes before acting', () => {
+  it('closes its list before it asks for the link with the prompt, then acts', async () => {
     const editor = editorWith('<p>word</p>');
     select(editor, 'word');
-    const prompt = vi.spyOn(window, 'prompt').mockReturnValue('https://e.example');
     const m = renderMenu(editor);
+    const listAtPrompt: string[][] = [];
+    const prompt = vi.spyOn(window, 'prompt').mockImplementation(() => {
+      listAtPrompt.push(m.items());
+      return 'https://e.example';
+    });
     fireEvent.click(m.button());
     fireEvent.click(m.container.querySelectorAll('.tb-drop-item')[3]);
-    expect(prompt).toHaveBeenCalledWith('Link URL', 'https://');
-    expect(m.items()).toEqual([]);
+    await vi.waitFor(() => expect(prompt).toHaveBeenCalledWith('Link URL', 'https://'));
+    expect(listAtPrompt).toEqual([[]]);
     expect(editor.getHTML()).toBe(`<p>${link('https://e.example', 'word')}</p>`);
   });
 

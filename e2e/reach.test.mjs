@@ -1,0 +1,422 @@
+// The bars of the rich-text editors in the real engine, at the narrowest window the
+// bars are made for (1000 px) and at each window's own width, in both themes: every
+// control lies whole inside the window and is what a click at its centre meets, once
+// the band it sits in is scrolled as a user would scroll it (by its visible scroll
+// bar); the drop-downs opened from the bars are not clipped by that band. Also:
+// highlighted text stays readable in the dark theme, a task's check box stands on its
+// first line, and the Insert list is gone before the Link prompt is drawn over it.
+// (The notes screen's bar has no band and no drop-downs; its checks are the same.)
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { makeProfile, startApp, waitFor } from './harness.mjs';
+import { saveSettings } from './pages.mjs';
+
+const NARROW = 1000;
+const THEMES = ['light', 'dark'];
+
+const notesFolder = (profile) => path.join(profile.documents, 'Pelmora Marlune', 'Notes');
+
+// The notes screen's colourless highlight, the colour its button writes, and the toolbar's five.
+const MARKED_BODY =
+  '<p>plain <mark>bare</mark> ' +
+  ['#fff7a8', '#fff3b0', '#ffd6cc', '#d6f5dd', '#d6e9ff', '#efd6ff']
+    .map((c) => `<mark data-color="${c}" style="background-color: ${c}; color: inherit">on ${c}</mark>`)
+    .join(' ') +
+  '</p>';
+
+async function xWindow(app, role) {
+  const list = await app.x.waitForWindows((l) => l.some((w) => w.role === role && w.mapped), { timeout: 60_000 });
+  return list.find((w) => w.role === role);
+}
+
+async function resize(app, role, width) {
+  const win = await xWindow(app, role);
+  await app.x.run('xdotool', 'windowsize', '--sync', win.id, String(width), String(win.height));
+  await waitFor(() => app.execute((w) => window.innerWidth === w, width), { message: `a window ${width} px wide` });
+}
+
+/** Switches the theme from the title bar's View menu, as a user does. */
+async function setTheme(app, theme) {
+  const dark = () => app.execute(() => document.documentElement.classList.contains('dark'));
+  if ((await dark()) === (theme === 'dark')) return;
+  await app.execute(() => [...document.querySelectorAll('.tb-mbtn')].find((b) => b.textContent === 'View').click());
+  await waitFor(
+    () =>
+      app.execute(() => {
+        const item = [...document.querySelectorAll('.tb-item')].find((b) => /^(Dark|Light) mode/.test(b.textContent));
+        item?.click();
+        return !!item;
+      }),
+    { message: 'the View menu' },
+  );
+  await waitFor(async () => (await dark()) === (theme === 'dark'), { message: `the ${theme} theme` });
+}
+
+/**
+ * Runs in the page. For every control inside the bars: scrolls the sideways band that
+ * holds it (and nothing else) until the control is in view, then checks that the
+ * control lies whole inside the window and the band, that the element at its centre
+ * is the control or inside it, and that its face (text or line icon, drawn in its
+ * text colour) stands out from what lies behind it by at least 3:1. A band that is
+ * narrower than its content must show a scroll bar. Answers one line per fault.
+ */
+function reachBars(selectors) {
+  const faults = [];
+  const rgba = (css) => {
+    const [r, g, b, a = 1] = css.match(/[\d.]+/g).map(Number);
+    return [r, g, b, a];
+  };
+  const over = ([r, g, b, a], [r2, g2, b2]) => [r * a + r2 * (1 - a), g * a + g2 * (1 - a), b * a + b2 * (1 - a), 1];
+  const behind = (el) => {
+    const layers = [];
+    for (let e = el; e; e = e.parentElement) {
+      const c = rgba(getComputedStyle(e).backgroundColor);
+      if (c[3] > 0) layers.push(c);
+      if (c[3] === 1) break;
+    }
+    return layers.reverse().reduce((under, layer) => over(layer, under), [255, 255, 255, 1]);
+  };
+  const luminance = (rgb) =>
+    rgb
+      .slice(0, 3)
+      .map((v) => (v / 255 <= 0.04045 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4))
+      .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+  const contrast = (a, b) => {
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (hi + 0.05) / (lo + 0.05);
+  };
+  // Colour chips and the colour input show a colour, not a face.
+  const hasFace = (el) => !(el.matches('input[type="color"]') || (el.matches('.tb-swatch') && !el.matches('.tb-swatch-clear')));
+  const name = (el) =>
+    el.getAttribute('title') || el.getAttribute('aria-label') || el.textContent.trim() || `${el.tagName}.${el.className}`;
+  const scrollsSideways = (el) => ['auto', 'scroll'].includes(getComputedStyle(el).overflowX);
+  const bars = selectors.flatMap((s) => [...document.querySelectorAll(s)]);
+  if (bars.length !== selectors.length) faults.push(`bars found: ${bars.length} of ${selectors.length}`);
+  for (const bar of bars) {
+    for (const band of [bar, ...bar.querySelectorAll('*')].filter(scrollsSideways)) {
+      const style = getComputedStyle(band);
+      const borders = parseFloat(style.borderTopWidth) + parseFloat(style.borderBottomWidth);
+      const scrollBar = band.offsetHeight - band.clientHeight - borders;
+      if (band.scrollWidth > band.clientWidth + 1 && scrollBar < 6) {
+        faults.push(`${band.className}: ${band.scrollWidth - band.clientWidth} px hidden, scroll bar ${scrollBar} px`);
+      }
+    }
+    for (const control of bar.querySelectorAll('button, select, input')) {
+      let band = control.parentElement;
+      while (band && band !== document.body && !scrollsSideways(band)) band = band.parentElement;
+      let view = { left: 0, right: window.innerWidth, top: 0, bottom: window.innerHeight };
+      if (band && band !== document.body) {
+        const b = band.getBoundingClientRect();
+        const r = control.getBoundingClientRect();
+        const inner = b.left + band.clientLeft;
+        if (r.left < inner) band.scrollLeft -= inner - r.left;
+        else if (r.right > inner + band.clientWidth) band.scrollLeft += r.right - (inner + band.clientWidth);
+        view = {
+          left: Math.max(0, inner),
+          right: Math.min(window.innerWidth, inner + band.clientWidth),
+          top: Math.max(0, b.top),
+          bottom: Math.min(window.innerHeight, b.top + band.clientTop + band.clientHeight),
+        };
+      }
+      const r = control.getBoundingClientRect();
+      const where = `${Math.round(r.left)}..${Math.round(r.right)} x ${Math.round(r.top)}..${Math.round(r.bottom)}`;
+      if (r.left < view.left - 0.5 || r.right > view.right + 0.5 || r.top < view.top - 0.5 || r.bottom > view.bottom + 0.5) {
+        faults.push(`${name(control)}: at ${where}, outside ${Math.round(view.left)}..${Math.round(view.right)}`);
+        continue;
+      }
+      const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      if (!hit || !(hit === control || control.contains(hit))) {
+        faults.push(`${name(control)}: at ${where}, its centre meets ${hit ? `${hit.tagName}.${hit.className}` : 'nothing'}`);
+      }
+      if (hasFace(control)) {
+        const ground = behind(control);
+        const ratio = contrast(over(rgba(getComputedStyle(control).color), ground), ground);
+        if (ratio < 3) faults.push(`${name(control)}: face ${getComputedStyle(control).color} at ${ratio.toFixed(2)}:1`);
+      }
+    }
+  }
+  return faults;
+}
+
+/**
+ * Runs in the page: opens each drop-down of a bar (its button brought into its band
+ * first), checks its entries the way reachBars checks controls, and closes it again.
+ */
+function reachDrops(barCss) {
+  const faults = [];
+  const bar = document.querySelector(barCss);
+  const drops = [
+    ...[...bar.querySelectorAll('.tb-menu-btn')].map((b) => [b, '.tb-drop', '.tb-drop-item']),
+    ...[...bar.querySelectorAll('.fp-anchor')].map((b) => [b, '.fp-pop', '.fp-search, .fp-tabs button, .fp-list > li:first-child']),
+    ...[...bar.querySelectorAll('.ed-export > .ed-action')].map((b) => [b, '.ed-menu', '.ed-menu button']),
+  ];
+  for (const [button, dropCss, entryCss] of drops) {
+    const label = button.textContent.trim();
+    let band = button.parentElement;
+    while (band !== bar && !['auto', 'scroll'].includes(getComputedStyle(band).overflowX)) band = band.parentElement;
+    const b = band.getBoundingClientRect();
+    const r = button.getBoundingClientRect();
+    if (r.right > b.left + band.clientWidth) band.scrollLeft += r.right - (b.left + band.clientWidth);
+    if (r.left < b.left) band.scrollLeft -= b.left - r.left;
+    button.click();
+    const drop = document.querySelector(dropCss);
+    if (!drop) {
+      faults.push(`${label}: no ${dropCss}`);
+      continue;
+    }
+    for (const entry of drop.querySelectorAll(entryCss)) {
+      const e = entry.getBoundingClientRect();
+      const what = `${label} / ${entry.textContent.trim() || entry.getAttribute('placeholder') || entry.tagName}`;
+      if (e.left < -0.5 || e.right > window.innerWidth + 0.5 || e.top < -0.5 || e.bottom > window.innerHeight + 0.5) {
+        faults.push(`${what}: at ${Math.round(e.left)}..${Math.round(e.right)}, outside the window`);
+        continue;
+      }
+      const hit = document.elementFromPoint(e.left + e.width / 2, e.top + e.height / 2);
+      if (!hit || !(hit === entry || entry.contains(hit))) {
+        faults.push(`${what}: its centre meets ${hit ? `${hit.tagName}.${hit.className}` : 'nothing'}`);
+      }
+    }
+    button.click();
+    if (document.querySelector(dropCss)) faults.push(`${label}: ${dropCss} stays open`);
+  }
+  if (drops.length === 0) faults.push(`no drop-downs in ${barCss}`);
+  return faults;
+}
+
+/** Runs in the page: the contrast of each highlight's text with its highlight colour. */
+function markContrasts(css) {
+  const channel = (v) => {
+    const c = v / 255;
+    return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  };
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.match(/[\d.]+/g).map(Number);
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+  };
+  return [...document.querySelectorAll(css)].map((mark) => {
+    const style = getComputedStyle(mark);
+    const [light, dark] = [luminance(style.color), luminance(style.backgroundColor)].sort((a, b) => b - a);
+    return { text: mark.textContent, color: style.color, background: style.backgroundColor, ratio: (light + 0.05) / (dark + 0.05) };
+  });
+}
+
+async function checkEveryWidthAndTheme(app, role, ownWidth, bars, dropsBar) {
+  const faults = [];
+  for (const width of [NARROW, ownWidth]) {
+    await resize(app, role, width);
+    for (const theme of THEMES) {
+      await setTheme(app, theme);
+      const found = [...(await app.execute(reachBars, bars)), ...(dropsBar ? await app.execute(reachDrops, dropsBar) : [])];
+      faults.push(...found.map((f) => `${width} px, ${theme}: ${f}`));
+    }
+  }
+  assert.deepEqual(faults, []);
+}
+
+async function newLettraDocument(app) {
+  await waitFor(
+    () =>
+      app.execute(() => {
+        const button = [...document.querySelectorAll('.app-home button')].find((b) => b.textContent.trim() === '+ New document');
+        button?.click();
+        return !!button;
+      }),
+    { timeout: 60_000, message: '+ New document' },
+  );
+  await waitFor(
+    () =>
+      app.execute(() => {
+        const preset = [...document.querySelectorAll('.modal .preset .pt')].find((b) => b.textContent.trim() === 'Document');
+        preset?.click();
+        return !!preset;
+      }),
+    { message: 'the Document preset' },
+  );
+  await waitFor(() => app.execute(() => !!document.querySelector('.editor .ProseMirror')), { message: 'the editor' });
+}
+
+/** Grey-level spread of a part of the window as the X server shows it (0 for one flat colour). */
+async function spread(app, win, box) {
+  const text = await app.x.run(
+    'import',
+    '-silent',
+    '-window',
+    win.id,
+    '-crop',
+    `${box.width}x${box.height}+${box.left}+${box.top}`,
+    '-colorspace',
+    'Gray',
+    '-format',
+    '%[fx:standard_deviation]',
+    'info:',
+  );
+  return Number(text.trim());
+}
+
+describe('Lettra toolbar', () => {
+  let app;
+  let profile;
+  before(async () => {
+    profile = await makeProfile();
+    await saveSettings(profile, { onboarded: true });
+    app = await startApp({ args: ['--app=lettra'], profile });
+    await app.switchTo('wyr-lettra', { timeout: 60_000 });
+    await newLettraDocument(app);
+  });
+  after(async () => {
+    await app?.stop();
+    await profile?.remove();
+  });
+
+  it('every control of the bar and the toolbar, and of their drop-downs, can be reached', async () => {
+    const own = (await xWindow(app, 'wyr-lettra')).width;
+    assert.equal(own, 1200);
+    await checkEveryWidthAndTheme(app, 'wyr-lettra', own, ['.editor .ed-bar', '.editor .ed-ribbon-row'], '.editor');
+  });
+
+  it("a task's check box stands in the middle of the task's first line and shows in both themes", async () => {
+    await app.execute(() =>
+      document
+        .querySelector('.editor .ProseMirror')
+        .editor.commands.setContent(
+          '<ul data-type="taskList"><li data-type="taskItem" data-checked="false"><p>First</p></li>' +
+            '<li data-type="taskItem" data-checked="true"><p>Second, done</p></li></ul>',
+        ),
+    );
+    await app.execute(() => (document.querySelector('.ed-scroll').scrollTop = 0));
+    const win = await xWindow(app, 'wyr-lettra');
+    for (const theme of THEMES) {
+      await setTheme(app, theme);
+      const items = await app.execute(() =>
+        [...document.querySelectorAll('.page ul[data-type="taskList"] > li')].map((item) => {
+          const box = item.querySelector('input[type="checkbox"]').getBoundingClientRect();
+          const range = document.createRange();
+          range.selectNodeContents(item.querySelector('p').firstChild);
+          const line = range.getClientRects()[0];
+          return {
+            offset: Math.round((box.top + box.height / 2 - (line.top + line.height / 2)) * 10) / 10,
+            box: { left: Math.round(box.left) - 2, top: Math.round(box.top) - 2, width: Math.round(box.width) + 4, height: Math.round(box.height) + 4 },
+          };
+        }),
+      );
+      assert.equal(items.length, 2);
+      for (const { offset } of items) assert.ok(Math.abs(offset) <= 2, `${theme}: check box centre ${offset} px from the line's`);
+      // The empty box on the white page: its outline must be drawn, not white on white.
+      await waitFor(async () => (await spread(app, win, items[0].box)) > 0.05, { message: `${theme}: the empty check box drawn` }).catch(
+        async (err) => assert.fail(`${err.message}: spread ${await spread(app, win, items[0].box)}`),
+      );
+    }
+  });
+
+  it('closes the Insert list before the Link prompt is drawn over the page', async () => {
+    await resize(app, 'wyr-lettra', 1200);
+    await setTheme(app, 'light');
+    await app.execute(() => {
+      const editor = document.querySelector('.editor .ProseMirror').editor;
+      editor.commands.setContent('<p>word</p>');
+      editor.commands.selectAll();
+      const band = document.querySelector('.ed-ribbon-row');
+      band.scrollLeft = band.scrollWidth;
+      document.querySelector('.tb-menu-btn').click();
+    });
+    // Inside the list, below the band and clear of the page's scroll bar.
+    const list = await waitFor(
+      () =>
+        app.execute(() => {
+          const drop = document.querySelector('.tb-drop')?.getBoundingClientRect();
+          if (!drop) return null;
+          const top = Math.max(drop.top, document.querySelector('.ed-ribbon-row').getBoundingClientRect().bottom);
+          return {
+            left: Math.round(drop.left) + 8,
+            top: Math.round(top) + 8,
+            width: Math.round(drop.width) - 24,
+            height: Math.round(drop.bottom - top) - 16,
+          };
+        }),
+      { message: 'the Insert list' },
+    );
+    const win = await xWindow(app, 'wyr-lettra');
+    const open = await waitFor(async () => {
+      const s = await spread(app, win, list);
+      return s > 0.05 && s;
+    }, { message: 'the list on the screen' });
+    await app.execute(() => [...document.querySelectorAll('.tb-drop-item')].find((b) => b.textContent.includes('Link…')).click());
+    const asked = await waitFor(() => app.driver.call('GET', `${app.sid}/alert/text`, undefined, 10_000), { message: 'the Link prompt' });
+    assert.equal(asked, 'Link URL');
+    // The prompt dims the page behind it; where the list stood only the flat backdrop may show.
+    await waitFor(async () => (await spread(app, win, list)) < 0.01, { timeout: 15_000, message: 'the place of the list flat' }).catch(
+      async (err) => assert.fail(`${err.message}: spread ${await spread(app, win, list)}, with the list ${open}`),
+    );
+    await app.driver.call('POST', `${app.sid}/alert/text`, { text: 'https://e.example' });
+    await app.driver.call('POST', `${app.sid}/alert/accept`, {});
+    await waitFor(
+      () => app.execute(() => document.querySelector('.editor .ProseMirror').editor.getHTML().includes('href="https://e.example"')),
+      { message: 'the link set' },
+    );
+  });
+});
+
+describe('single-note editor bar', () => {
+  let app;
+  let profile;
+  before(async () => {
+    profile = await makeProfile();
+    const file = path.join(notesFolder(profile), 'reach1.wynote');
+    await mkdir(notesFolder(profile), { recursive: true });
+    await writeFile(file, JSON.stringify({ id: 'reach1', kind: 'note', title: 'Reach', body: '<p>Reach</p>', updated: 5 }));
+    await saveSettings(profile, { onboarded: true });
+    app = await startApp({ profile });
+    await app.switchTo('main', { timeout: 60_000 });
+    await app.invoke('plugin:test|answer_dialogs', { answers: [file] });
+    const main = await xWindow(app, 'main');
+    await app.x.run('xdotool', 'windowactivate', '--sync', main.id);
+    await app.x.run('xdotool', 'key', 'ctrl+o');
+    await waitFor(() => app.execute(() => !!document.querySelector('.note-editor .ProseMirror')), { message: 'the note editor' });
+  });
+  after(async () => {
+    await app?.stop();
+    await profile?.remove();
+  });
+
+  it('every control of the bar, and of its drop-downs, can be reached', async () => {
+    const own = (await xWindow(app, 'main')).width;
+    assert.equal(own, 1280);
+    await checkEveryWidthAndTheme(app, 'main', own, ['.note-editor .ed-bar'], '.note-editor');
+  });
+});
+
+describe('notes screen bar', () => {
+  let app;
+  let profile;
+  before(async () => {
+    profile = await makeProfile();
+    await mkdir(notesFolder(profile), { recursive: true });
+    await writeFile(
+      path.join(notesFolder(profile), 'reach2.wynote'),
+      JSON.stringify({ id: 'reach2', title: 'Marked', body: MARKED_BODY, updated: 5 }),
+    );
+    await saveSettings(profile, { onboarded: true });
+    app = await startApp({ args: ['--app=jotta'], profile });
+    await app.switchTo('wyr-jotta', { timeout: 60_000 });
+    await waitFor(() => app.execute(() => !!document.querySelector('.nw-edit .ProseMirror mark')), { message: 'the note shown' });
+  });
+  after(async () => {
+    await app?.stop();
+    await profile?.remove();
+  });
+
+  it('every control of the formatting bar can be reached', async () => {
+    const own = (await xWindow(app, 'wyr-jotta')).width;
+    assert.equal(own, 1200);
+    await checkEveryWidthAndTheme(app, 'wyr-jotta', own, ['.nw-mtb'], null);
+  });
+
+  it('highlighted text is readable in the dark theme', async () => {
+    await setTheme(app, 'dark');
+    const marks = await app.execute(markContrasts, '.nw-edit .ProseMirror mark');
+    assert.equal(marks.length, 7);
+    for (const m of marks) assert.ok(m.ratio >= 4.5, `${m.text}: ${m.color} on ${m.background}, ${m.ratio.toFixed(2)}:1`);
+  });
+});
