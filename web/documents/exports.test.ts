@@ -9,7 +9,7 @@ import {
   escapeHtml, exportToFile, htmlToMarkdown, htmlToSlides, htmlToText, newLettraDocument, newRavelleDocument,
   sheetEvaluator, sheetToCsv, sheetToHtml, slidesToHtml, slidesToOutline, type SheetEvaluatorFactory,
 } from './exports';
-import type { DeckBody, SheetBody, SlideElement } from './model';
+import { MAX_SHEET_COLS, type DeckBody, type SheetBody, type SlideElement } from './model';
 
 const realEngine: SheetEvaluatorFactory = sheetEvaluator;
 
@@ -225,6 +225,12 @@ describe('htmlToText', () => {
     ['character references', '<p>&lt;tag&gt; &quot;q&quot; &#233;&eacute; &nbsp;x</p>', '<tag> "q" éé \u00a0x\n'],
     ['an escaped tag stays text', '<p>&lt;script&gt;alert(1)&lt;/script&gt;</p>', '<script>alert(1)</script>\n'],
     ['runs of line feeds fold to two', '<p>a</p><p></p><p></p><p>b</p>', 'a\n\nb\n'],
+    [
+      'a ">" inside an attribute value or a comment',
+      '<p><img alt="1 > 0" src="x">hi<!-- x > y --></p><p><a title=\'a</p>b\' href="u">l</a></p>',
+      'hi\nl\n',
+    ],
+    ['a "<" that starts no tag', '<p>1 < 2</p><p>3</p>', '1 < 2\n3\n'],
   ])('%s', (_name, html, text) => {
     expect(htmlToText(html)).toBe(text);
   });
@@ -283,7 +289,7 @@ describe('sheetToCsv', () => {
     ['keys beyond the grid', sheet({ A1: 'a', G1: 'g', A25: 'r', A999999999: 'far' }), 'a,,,,,\r\n'],
     ['keys the grid does not name', sheet({ a1: 'x', A01: 'y', '1A': 'z', A0: 'w', B1: 'b' }, 2, 2), ',b\r\n'],
     ['cell values that are not text', sheet({ A1: 5 as unknown as string, B1: 'b' }, 2, 1), ',b\r\n'],
-    ['a huge row and column count', { ...sheet({ B2: 'x' }), rows: 1e15, cols: 1e12 }, `${','.repeat(16_383)}\r\n,x${','.repeat(16_382)}\r\n`],
+    ['a huge row and column count', { ...sheet({ B2: 'x' }), rows: 1e15, cols: 1e12 }, `${','.repeat(18_277)}\r\n,x${','.repeat(18_276)}\r\n`],
     ['sizes that are not numbers', { ...sheet({ A1: 'x' }), rows: '9', cols: null }, '\r\n'],
     ['negative and fractional sizes', { ...sheet({ A1: 'x', B1: 'y', A2: 'z' }), rows: 1.9, cols: -3 }, '\r\n'],
     ['fractional sizes rounded down', { ...sheet({ A1: 'x', B1: 'y', A2: 'z' }), rows: 1.9, cols: 2.5 }, 'x,y\r\n'],
@@ -294,6 +300,11 @@ describe('sheetToCsv', () => {
 
   it.each([null, undefined, 'text', 7, []])('does not fail on the body %j', (body) => {
     expect(sheetToCsv(body, fakeEngine().factory)).toBe('\r\n');
+  });
+
+  it('writes the last column of the widest sheet the grid holds', () => {
+    const body = sheet({ A1: 'first', ZZZ1: 'last' }, MAX_SHEET_COLS, 1);
+    expect(sheetToCsv(body, fakeEngine().factory)).toBe(`first${','.repeat(MAX_SHEET_COLS - 1)}last\r\n`);
   });
 });
 
@@ -311,8 +322,25 @@ describe('sheetToHtml', () => {
     ['a key with a leading zero widens the range only', sheet({ A1: 'a', B03: 'b' }), 't', '<h1>t</h1><p><strong>a  ·  </strong></p><p>  ·  </p><p>  ·  </p>'],
     ['keys beyond the grid', sheet({ A1: 'a', A999999999: 'far', ZZZZZZZZZZZZ1: 'wide' }), 't', '<h1>t</h1><p><strong>a</strong></p>'],
     ['a column past Z', sheet({ AA1: 'z' }, 30, 2), 't', `<h1>t</h1><p><strong>${'  ·  '.repeat(26)}z</strong></p>`],
+    [
+      'keys past the row and column counts widen the range',
+      sheet({ A1: 'a', G1: 'g', A4: 'r' }, 6, 3),
+      't',
+      `<h1>t</h1><p><strong>a${'  ·  '.repeat(6)}g</strong></p><p>${'  ·  '.repeat(6)}</p><p>${'  ·  '.repeat(6)}</p><p>r${'  ·  '.repeat(6)}</p>`,
+    ],
+    ['a key of row 0 widens the columns only', sheet({ A1: 'a', C0: 'c' }, 1, 1), 't', '<h1>t</h1><p><strong>a  ·    ·  </strong></p>'],
   ])('%s', (_name, body, title, html) => {
     expect(sheetToHtml(body, title, fakeEngine({ '=2*2': '4' }).factory)).toBe(html);
+  });
+
+  it('reads back in the DOM as the title and a paragraph of values per row of the used range', () => {
+    const cells = { A1: '<b>x</b>', B1: 'a & b', A2: '&amp;', B2: '</p><p>', C3: '<!-- c', A3: '"q" \'r\'' };
+    const doc = parseHtml(sheetToHtml(sheet(cells, 2, 2), '<T> & "U"', fakeEngine().factory));
+    expect(doc.querySelector('h1')!.textContent).toBe('<T> & "U"');
+    const rows = [...doc.querySelectorAll('p')].map((p) => p.textContent!.split('  ·  '));
+    expect(rows).toEqual([['<b>x</b>', 'a & b', ''], ['&amp;', '</p><p>', ''], ['"q" \'r\'', '', '<!-- c']]);
+    expect(doc.querySelector('p')!.firstElementChild!.localName).toBe('strong');
+    expect(doc.querySelectorAll('body > *')).toHaveLength(4);
   });
 
   it('evaluates the whole sheet once with the real engine', () => {
@@ -346,6 +374,15 @@ describe('slidesToOutline and slidesToHtml', () => {
 
   it('outlines every slide, one without text included', () => {
     expect(slidesToOutline(mixed)).toBe('# Slide 1\nTitle\na\nb & <c>\n\n# Slide 2\n\n\n# Slide 3\nOnly\n');
+  });
+
+  it('slidesToHtml reads back in the DOM as each slide\'s texts', () => {
+    const tricky = deck([el({ text: '<h1>T</h1> & "q"' }), el({ text: 'a &amp; b\n<script>x</script>\n</p>' })]);
+    const doc = parseHtml(slidesToHtml(tricky));
+    expect([...doc.children].map((e) => e.localName)).toEqual(['h2', 'p']);
+    expect(doc.querySelector('h2')!.textContent).toBe('<h1>T</h1> & "q"');
+    const p = doc.querySelector('p')!;
+    expect([...p.childNodes].map((n) => (n.nodeName === 'BR' ? '\n' : n.textContent)).join('')).toBe('a &amp; b\n<script>x</script>\n</p>');
   });
 
   it('gives a heading per slide, its number when it has no text', () => {

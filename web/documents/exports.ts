@@ -2,7 +2,7 @@
 // producer is synchronous and leaves its source untouched; HTML is only ever
 // parsed into an inert document, never into the live page.
 import { writeTextFile, pickSaveTarget } from './native';
-import { newDocumentId, type DeckBody, type LettraDocument, type RavelleDocument, type Slide, type SlideElement } from './model';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS, newDocumentId, type DeckBody, type LettraDocument, type RavelleDocument, type Slide, type SlideElement } from './model';
 import { slideThemes, type SlideThemeKey } from './presets';
 import { FormulaEngine, sheetView } from './formula';
 
@@ -530,13 +530,15 @@ export function htmlToMarkdown(html: string): string {
   return out.trim() + '\n';
 }
 
+// A tag is read as an HTML parser reads it: a ">" inside a quoted attribute value or a comment
+// does not end it, and a "<" before anything but a letter, "/", "!" or "?" is text.
+const MARKUP = /<!--[\s\S]*?(?:-->|$)|<[A-Za-z/!?](?:=\s*"[^"]*"|=\s*'[^']*'|[^>])*>?/g;
+const LINE_ENDING_TAG = /^(?:<\/(?:p|h[1-6]|li|blockquote|div|tr)>|<br(?:\s*\/)?>)$/i;
+
 /** Plain text of editor HTML: a line per block, list item and table row; tags dropped, references decoded. */
 export function htmlToText(html: string): string {
   const source = typeof html === 'string' ? html : '';
-  const stripped = source
-    .replace(/<\/(?:p|h[1-6]|li|blockquote|div|tr)>/gi, '\n')
-    .replace(/<br(?:\s*\/)?>/gi, '\n')
-    .replace(/<[^>]*>/g, '');
+  const stripped = source.replace(MARKUP, (tag) => (LINE_ENDING_TAG.test(tag) ? '\n' : ''));
   return finish(parseInert(stripped).textContent ?? '');
 }
 
@@ -553,11 +555,8 @@ export type SheetEvaluatorFactory = (cells: Readonly<Record<string, string>>) =>
 /** The formula engine over one unchanging sheet. */
 export const sheetEvaluator: SheetEvaluatorFactory = (cells) => new FormulaEngine(sheetView(cells));
 
-// No sheet the editor makes comes near these; a file claiming more is cut to
-// them, so a hostile size cannot make the loops run for ever.
-export const MAX_SHEET_ROWS = 1_048_576;
-export const MAX_SHEET_COLS = 16_384;
-
+// A body claiming more than a sheet can have is cut to the sheet's bounds, so a hostile
+// size cannot make the loops run for ever.
 function gridExtent(value: unknown, max: number): number {
   const n = typeof value === 'number' ? Math.floor(value) : NaN;
   return n > 0 ? Math.min(n, max) : 0;
@@ -576,35 +575,43 @@ interface PlacedCell {
 }
 
 /**
- * The cell at a key of capital letters and digits, when it lies inside `rows` x
- * `cols`; null otherwise. `canonical`: only keys as the grid names them (no
- * leading zero), the ones a walk over the grid by `columnName` + row would find.
+ * The row number and one-based column number of a key of capital letters followed by digits
+ * (a leading zero and row 0 included), when both lie within the bounds of any sheet.
  */
-function placeKey(key: string, rows: number, cols: number, canonical: boolean): { row: number; col: number } | null {
+function keyExtent(key: string): { row: number; col: number } | null {
   let i = 0;
   let col = 0;
   for (; i < key.length; i++) {
     const c = key.charCodeAt(i);
     if (c < 65 || c > 90) break;
     col = col * 26 + (c - 64);
-    if (col > cols) return null;
+    if (col > MAX_SHEET_COLS) return null;
   }
   if (i === 0 || i === key.length) return null;
-  if (canonical && key.charCodeAt(i) === 48) return null;
   let row = 0;
   for (; i < key.length; i++) {
     const c = key.charCodeAt(i);
     if (c < 48 || c > 57) return null;
     row = row * 10 + (c - 48);
-    if (row > rows) return null;
+    if (row > MAX_SHEET_ROWS) return null;
   }
-  return row === 0 || col === 0 ? null : { row, col: col - 1 };
+  return { row, col };
 }
 
-function placedCells(cells: Record<string, string>, rows: number, cols: number, canonical: boolean): PlacedCell[] {
+/**
+ * The cell at a key as the grid names it (capital letters, then a row number without a leading
+ * zero), when it lies inside `rows` x `cols`; null otherwise.
+ */
+function placeKey(key: string, rows: number, cols: number): { row: number; col: number } | null {
+  const at = keyExtent(key);
+  if (!at || at.row === 0 || at.row > rows || at.col > cols || /^[A-Z]+0/.test(key)) return null;
+  return { row: at.row, col: at.col - 1 };
+}
+
+function placedCells(cells: Record<string, string>, rows: number, cols: number): PlacedCell[] {
   const placed: PlacedCell[] = [];
   for (const key of Object.keys(cells)) {
-    const at = placeKey(key, rows, cols, canonical);
+    const at = placeKey(key, rows, cols);
     if (!at) continue;
     const raw = cells[key];
     placed.push({ row: at.row, col: at.col, raw: typeof raw === 'string' ? raw : '' });
@@ -641,7 +648,7 @@ export function sheetToCsv(body: unknown, engine: SheetEvaluatorFactory = sheetE
   const rows = gridExtent(b.rows, MAX_SHEET_ROWS);
   const cols = gridExtent(b.cols, MAX_SHEET_COLS);
   const cells = cellsOf(body);
-  const placed = placedCells(cells, rows, cols, true);
+  const placed = placedCells(cells, rows, cols);
   const lines = gridRows(placed, cols, engine(cells));
   // Rows after the last one holding a cell are all empty and dropped anyway.
   let last = lines.length;
@@ -660,20 +667,21 @@ const CELL_SEPARATOR = '  \u00b7  ';
 
 /** Document HTML of a sheet: the title as a heading, then one paragraph per row of the used range. */
 export function sheetToHtml(body: unknown, title: string, engine: SheetEvaluatorFactory = sheetEvaluator): string {
-  const b = (body ?? {}) as { rows?: unknown; cols?: unknown };
-  const rows = gridExtent(b.rows, MAX_SHEET_ROWS);
-  const cols = gridExtent(b.cols, MAX_SHEET_COLS);
   const cells = cellsOf(body);
   const heading = `<h1>${escapeHtml(String(title))}</h1>`;
+  // The used range is that of the keys, whatever the body's row and column counts say.
   let maxRow = 0;
   let maxCol = 0;
-  for (const cell of placedCells(cells, rows, cols, false)) {
-    if (cell.raw === '') continue;
-    maxRow = Math.max(maxRow, cell.row);
-    maxCol = Math.max(maxCol, cell.col + 1);
+  for (const key of Object.keys(cells)) {
+    const raw = cells[key];
+    if (typeof raw !== 'string' || raw === '') continue;
+    const at = keyExtent(key);
+    if (!at) continue;
+    maxRow = Math.max(maxRow, at.row);
+    maxCol = Math.max(maxCol, at.col);
   }
   if (maxRow === 0 || maxCol === 0) return heading + '<p></p>';
-  const lines = gridRows(placedCells(cells, maxRow, maxCol, true), maxCol, engine(cells));
+  const lines = gridRows(placedCells(cells, maxRow, maxCol), maxCol, engine(cells));
   const empty = CELL_SEPARATOR.repeat(maxCol - 1);
   let out = heading;
   for (let r = 0; r < maxRow; r++) {
