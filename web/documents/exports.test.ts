@@ -123,12 +123,12 @@ function inlineOutline(node: Node, marks: boolean): string {
 
 const imageOutline = (el: Element) => `⟨img ${el.getAttribute('alt') ?? ''} ${address(el.getAttribute('src'))}⟩`;
 
-/** An address as written, whichever characters a reader percent-encoded. */
+/** An address as written, whichever characters a reader percent-encoded; white space around it is no part of it. */
 function address(url: string | null): string {
   try {
-    return decodeURI(url ?? '');
+    return decodeURI(url ?? '').trim();
   } catch {
-    return url ?? '';
+    return (url ?? '').trim();
   }
 }
 
