@@ -170,7 +170,7 @@ function outline(root: Element, marks = true): string[] {
 
 const parseHtml = (html: string) => new DOMParser().parseFromString(html, 'text/html').body;
 
-describe.skipIf(!CMARK)('htmlToMarkdown read back by cmark (skipped: cmark is not installed, apt-get install cmark)', () => {
+describe.skipIf(!CMARK)('htmlToMarkdown read back by cmark (skipped only where cmark is not installed: apt-get install cmark)', () => {
   it.each<[string, string, boolean?]>([
     ['a heading with an ampersand and an angle-bracketed word', '<h1>Report &amp; &lt;plan&gt;</h1><p>x &lt;b&gt;y&lt;/b&gt; &lt;http://a.b&gt; &lt;!-- c --&gt; 2 &lt; 3</p>'],
     ['paragraphs that look like blocks', '<p>1. not a list</p><p>2026) a year</p><p>- dash</p><p>+ plus</p><p>* star</p><p># hash</p><p>&gt; quote</p><p>---</p><p>***</p><p>_ _ _</p><p>~~~ tilde</p><p>```</p><p>[ref]: /url</p><p>    indented</p><p>&lt;div&gt;</p>'],
