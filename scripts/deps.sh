@@ -8,7 +8,7 @@ build_pkgs=(build-essential cmake pkg-config nodejs npm libgtk-3-dev libwebkit2g
   libbrotli-dev brotli nlohmann-json3-dev libcurl4-openssl-dev libasio-dev libsecret-1-dev
   googletest libgtest-dev libgmock-dev librsvg2-bin libicu-dev fonts-noto-core fonts-noto-color-emoji)
 test_pkgs=(xvfb xauth webkit2gtk-driver openbox xdotool x11-utils wmctrl xcompmgr gnome-keyring curl
-  libsecret-tools dbus-daemon dbus-bin imagemagick valgrind fonts-dejavu-core inotify-tools cmark)
+  libsecret-tools dbus-daemon dbus-bin imagemagick valgrind fonts-dejavu-core inotify-tools cmark cmark-gfm)
 
 pkgs=("${build_pkgs[@]}")
 [[ "${1:-}" == "test" ]] && pkgs+=("${test_pkgs[@]}")

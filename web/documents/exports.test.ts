@@ -1,3 +1,4 @@
+import { spawnSync } from 'node:child_process';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeHost, type FakeHost } from './fake-host';
 
@@ -8,7 +9,7 @@ import {
   escapeHtml, exportToFile, htmlToMarkdown, htmlToSlides, htmlToText, newLettraDocument, newRavelleDocument,
   sheetEvaluator, sheetToCsv, sheetToHtml, slidesToHtml, slidesToOutline, type SheetEvaluatorFactory,
 } from './exports';
-import type { DeckBody, SheetBody, SlideElement } from './model';
+import { MAX_SHEET_COLS, type DeckBody, type SheetBody, type SlideElement } from './model';
 
 const realEngine: SheetEvaluatorFactory = sheetEvaluator;
 
@@ -48,9 +49,9 @@ describe('htmlToMarkdown', () => {
     ['levels 4 to 6 as paragraphs', '<h4>d</h4><h6>f</h6>', 'd\n\nf\n'],
     ['a quote of two lines', '<blockquote><p>one<br>two</p></blockquote>', '> one\n> two\n'],
     ['paragraphs in a quote run together', '<blockquote><p>a</p><p>b</p></blockquote>', '> ab\n'],
-    ['a code block keeps its text, markup dropped', '<pre><code class="language-js">x = &lt;b&gt; *y*</code></pre>', '```\nx = <b> *y*\n```\n'],
+    ['a code block keeps its text and language, markup dropped', '<pre><code class="language-js">x = &lt;b&gt; *y*</code></pre>', '```js\nx = <b> *y*\n```\n'],
     ['a bullet list', '<ul><li><p>one</p></li><li><p>two</p></li></ul>', '- one\n- two\n'],
-    ['a numbered list starting elsewhere counts from 1', '<ol start="4"><li><p>d</p></li><li><p>e</p></li></ol>', '1. d\n2. e\n'],
+    ['a numbered list starting elsewhere counts from its start', '<ol start="4"><li><p>d</p></li><li><p>e</p></li></ol>', '4. d\n5. e\n'],
     ['a nested list runs into its item', '<ul><li><p>a</p><ul><li><p>b</p></li></ul></li></ul>', '- ab\n'],
     [
       'a task list follows the bullet rule',
@@ -63,12 +64,12 @@ describe('htmlToMarkdown', () => {
       '*i* **b** *j* `c` [l](https://e.com/a?b=1&c=2) [bare]()\n',
     ],
     ['other marks give their text', '<p><u>u</u><s>s</s><mark>m</mark><span style="color: red">c</span></p>', 'usmc\n'],
-    ['no Markdown character is escaped', '<p>2 * 3 = _six_ # [x]</p>', '2 * 3 = _six_ # [x]\n'],
+    ['Markdown characters are escaped only where they would be read as markup', '<p>2 * 3 = _six_ # [x]</p>', '2 * 3 = \\_six\\_ # [x]\n'],
     ['empty and blank paragraphs give nothing', '<p>a</p><p></p><p>   </p><hr><p>b</p>', 'a\n\nb\n'],
     ['a break in a paragraph is a line feed', '<p>a<br>b</p>', 'a\nb\n'],
-    ['three line feeds fold to two', '<p>a<br><br><br><br>b</p>', 'a\n\nb\n'],
-    ['a table runs its cells together', '<table><tbody><tr><td><p>1</p></td><td><p>2</p></td></tr></tbody></table>', '12\n'],
-    ['an image gives nothing', '<img src="data:image/png;base64,AA==" alt="x"><p>t</p>', 't\n'],
+    ['breaks in a row stay in their paragraph', '<p>a<br><br><br><br>b</p>', 'a\n\\\n\\\n\\\nb\n'],
+    ['a table is a pipe table', '<table><tbody><tr><td><p>1</p></td><td><p>2</p></td></tr></tbody></table>', '| 1 | 2 |\n| --- | --- |\n'],
+    ['an image is written as one', '<img src="data:image/png;base64,AA==" alt="x"><p>t</p>', '![x](data:image/png;base64,AA==)\n\nt\n'],
     ['comments and top-level text are dropped', '<!-- c --><p>a<!-- d --></p>loose', 'a\n'],
   ])('%s', (_name, html, md) => {
     expect(htmlToMarkdown(html)).toBe(md);
@@ -77,10 +78,138 @@ describe('htmlToMarkdown', () => {
   it('never runs what it parses', () => {
     const seen = vi.fn();
     (window as unknown as { seen: () => void }).seen = seen;
-    expect(htmlToMarkdown('<p>a<img src="x" onerror="seen()"></p><script>seen()</script>')).toBe('a\n\nseen()\n');
+    expect(htmlToMarkdown('<p>a<img src="x" onerror="seen()"></p><script>seen()</script>')).toBe('a![](x)\n\nseen()\n');
     expect(htmlToText('<p>a<img src="x" onerror="seen()"></p>')).toBe('a\n');
     expect(htmlToSlides('<p><img src="x" onerror="seen()">a</p>').slides).toHaveLength(1);
     expect(seen).not.toHaveBeenCalled();
+  });
+});
+
+// Each export is read back by a reader that shares no code with it: Markdown by cmark (and
+// cmark-gfm for pipe tables), HTML by the DOM. Both sides are reduced to the same outline of
+// blocks and their text, so a difference in either shows.
+const hasTool = (tool: string) => spawnSync(tool, ['--version']).status === 0;
+const CMARK = hasTool('cmark');
+const CMARK_GFM = hasTool('cmark-gfm');
+
+function readMarkdown(markdown: string, gfmTables = false): Element {
+  const args = gfmTables ? ['-e', 'table'] : [];
+  const run = spawnSync(gfmTables ? 'cmark-gfm' : 'cmark', args, { input: markdown, encoding: 'utf8' });
+  expect(run.status, run.stderr).toBe(0);
+  return new DOMParser().parseFromString(run.stdout, 'text/html').body;
+}
+
+/** Inline content as text, marks and links spelled out; white space as a browser shows it. */
+function inlineOutline(node: Node, marks: boolean): string {
+  let s = '';
+  for (let child = node.firstChild; child; child = child.nextSibling) {
+    if (child.nodeType === Node.TEXT_NODE) {
+      s += child.nodeValue;
+      continue;
+    }
+    if (child.nodeType !== Node.ELEMENT_NODE) continue;
+    const el = child as Element;
+    const inner = inlineOutline(el, marks);
+    const tag = ({ b: 'strong', strong: 'strong', i: 'em', em: 'em', code: 'code' } as Record<string, string>)[el.localName];
+    if (el.localName === 'br') s += '\n';
+    else if (el.localName === 'img') s += imageOutline(el);
+    else if (el.localName === 'a') s += `⟨a ${address(el.getAttribute('href'))}⟩${inner}⟨/a⟩`;
+    else if (tag && marks) s += `⟨${tag}⟩${inner}⟨/${tag}⟩`;
+    // Blocks inside an item or a cell are apart.
+    else s += el.localName === 'p' ? inner + ' ' : inner;
+  }
+  return s;
+}
+
+const imageOutline = (el: Element) => `⟨img ${el.getAttribute('alt') ?? ''} ${address(el.getAttribute('src'))}⟩`;
+
+/** An address as written, whichever characters a reader percent-encoded; white space around it is no part of it. */
+function address(url: string | null): string {
+  try {
+    return decodeURI(url ?? '').trim();
+  } catch {
+    return (url ?? '').trim();
+  }
+}
+
+function tidy(s: string): string {
+  let t = s.replace(/⟨(strong|em|code)⟩⟨\/\1⟩/g, '');
+  // White space at the edge of a mark is the same text outside it.
+  for (let before = ''; before !== t; ) {
+    before = t;
+    t = t.replace(/(⟨(?:strong|em)⟩)([ \t\n]+)/g, '$2$1').replace(/([ \t\n]+)(⟨\/(?:strong|em)⟩)/g, '$2$1');
+  }
+  return t.replace(/[ \t\n\r]+/g, ' ').trim();
+}
+
+const inlineOf = (el: Element, marks: boolean) => tidy(inlineOutline(el, marks));
+
+function outline(root: Element, marks = true): string[] {
+  const out: string[] = [];
+  for (const el of root.children) {
+    const tag = el.localName;
+    if (/^h[1-3]$/.test(tag)) out.push(`${tag}: ${inlineOf(el, marks)}`);
+    else if (tag === 'blockquote') out.push(`quote [${outline(el, marks).join(' ; ')}]`);
+    else if (tag === 'ul' || tag === 'ol') {
+      const start = tag === 'ol' ? ` from ${el.getAttribute('start') ?? '1'}` : '';
+      out.push(`${tag}${start} [${[...el.children].map((li) => inlineOf(li, marks)).join(' ; ')}]`);
+    } else if (tag === 'pre') {
+      const lang = /language-(\S+)/.exec(el.querySelector('code')?.className ?? '')?.[1] ?? '';
+      out.push(`pre ${lang}: ${JSON.stringify((el.textContent ?? '').replace(/\n$/, ''))}`);
+    } else if (tag === 'table') {
+      const rows = [...el.querySelectorAll('tr')].map((tr) => [...tr.children].map((c) => inlineOf(c, marks)).join(' | '));
+      out.push(`table [${rows.join(' / ')}]`);
+    } else if (tag === 'hr') out.push('hr');
+    else {
+      const text = tag === 'img' ? imageOutline(el) : inlineOf(el, marks);
+      if (text !== '') out.push(`p: ${text}`);
+    }
+  }
+  return out;
+}
+
+const parseHtml = (html: string) => new DOMParser().parseFromString(html, 'text/html').body;
+
+describe.skipIf(!CMARK)('htmlToMarkdown read back by cmark (skipped only where cmark is not installed: apt-get install cmark)', () => {
+  it.each<[string, string, boolean?]>([
+    ['a heading with an ampersand and an angle-bracketed word', '<h1>Report &amp; &lt;plan&gt;</h1><p>x &lt;b&gt;y&lt;/b&gt; &lt;http://a.b&gt; &lt;!-- c --&gt; 2 &lt; 3</p>'],
+    ['paragraphs that look like blocks', '<p>1. not a list</p><p>2026) a year</p><p>- dash</p><p>+ plus</p><p>* star</p><p># hash</p><p>&gt; quote</p><p>---</p><p>***</p><p>_ _ _</p><p>~~~ tilde</p><p>```</p><p>[ref]: /url</p><p>    indented</p><p>&lt;div&gt;</p>'],
+    ['line starts after a break', '<p>a<br>- b<br>--<br>c<br>=<br># d<br>1) e<br>&gt; f<br>    g</p>'],
+    ['literal emphasis and link characters', '<p>*stars* _under_ [x](y) **bold** a*b 2*3*4 snake_case_name ![i](j) [k]</p>'],
+    ['backslashes, backticks and references', '<p>a\\b \\* \\\\ end\\ `tick` ``two`` &amp;amp; &amp;copy; &amp;#65; AT&amp;T</p>'],
+    ['marks next to their own characters', '<p><strong>*</strong> <em>_x_</em> a<strong> b </strong>c <strong>**</strong> d</p>'],
+    ['links and images with awkward texts and targets', '<p><a href="https://e.com/a_(b)?c=1&amp;copy;d">a [b] *c*</a> wow!<a href="u">x</a> <a href="has space">s</a> <img src="a b.png" alt="a [alt] *x*"> <img src="data:image/png;base64,AA==" alt=""></p>'],
+    ['an image on its own', '<img src="pic.png" alt="Pic"><p>t</p>'],
+    ['an ordered list from 3', '<ol start="3"><li><p>c</p></li><li><p>d</p></li></ol>'],
+    [
+      'lists of one kind one after another',
+      '<ul><li><p>a</p></li></ul><ul data-type="taskList"><li data-checked="false" data-type="taskItem"><label><input type="checkbox"><span></span></label><div><p>t</p></div></li></ul><p></p><ul><li><p>b</p></li></ul><ol><li><p>x</p></li></ol><ol start="5"><li><p>y</p></li></ol>',
+    ],
+    ['list items that look like blocks', '<ul><li><p>- nested?</p></li><li><p>1. no</p></li><li><p># no</p></li><li><p>[r]: /u</p></li></ul>'],
+    ['a code block with its language, fences and blank lines inside', '<pre><code class="language-ts">const a = "```";\n\n\n\n````x\n</code></pre><pre><code>plain</code></pre>'],
+    ['code spans holding backticks', '<p><code>a`b</code> <code>`x`</code> <code>*not*</code></p>'],
+    ['a quote whose lines look like blocks', '<blockquote><p># not heading<br>- not list<br><br>same quote</p></blockquote>'],
+    ['headings ending in number signs', '<h2>C #</h2><h3>#</h3><h1>a<br>b</h1>'],
+    ['runs of breaks inside a paragraph', '<p>a<br><br>b<br><br><br><br>c</p>'],
+    ['emphasis a reader could not close is written as its text', '<p>a<strong>(x)</strong>b <em>.</em>c <em>[</em>d<strong>]</strong>(e)</p>', false],
+  ])('%s', (_name, html, marks = true) => {
+    expect(outline(readMarkdown(htmlToMarkdown(html)), marks)).toEqual(outline(parseHtml(html), marks));
+  });
+
+  const table =
+    '<table style="min-width: 50px"><colgroup><col style="min-width: 25px"><col style="min-width: 25px"></colgroup><tbody>' +
+    '<tr><th colspan="1" rowspan="1"><p>H1</p></th><th colspan="1" rowspan="1"><p>H2 *</p></th></tr>' +
+    '<tr><td colspan="1" rowspan="1"><p>a | b</p></td><td colspan="1" rowspan="1"><p><strong>c</strong> <code>d|e</code></p><p>f</p></td></tr>' +
+    '<tr><td colspan="1" rowspan="1"><p></p></td><td colspan="1" rowspan="1"><p>&lt;g&gt;</p></td></tr></tbody></table>';
+
+  it('a table stays a row per line, its cells apart', () => {
+    const [paragraph] = readMarkdown(htmlToMarkdown(table)).children;
+    // A plain reader takes the escaped pipe as text; a code span keeps its backslash.
+    expect(paragraph.textContent!.split('\n')).toEqual(['| H1 | H2 * |', '| --- | --- |', '| a | b | c d\\|e f |', '|  | <g> |']);
+  });
+
+  it.skipIf(!CMARK_GFM)('a table reads back as the same table where pipe tables are read (needs cmark-gfm)', () => {
+    expect(outline(readMarkdown(htmlToMarkdown(table), true))).toEqual(outline(parseHtml(table)));
   });
 });
 
@@ -96,6 +225,12 @@ describe('htmlToText', () => {
     ['character references', '<p>&lt;tag&gt; &quot;q&quot; &#233;&eacute; &nbsp;x</p>', '<tag> "q" éé \u00a0x\n'],
     ['an escaped tag stays text', '<p>&lt;script&gt;alert(1)&lt;/script&gt;</p>', '<script>alert(1)</script>\n'],
     ['runs of line feeds fold to two', '<p>a</p><p></p><p></p><p>b</p>', 'a\n\nb\n'],
+    [
+      'a ">" inside an attribute value or a comment',
+      '<p><img alt="1 > 0" src="x">hi<!-- x > y --></p><p><a title=\'a</p>b\' href="u">l</a></p>',
+      'hi\nl\n',
+    ],
+    ['a "<" that starts no tag', '<p>1 < 2</p><p>3</p>', '1 < 2\n3\n'],
   ])('%s', (_name, html, text) => {
     expect(htmlToText(html)).toBe(text);
   });
@@ -154,7 +289,7 @@ describe('sheetToCsv', () => {
     ['keys beyond the grid', sheet({ A1: 'a', G1: 'g', A25: 'r', A999999999: 'far' }), 'a,,,,,\r\n'],
     ['keys the grid does not name', sheet({ a1: 'x', A01: 'y', '1A': 'z', A0: 'w', B1: 'b' }, 2, 2), ',b\r\n'],
     ['cell values that are not text', sheet({ A1: 5 as unknown as string, B1: 'b' }, 2, 1), ',b\r\n'],
-    ['a huge row and column count', { ...sheet({ B2: 'x' }), rows: 1e15, cols: 1e12 }, `${','.repeat(16_383)}\r\n,x${','.repeat(16_382)}\r\n`],
+    ['a huge row and column count', { ...sheet({ B2: 'x' }), rows: 1e15, cols: 1e12 }, `${','.repeat(18_277)}\r\n,x${','.repeat(18_276)}\r\n`],
     ['sizes that are not numbers', { ...sheet({ A1: 'x' }), rows: '9', cols: null }, '\r\n'],
     ['negative and fractional sizes', { ...sheet({ A1: 'x', B1: 'y', A2: 'z' }), rows: 1.9, cols: -3 }, '\r\n'],
     ['fractional sizes rounded down', { ...sheet({ A1: 'x', B1: 'y', A2: 'z' }), rows: 1.9, cols: 2.5 }, 'x,y\r\n'],
@@ -165,6 +300,11 @@ describe('sheetToCsv', () => {
 
   it.each([null, undefined, 'text', 7, []])('does not fail on the body %j', (body) => {
     expect(sheetToCsv(body, fakeEngine().factory)).toBe('\r\n');
+  });
+
+  it('writes the last column of the widest sheet the grid holds', () => {
+    const body = sheet({ A1: 'first', ZZZ1: 'last' }, MAX_SHEET_COLS, 1);
+    expect(sheetToCsv(body, fakeEngine().factory)).toBe(`first${','.repeat(MAX_SHEET_COLS - 1)}last\r\n`);
   });
 });
 
@@ -182,8 +322,25 @@ describe('sheetToHtml', () => {
     ['a key with a leading zero widens the range only', sheet({ A1: 'a', B03: 'b' }), 't', '<h1>t</h1><p><strong>a  ·  </strong></p><p>  ·  </p><p>  ·  </p>'],
     ['keys beyond the grid', sheet({ A1: 'a', A999999999: 'far', ZZZZZZZZZZZZ1: 'wide' }), 't', '<h1>t</h1><p><strong>a</strong></p>'],
     ['a column past Z', sheet({ AA1: 'z' }, 30, 2), 't', `<h1>t</h1><p><strong>${'  ·  '.repeat(26)}z</strong></p>`],
+    [
+      'keys past the row and column counts widen the range',
+      sheet({ A1: 'a', G1: 'g', A4: 'r' }, 6, 3),
+      't',
+      `<h1>t</h1><p><strong>a${'  ·  '.repeat(6)}g</strong></p><p>${'  ·  '.repeat(6)}</p><p>${'  ·  '.repeat(6)}</p><p>r${'  ·  '.repeat(6)}</p>`,
+    ],
+    ['a key of row 0 widens the columns only', sheet({ A1: 'a', C0: 'c' }, 1, 1), 't', '<h1>t</h1><p><strong>a  ·    ·  </strong></p>'],
   ])('%s', (_name, body, title, html) => {
     expect(sheetToHtml(body, title, fakeEngine({ '=2*2': '4' }).factory)).toBe(html);
+  });
+
+  it('reads back in the DOM as the title and a paragraph of values per row of the used range', () => {
+    const cells = { A1: '<b>x</b>', B1: 'a & b', A2: '&amp;', B2: '</p><p>', C3: '<!-- c', A3: '"q" \'r\'' };
+    const doc = parseHtml(sheetToHtml(sheet(cells, 2, 2), '<T> & "U"', fakeEngine().factory));
+    expect(doc.querySelector('h1')!.textContent).toBe('<T> & "U"');
+    const rows = [...doc.querySelectorAll('p')].map((p) => p.textContent!.split('  ·  '));
+    expect(rows).toEqual([['<b>x</b>', 'a & b', ''], ['&amp;', '</p><p>', ''], ['"q" \'r\'', '', '<!-- c']]);
+    expect(doc.querySelector('p')!.firstElementChild!.localName).toBe('strong');
+    expect(doc.querySelectorAll('body > *')).toHaveLength(4);
   });
 
   it('evaluates the whole sheet once with the real engine', () => {
@@ -217,6 +374,15 @@ describe('slidesToOutline and slidesToHtml', () => {
 
   it('outlines every slide, one without text included', () => {
     expect(slidesToOutline(mixed)).toBe('# Slide 1\nTitle\na\nb & <c>\n\n# Slide 2\n\n\n# Slide 3\nOnly\n');
+  });
+
+  it('slidesToHtml reads back in the DOM as each slide\'s texts', () => {
+    const tricky = deck([el({ text: '<h1>T</h1> & "q"' }), el({ text: 'a &amp; b\n<script>x</script>\n</p>' })]);
+    const doc = parseHtml(slidesToHtml(tricky));
+    expect([...doc.children].map((e) => e.localName)).toEqual(['h2', 'p']);
+    expect(doc.querySelector('h2')!.textContent).toBe('<h1>T</h1> & "q"');
+    const p = doc.querySelector('p')!;
+    expect([...p.childNodes].map((n) => (n.nodeName === 'BR' ? '\n' : n.textContent)).join('')).toBe('a &amp; b\n<script>x</script>\n</p>');
   });
 
   it('gives a heading per slide, its number when it has no text', () => {

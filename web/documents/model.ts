@@ -34,6 +34,13 @@ export interface CellFormat {
   num?: '0' | '0.00' | '0%' | '$';
 }
 
+/**
+ * Most columns (A to ZZZ) and rows a sheet has: the grid cuts a body claiming more to these, and
+ * every export and conversion of a sheet reads the same bounds.
+ */
+export const MAX_SHEET_COLS = 18_278;
+export const MAX_SHEET_ROWS = 1_000_000;
+
 export interface SheetBody {
   cols: number;
   rows: number;

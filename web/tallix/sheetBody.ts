@@ -1,16 +1,12 @@
 // The sheet body as the editor holds it: read tolerantly from a file, so that the grid's
 // counts always match its size lists, and written back with only what is set.
-import type { CellAlign, CellFormat, SheetBody } from '../documents';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS, type CellAlign, type CellFormat, type SheetBody } from '../documents';
 import { isFormula } from '../documents/formula';
 
 export const NEW_COL_WIDTH = 116;
 export const NEW_ROW_HEIGHT = 30;
 export const MIN_COL_WIDTH = 48;
 export const MIN_ROW_HEIGHT = 24;
-
-/** Most columns (ZZZ) and rows a body may claim; a file asking for more is cut to these. */
-const MAX_COLS = 18_278;
-const MAX_ROWS = 1_000_000;
 
 export const FORMAT_MEMBERS = ['bold', 'italic', 'align', 'bg', 'color', 'num'] as const;
 const ALIGNS: readonly string[] = ['left', 'center', 'right'];
@@ -47,8 +43,8 @@ export function cleanFormat(record: Partial<Record<(typeof FORMAT_MEMBERS)[numbe
 /** The body of a document as the editor works on it, whatever the file held. */
 export function openSheetBody(raw: unknown): SheetBody {
   const b = isRecord(raw) ? raw : {};
-  const cols = count(b.cols, b.colWidths, 6, MAX_COLS);
-  const rows = count(b.rows, b.rowHeights, 24, MAX_ROWS);
+  const cols = count(b.cols, b.colWidths, 6, MAX_SHEET_COLS);
+  const rows = count(b.rows, b.rowHeights, 24, MAX_SHEET_ROWS);
   const cells: Record<string, string> = {};
   if (isRecord(b.cells)) {
     for (const [key, value] of Object.entries(b.cells)) if (typeof value === 'string' && value !== '') cells[key] = value;
