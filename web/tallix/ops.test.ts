@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { SheetBody } from '../documents';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/model';
+import { columnName } from '../documents/formula';
 import * as ops from './ops';
 
 function sheet(cols: number, rows: number, cells: Record<string, string>, fmts?: SheetBody['fmts']): SheetBody {
@@ -18,6 +20,19 @@ describe('appending', () => {
   it('a column: one more, 116 px wide', () => {
     const after = ops.addCol(sheet(2, 2, {}));
     expect([after.cols, after.colWidths]).toEqual([3, [100, 100, 116]]);
+  });
+});
+
+describe('at the sheet limits', () => {
+  const wide = sheet(MAX_SHEET_COLS, 1, { [`${columnName(MAX_SHEET_COLS - 1)}1`]: 'last' });
+  const tall = sheet(1, MAX_SHEET_ROWS, { [`A${MAX_SHEET_ROWS}`]: 'last' });
+  it.each<[string, () => SheetBody, SheetBody]>([
+    ['add a column', () => ops.addCol(wide), wide],
+    ['insert a column', () => ops.insertColLeft(wide, 0), wide],
+    ['add a row', () => ops.addRow(tall), tall],
+    ['insert a row', () => ops.insertRowAbove(tall, 0), tall],
+  ])('%s changes nothing, so the last one keeps its cells', (_, run, before) => {
+    expect(run()).toBe(before);
   });
 });
 

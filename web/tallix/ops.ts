@@ -1,6 +1,7 @@
 // The row, column and sort operations: each builds a new body from the current one, moving
 // cell texts and formats by rewriting their keys. Formula texts are never rewritten.
 import type { CellFormat, SheetBody } from '../documents';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/model';
 import { columnIndex, columnName, toNumber } from '../documents/formula';
 import { NEW_COL_WIDTH, NEW_ROW_HEIGHT } from './sheetBody';
 
@@ -46,16 +47,21 @@ function rekey(body: SheetBody, move: (col: number, row: number) => [number, num
 const insertAt = (list: readonly number[], at: number, value: number) => [...list.slice(0, at), value, ...list.slice(at)];
 const removeAt = (list: readonly number[], at: number) => [...list.slice(0, at), ...list.slice(at + 1)];
 
+// At the sheet's limits a row or column more is refused: past them the exports and the
+// grid would drop it, and an insertion would push the last one's cells out.
 export function addRow(body: SheetBody): SheetBody {
+  if (body.rows >= MAX_SHEET_ROWS) return body;
   return { ...body, rows: body.rows + 1, rowHeights: [...body.rowHeights, NEW_ROW_HEIGHT] };
 }
 
 export function addCol(body: SheetBody): SheetBody {
+  if (body.cols >= MAX_SHEET_COLS) return body;
   return { ...body, cols: body.cols + 1, colWidths: [...body.colWidths, NEW_COL_WIDTH] };
 }
 
 /** Inserts an empty row at the active row `r` (zero-based); rows from there move down. */
 export function insertRowAbove(body: SheetBody, r: number): SheetBody {
+  if (body.rows >= MAX_SHEET_ROWS) return body;
   return {
     ...body,
     ...rekey(body, (col, n) => [col, n - 1 >= r ? n + 1 : n], 'keep'),
@@ -66,6 +72,7 @@ export function insertRowAbove(body: SheetBody, r: number): SheetBody {
 
 /** Inserts an empty column at the active column `c`; columns from there move right. */
 export function insertColLeft(body: SheetBody, c: number): SheetBody {
+  if (body.cols >= MAX_SHEET_COLS) return body;
   return {
     ...body,
     ...rekey(body, (k, n) => [k >= c ? k + 1 : k, n], 'keep'),
