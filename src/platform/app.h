@@ -8,7 +8,7 @@
 #include "commands/envelope.h"
 #include "commands/watchers.h"
 #include "context/app_context.h"
-#include "platform/store.h"
+#include "core/store.h"
 #include "shell/app_handle.h"
 
 #include <gtk/gtk.h>

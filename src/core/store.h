@@ -23,7 +23,7 @@
 #include <memory>
 #include <string_view>
 
-namespace marlune::platform {
+namespace marlune {
 
 class StoreService {
  public:
@@ -58,4 +58,4 @@ class StoreService {
 // $XDG_CONFIG_HOME (or ~/.config) joined with the application identifier.
 std::filesystem::path settings_folder();
 
-}  // namespace marlune::platform
+}  // namespace marlune

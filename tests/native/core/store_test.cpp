@@ -1,4 +1,4 @@
-#include "platform/store.h"
+#include "core/store.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 namespace fs = std::filesystem;
 using marlune::Json;
 using Reader = nlohmann::json;  // order-blind, as readers of the file must be
-using marlune::platform::StoreService;
+using marlune::StoreService;
 using namespace std::chrono_literals;
 
 namespace {
@@ -327,10 +327,10 @@ TEST(SettingsFolder, FollowsXdgConfigHome) {
   std::string restore = saved ? saved : "";
   std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   ::setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
-  EXPECT_EQ(marlune::platform::settings_folder(), fs::path("/tmp/cfg/app.pelmora.marlune"));
+  EXPECT_EQ(marlune::settings_folder(), fs::path("/tmp/cfg/app.pelmora.marlune"));
   ::setenv("XDG_CONFIG_HOME", "", 1);
   ::setenv("HOME", "/home/u", 1);
-  EXPECT_EQ(marlune::platform::settings_folder(), fs::path("/home/u/.config/app.pelmora.marlune"));
+  EXPECT_EQ(marlune::settings_folder(), fs::path("/home/u/.config/app.pelmora.marlune"));
   ::setenv("HOME", home.c_str(), 1);
   if (saved) ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
 }

@@ -1,4 +1,4 @@
-#include "platform/store.h"
+#include "core/store.h"
 
 #include "commands/atomic_file.h"
 
@@ -13,7 +13,7 @@
 
 #include <sys/stat.h>
 
-namespace marlune::platform {
+namespace marlune {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -284,4 +284,4 @@ fs::path settings_folder() {
   return fs::path(home && *home ? home : "/") / ".config" / "app.pelmora.marlune";
 }
 
-}  // namespace marlune::platform
+}  // namespace marlune
