@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <random>
 #include <utility>
 
@@ -43,9 +44,26 @@ void sync_folder(const std::string& folder) {
   ::close(fd);
 }
 
+std::mutex g_hook_mutex;
+std::function<void(const std::string&)> g_before_sync;
+
+void before_sync(const std::string& target) {
+  std::function<void(const std::string&)> hook;
+  {
+    std::lock_guard lock(g_hook_mutex);
+    hook = g_before_sync;
+  }
+  if (hook) hook(target);
+}
+
 ReplaceError os_failure(ReplaceStep step, int code) { return {step, code, os_error_text(code)}; }
 
 }  // namespace
+
+void set_before_sync_hook(std::function<void(const std::string& target)> hook) {
+  std::lock_guard lock(g_hook_mutex);
+  g_before_sync = std::move(hook);
+}
 
 std::optional<std::string> write_all(int fd, std::string_view data) {
   std::size_t done = 0;
@@ -119,6 +137,7 @@ std::optional<ReplaceError> replace_file(const std::string& target, std::string_
     (void)::fchmod(fd, old->st_mode & 07777);
   }
   if (auto error = write_all(fd, contents)) return discard({ReplaceStep::write, 0, *error});
+  before_sync(target);
   if (::fsync(fd) != 0) return discard(os_failure(ReplaceStep::sync, errno));
   // The close's own failure: a delayed write error, for one.
   const int closed = ::close(std::exchange(fd, -1));

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,5 +40,9 @@ std::optional<ReplaceError> replace_file(const std::string& target, std::string_
 // Removes the temporary files of `file_name` in `folder` that no writer holds: what a
 // killed replace_file left behind.
 void remove_stale_temps(const std::string& folder, std::string_view file_name);
+
+// Called with the target just before each replacement's flush to disk, on the thread
+// that writes; tests hold a write there or see which thread made it. None in the program.
+void set_before_sync_hook(std::function<void(const std::string& target)> hook);
 
 }  // namespace marlune
