@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace marlune {
 namespace {
 
@@ -61,6 +64,25 @@ TEST(Envelope, ALongTextIsWrittenIntoOneBufferOfItsSize) {
   ASSERT_EQ(text.size(), size + std::string(R"({"ok":true,"value":""})").size());
   // A buffer grown by doubling on the way would have held up to twice the answer.
   EXPECT_LT(text.capacity(), size + 4096);
+}
+
+// A long text is serialised in pieces: every sequence, well-formed or not, that
+// straddles a piece's end must come out as the whole text's serialisation gives it.
+TEST(Envelope, ALongTextComesOutAsTheWholeTextWouldWhereverItsPiecesEnd) {
+  const std::vector<std::string> middles = {
+      "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF0\x9F\x98", "\xE2\x82", "\xC3",
+      "\x80\x80\x80\x80\x80\x80", "\xFF\xFE", "\xED\xA0\x80", "\"\\\n\x01", std::string("\0\0", 2)};
+  for (const std::string& middle : middles) {
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+      // The piece boundary falls at 1 MiB; place the sequence across it in every way.
+      std::string text(std::size_t(1 << 20) - shift, 'a');
+      text += middle;
+      text += "b";
+      const std::string whole = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+      EXPECT_EQ(envelope_text(CommandResult::ok(text)), "{\"ok\":true,\"value\":" + whole + "}")
+          << "shift " << shift << ", " << middle.size() << " bytes";
+    }
+  }
 }
 
 TEST(Envelope, LargeAnswersAreTold) {
