@@ -104,6 +104,7 @@ std::string repair_lone_surrogates(std::string_view json) {
 }
 
 std::optional<BridgeRequest> parse_bridge_request(std::string_view body) {
+  if (!json_depth_within_bound(body)) return std::nullopt;
   Json message = Json::parse(body, nullptr, false);
   if (message.is_discarded()) message = Json::parse(repair_lone_surrogates(body), nullptr, false);
   if (!message.is_object()) return std::nullopt;

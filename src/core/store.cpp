@@ -62,6 +62,8 @@ ReadOutcome read_store(const fs::path& file, Sorted& out) {
   const std::string content = text.str();
   // An empty file holds nothing worth keeping.
   if (content.find_first_not_of(" \t\r\n") == std::string::npos) return ReadOutcome::Absent;
+  // Nested too deep to copy or write back: malformed, and never parsed.
+  if (!json_depth_within_bound(content)) return ReadOutcome::Unreadable;
   Sorted parsed = Sorted::parse(content, nullptr, /*allow_exceptions=*/false);
   if (!parsed.is_object()) return ReadOutcome::Unreadable;
   out = std::move(parsed);

@@ -49,6 +49,19 @@ TEST(Envelope, RequestsThatAreNotCommandsAreRefused) {
   EXPECT_EQ(bare->args, Json::object());
 }
 
+TEST(Envelope, ARequestNestedDeeperThanTheBoundIsRefusedUnparsed) {
+  auto nested = [](std::size_t depth) {
+    // The request object itself is the first level.
+    return R"({"cmd":"plugin:store|set","args":{"key":"k","value":)" + std::string(depth - 2, '[') +
+           std::string(depth - 2, ']') + "}}";
+  };
+  EXPECT_TRUE(parse_bridge_request(nested(kMostJsonDepth)));
+  EXPECT_FALSE(parse_bridge_request(nested(kMostJsonDepth + 1)));
+  EXPECT_FALSE(parse_bridge_request(nested(100'000)));
+  // Brackets inside a text are not nesting.
+  EXPECT_TRUE(parse_bridge_request(R"({"cmd":"x","args":{"t":")" + std::string(100'000, '[') + R"(\"{"}})"));
+}
+
 TEST(Envelope, TextIsTheEnvelopeAndNeverThrows) {
   EXPECT_EQ(envelope_text(CommandResult::ok(Json::array({1, "a"}))), R"({"ok":true,"value":[1,"a"]})");
   EXPECT_EQ(envelope_text(CommandResult::ok()), R"({"ok":true,"value":null})");

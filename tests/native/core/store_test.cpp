@@ -209,6 +209,31 @@ INSTANTIATE_TEST_SUITE_P(Contents, MalformedStoreTest,
                          ::testing::Values("{\"theme\": \"dark\",", "[1, 2]", "\"dark\"", "null",
                                            "{\"theme\":\"da\xff\xfe\"}"));
 
+// Nested so deep that writing it back (or copying it) would exhaust the stack or the
+// memory: malformed, kept aside like any other, and the store starts empty.
+TEST_F(StoreTest, AFileNestedTooDeepIsMalformed) {
+  for (std::size_t depth : {std::size_t(513), std::size_t(100'000)}) {
+    SCOPED_TRACE(depth);
+    fs::remove_all(folder_);
+    const std::string original = "{\"theme\": \"dark\", \"deep\": " + std::string(depth - 1, '[') +
+                                 std::string(depth - 1, ']') + "}";
+    put(original);
+    StoreService store(folder_);
+    EXPECT_EQ(get(store, "theme")["present"], false);
+    ok(store.call("set", {{"key", "onboarded"}, {"value", true}}));
+    store.flush();
+    EXPECT_EQ(slurp(file()), "{\n  \"onboarded\": true\n}");
+    auto copies = corrupt_copies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(slurp(copies[0]), original);
+  }
+  // As deep as the bound allows still reads, brackets inside texts not counted.
+  fs::remove_all(folder_);
+  put("{\"theme\": \"[[[{{{\\\"\", \"deep\": " + std::string(511, '[') + std::string(511, ']') + "}");
+  StoreService store(folder_);
+  EXPECT_EQ(get(store, "theme")["value"], "[[[{{{\"");
+}
+
 TEST_F(StoreTest, EmptyFileReadsAsEmptyWithoutACopy) {
   put("");
   StoreService store(folder_);
