@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -92,12 +93,16 @@ CommandResult read_text_file(const std::string& path) {
   // One spare byte past the known size lets the read that sees the end fit.
   std::size_t capacity = 64 * 1024;
   struct stat st;
-  if (::fstat(fd.get(), &st) == 0)
+  if (::fstat(fd.get(), &st) == 0) {
+    if (std::uint64_t(st.st_size) > kMostTextFileBytes) return CommandResult::fail(kTooLargeToReadError);
     capacity = std::max<std::size_t>(std::size_t(st.st_size) + 1, 4096);
+  }
   std::string data(capacity, '\0');
   std::size_t length = 0;
   for (;;) {
-    if (length == data.size()) data.resize(data.size() * 2);
+    // A file that grows while it is read is held to the same bound.
+    if (length > kMostTextFileBytes) return CommandResult::fail(kTooLargeToReadError);
+    if (length == data.size()) data.resize(std::min<std::size_t>(data.size() * 2, kMostTextFileBytes + 1));
     const ssize_t n = ::read(fd.get(), data.data() + length, data.size() - length);
     if (n < 0) {
       if (errno == EINTR) continue;
