@@ -184,6 +184,9 @@ struct StoreService::State {
   }
 
   void run_writer() {
+    // What a write killed in an earlier run left beside the file, once per run and off
+    // the caller's thread; later writes sweep again before they write.
+    remove_stale_temps(file.parent_path().string(), file.filename().string());
     std::unique_lock lock(mutex);
     while (!stopping) {
       if (!deadline) {

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <random>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -259,6 +261,30 @@ TEST_F(StoreTest, ReplacesTheFileInsteadOfRewritingItInPlace) {
   ASSERT_EQ(::stat(file().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u) << "the file keeps its mode";
   for (auto& entry : fs::directory_iterator(folder_)) EXPECT_EQ(entry.path().filename(), "settings.json");
+}
+
+// A write killed in an earlier run left its temporary file; the next run removes it,
+// without a change to write, and leaves one that a live writer holds.
+TEST_F(StoreTest, StartingRemovesTheTemporaryFilesOfKilledWrites) {
+  fs::create_directories(folder_);
+  put(R"({"theme":"dark"})");
+  const fs::path stale = folder_ / ".settings.json.0123456789abcdef.tmp";
+  const fs::path held = folder_ / ".settings.json.fedcba9876543210.tmp";
+  const fs::path other = folder_ / ".other.json.0123456789abcdef.tmp";
+  for (const auto& path : {stale, held, other}) std::ofstream(path) << "{\"theme\":";
+  const int writer = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  {
+    StoreService store(folder_);
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (fs::exists(stale) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(get(store, "theme")["value"], "dark");
+  }
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(other));
+  ::close(writer);
 }
 
 TEST_F(StoreTest, KillingTheProcessMidWriteLeavesAReadableFile) {
