@@ -3,7 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace marlune {
@@ -31,6 +33,15 @@ class CommandResult {
 // How a JSON value is named in an argument-type error ("string \"x\"", "integer `3`",
 // "sequence", "map", ...): the wording every argument check of the bridge shares.
 std::string json_value_kind(const Json& value);
+
+// How deep arrays and objects may nest in any JSON text the host reads: a deeper text
+// is malformed. Copying and serialising a value recurse once per level, so a value
+// nested deeper must never be built.
+inline constexpr std::size_t kMostJsonDepth = 512;
+
+// Whether no array or object in `text` nests deeper than kMostJsonDepth, brackets
+// inside strings aside. One pass, without recursion; checked before a text is parsed.
+bool json_depth_within_bound(std::string_view text);
 
 // The JSON text of `value`, never throwing: a byte that is not UTF-8 inside a string
 // (a file name, an environment value) becomes U+FFFD instead of ending the program

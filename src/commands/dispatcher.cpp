@@ -64,8 +64,9 @@ class Args {
 };
 
 // Network: a task that waits on the backend, run by the network runner when there is one.
-// InlineUnlessLarge: inline, or a task when the request is large.
-enum class Runs { Inline, InlineUnlessLarge, Task, Network };
+// PathTask: a task in order with the other file commands on the same path.
+// PathInline: inline when nothing is queued for its path, else in order behind it.
+enum class Runs { Inline, Task, Network, PathTask, PathInline };
 
 using Body = CommandResult (*)(const CommandBodies&, const Args&, const Caller&);
 // A body that answers later through the reply, without holding the thread it started on.
@@ -104,17 +105,17 @@ constexpr std::array<Command, 20> kCommands = {{
        auto slug = a.text("slug");
        return call(b.open_app_window, "open_app_window", c, slug);
      }},
-    {"read_text_file", Runs::Inline, "path",
+    {"read_text_file", Runs::PathTask, "path",
      [](const CommandBodies&, const Args& a, const Caller&) { return read_text_file(a.text("path")); }},
-    {"write_text_file", Runs::InlineUnlessLarge, "path",
+    {"write_text_file", Runs::PathTask, "path",
      [](const CommandBodies&, const Args& a, const Caller&) {
        auto path = a.text("path");
        auto contents = a.text("contents");
        return write_text_file(path, contents);
      }},
-    {"file_exists", Runs::Inline, "path",
+    {"file_exists", Runs::PathInline, "path",
      [](const CommandBodies&, const Args& a, const Caller&) { return file_exists(a.text("path")); }},
-    {"delete_file", Runs::Inline, "path",
+    {"delete_file", Runs::PathInline, "path",
      [](const CommandBodies&, const Args& a, const Caller&) { return delete_file(a.text("path")); }},
     {"list_directory", Runs::Inline, "path",
      [](const CommandBodies&, const Args& a, const Caller&) { return list_directory(a.text("path")); }},
@@ -212,15 +213,35 @@ void run_body(const Command& command, const CommandBodies& bodies, const Command
 }  // namespace
 
 Dispatcher::Dispatcher(CommandBodies bodies, TaskRunner run_task, TaskRunner run_network)
-    : bodies_(std::move(bodies)), run_task_(std::move(run_task)), run_network_(std::move(run_network)) {}
+    : bodies_(std::move(bodies)),
+      run_task_(std::move(run_task)),
+      run_network_(std::move(run_network)),
+      paths_(std::make_unique<PathQueue>(run_task_)) {}
 
 bool Dispatcher::is_command(std::string_view name) { return find_command(name) != nullptr; }
 
 bool Dispatcher::dispatch(CommandRequest request, Reply reply) const {
   const Command* command = find_command(request.name);
   if (!command) return false;
-  if (command->runs == Runs::Inline || (command->runs == Runs::InlineUnlessLarge && !request.large)) {
+  if (command->runs == Runs::Inline) {
     run_body(*command, bodies_, request, std::move(reply));
+    return true;
+  }
+  if (command->runs == Runs::PathTask || command->runs == Runs::PathInline) {
+    // The path is taken here to find its queue; a request without one fails at once.
+    std::string path;
+    try {
+      path = Args(request, command->first_key).text("path");
+    } catch (...) {
+      reply(failure_of_current_exception());
+      return true;
+    }
+    auto owned = std::make_shared<CommandRequest>(std::move(request));
+    auto work = [command, bodies = &bodies_, owned, reply = std::move(reply)]() mutable {
+      run_body(*command, *bodies, *owned, std::move(reply));
+    };
+    if (command->runs == Runs::PathTask) paths_->post(path, std::move(work));
+    else paths_->run_or_post(path, std::move(work));
     return true;
   }
   // The task owns the whole request; the dispatcher keeps nothing of it.

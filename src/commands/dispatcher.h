@@ -1,13 +1,17 @@
 // The native host's one entry for the commands the pages call by name: matches the
-// name, takes the named arguments out of the request and runs the body at once
-// (eleven commands), as a task on the worker pool, or, for those that wait on the
-// backend or the secret store, through the network runner.
+// name, takes the named arguments out of the request and runs the body at once, as a
+// task on the worker pool, or, for those that wait on the backend or the secret store,
+// through the network runner. The file commands run in order per path: reads and
+// writes always as tasks, so that no save's flush to disk holds the main thread, and
+// the checks and removals at once unless work for their path is still queued.
 #pragma once
 
 #include "commands/command.h"
+#include "commands/path_queue.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -20,9 +24,6 @@ struct CommandRequest {
   std::string name;
   std::variant<Json, Bytes> payload = Json::object();
   std::string window_label;  // the calling window; the app handle is taken from it
-  // The request was large (a document being saved): a file command then runs as a task,
-  // so its write does not hold the main thread and every window with it.
-  bool large = false;
 };
 
 // Delivers the one answer of a request; callable from any thread.
@@ -53,9 +54,6 @@ struct CommandBodies {
   std::function<CommandResult()> clear_account_token;
 };
 
-// Starts `task` on the worker pool and returns at once.
-using TaskRunner = std::function<void(std::function<void()> task)>;
-
 class Dispatcher {
  public:
   // `run_network`, when given, runs the commands that wait on the backend instead of `run_task`.
@@ -71,6 +69,7 @@ class Dispatcher {
   CommandBodies bodies_;
   TaskRunner run_task_;
   TaskRunner run_network_;
+  std::unique_ptr<PathQueue> paths_;  // on run_task_
 };
 
 // The error text of a call that failed with something other than an exception.

@@ -26,10 +26,43 @@ int escape_at(std::string_view text, std::size_t at) {
 bool is_high(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// A place at or just before `at` where the serialiser's UTF-8 decoder is between
+// sequences whatever came before: before a byte that starts a sequence (or stands
+// alone), or after three continuation bytes, which end any sequence. Each piece then
+// gets exactly the replacements the whole text would.
+std::size_t piece_end(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return text.size();
+  for (std::size_t p = at; p + 4 > at; --p) {
+    if (!is_continuation(text[p])) return p;
+  }
+  return at;  // text[at - 3 .. at] are all continuation bytes
+}
+
+// A long text is serialised a piece at a time straight into `out`, so that no second
+// text of the answer's size is held beside it.
+void append_string(std::string& out, const std::string& text) {
+  constexpr std::size_t kPiece = 1 << 20;
+  if (text.size() <= kPiece) {
+    out += dumped(Json(text));
+    return;
+  }
+  out += '"';
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = piece_end(text, at + kPiece);
+    const std::string piece = dumped(Json(text.substr(at, end - at)));
+    out.append(piece, 1, piece.size() - 2);  // without its quotes
+    at = end;
+  }
+  out += '"';
+}
+
 void serialise(std::string& out, const Json& value) {
-  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
-                                            Json::error_handler_t::replace);
-  writer.dump(value, false, false, 0);
+  if (value.is_string()) append_string(out, value.get_ref<const std::string&>());
+  else out += dumped(value);
 }
 
 std::size_t answer_weight(const Json& value) {
@@ -71,6 +104,7 @@ std::string repair_lone_surrogates(std::string_view json) {
 }
 
 std::optional<BridgeRequest> parse_bridge_request(std::string_view body) {
+  if (!json_depth_within_bound(body)) return std::nullopt;
   Json message = Json::parse(body, nullptr, false);
   if (message.is_discarded()) message = Json::parse(repair_lone_surrogates(body), nullptr, false);
   if (!message.is_object()) return std::nullopt;

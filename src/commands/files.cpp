@@ -1,29 +1,24 @@
 #include "commands/files.h"
 
+#include "commands/atomic_file.h"
 #include "commands/os_error.h"
 #include "commands/text.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string_view>
 
 namespace marlune {
 namespace {
-
-constexpr const char* kShortWrite = "failed to write whole buffer";
 
 CommandResult fail_os(int code) { return CommandResult::fail(os_error_text(code)); }
 
@@ -47,23 +42,6 @@ class Fd {
   int fd_;
 };
 
-// Every byte, going on after partial writes and interrupted calls. Answers the
-// error text, or nothing when all was written.
-std::optional<std::string> write_all(int fd, std::string_view data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const std::size_t chunk = std::min<std::size_t>(data.size() - done, std::size_t(1) << 30);
-    const ssize_t n = ::write(fd, data.data() + done, chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os_error_text(errno);
-    }
-    if (n == 0) return std::string(kShortWrite);
-    done += std::size_t(n);
-  }
-  return std::nullopt;
-}
-
 CommandResult write_in_place(const std::string& path, const std::string& contents) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
   if (fd.get() < 0) return fail_os(errno);
@@ -72,107 +50,18 @@ CommandResult write_in_place(const std::string& path, const std::string& content
   return CommandResult::ok();
 }
 
-std::string temp_suffix() {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random()));
-  return text;
-}
-
-void sync_folder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-bool is_temp_of(std::string_view name, std::string_view stem) {
-  constexpr std::size_t kHex = 16;
-  if (name.size() != stem.size() + kHex + 4 || !name.starts_with(stem) || !name.ends_with(".tmp")) return false;
-  for (char c : name.substr(stem.size(), kHex))
-    if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
-// Removes the temporary files of one target that no writer holds: what a killed
-// write left behind. A live writer holds an flock on its temporary file for as
-// long as it writes, and the kernel drops that lock when the writer dies.
-void remove_stale_temps(const std::string& folder, std::string_view stem) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return;
-  const int dir_fd = ::dirfd(dir);
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!is_temp_of(entry->d_name, stem)) continue;
-    const int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) continue;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      (void)::unlinkat(dir_fd, entry->d_name, 0);
-    ::close(fd);
-  }
-  ::closedir(dir);
-}
-
-// Writes a temporary file next to `target`, flushes it to disk and renames it over
-// the target, so that a crash at any moment leaves either the old or the new file
-// whole. The temporary name starts with "." so that listings never show it.
+// Replaces the target atomically (see replace_file). A file we may write in a folder
+// we may not, or in a sticky folder that refuses to replace another user's file, is
+// written in place rather than refused.
 CommandResult replace_atomically(const std::string& target, const std::string& contents,
                                  const struct stat* old) {
-  const std::size_t slash = target.rfind('/');
-  const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty()) return write_in_place(target, contents);  // "dir/": the system's own error
-
-  // Keep the temporary name within the 255-byte limit of a file name.
-  const std::string stem_name = "." + base.substr(0, 200) + ".";
-  const std::string stem = prefix + stem_name;
-  remove_stale_temps(prefix, stem_name);
-  std::string temp;
-  int raw = -1;
-  for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-    temp = stem + temp_suffix() + ".tmp";
-    raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (raw < 0 && errno != EEXIST) break;
-    if (raw < 0) continue;
-    // Held until the file is closed, so no other write takes it for a stale one. A
-    // sweep may have removed the name between the open and the lock: take another.
-    struct stat st {};
-    if (::flock(raw, LOCK_EX) != 0 || ::fstat(raw, &st) != 0 || st.st_nlink == 0) {
-      ::close(raw);
-      raw = -1;
-      errno = EEXIST;
-    }
-  }
-  if (raw < 0) {
-    const int e = errno;
-    // A file we may write in a folder we may not: write it in place rather than refuse.
-    if (old && (e == EACCES || e == EPERM)) return write_in_place(target, contents);
-    return fail_os(e);
-  }
-  Fd fd(raw);
-  auto discard = [&](CommandResult result) {
-    ::unlink(temp.c_str());
-    return result;
-  };
-
-  if (old) {
-    // Owner first: changing it may clear the set-id bits that the mode then restores.
-    if (old->st_uid != ::geteuid() || old->st_gid != ::getegid())
-      (void)::fchown(fd.get(), old->st_uid, old->st_gid);
-    (void)::fchmod(fd.get(), old->st_mode & 07777);
-  }
-  if (auto error = write_all(fd.get(), contents)) return discard(CommandResult::fail(*error));
-  if (::fsync(fd.get()) != 0) return discard(fail_os(errno));
-  if (const int e = fd.close()) return discard(fail_os(e));
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temp.c_str());
-    // A sticky folder refuses to replace another user's file that we may still write.
-    if (old && (e == EACCES || e == EPERM)) return write_in_place(target, contents);
-    return fail_os(e);
-  }
-  sync_folder(prefix.empty() ? std::string(".") : prefix);
-  return CommandResult::ok();
+  if (target.ends_with('/')) return write_in_place(target, contents);  // "dir/": the system's own error
+  const auto error = replace_file(target, contents, old);
+  if (!error) return CommandResult::ok();
+  const bool refused = error->code == EACCES || error->code == EPERM;
+  if (old && refused && (error->step == ReplaceStep::create_temp || error->step == ReplaceStep::rename))
+    return write_in_place(target, contents);
+  return CommandResult::fail(error->text);
 }
 
 }  // namespace
@@ -204,12 +93,16 @@ CommandResult read_text_file(const std::string& path) {
   // One spare byte past the known size lets the read that sees the end fit.
   std::size_t capacity = 64 * 1024;
   struct stat st;
-  if (::fstat(fd.get(), &st) == 0)
+  if (::fstat(fd.get(), &st) == 0) {
+    if (std::uint64_t(st.st_size) > kMostTextFileBytes) return CommandResult::fail(kTooLargeToReadError);
     capacity = std::max<std::size_t>(std::size_t(st.st_size) + 1, 4096);
+  }
   std::string data(capacity, '\0');
   std::size_t length = 0;
   for (;;) {
-    if (length == data.size()) data.resize(data.size() * 2);
+    // A file that grows while it is read is held to the same bound.
+    if (length > kMostTextFileBytes) return CommandResult::fail(kTooLargeToReadError);
+    if (length == data.size()) data.resize(std::min<std::size_t>(data.size() * 2, kMostTextFileBytes + 1));
     const ssize_t n = ::read(fd.get(), data.data() + length, data.size() - length);
     if (n < 0) {
       if (errno == EINTR) continue;

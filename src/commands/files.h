@@ -3,6 +3,7 @@
 
 #include "commands/command.h"
 
+#include <cstddef>
 #include <string>
 #include <variant>
 
@@ -12,6 +13,11 @@ CommandResult read_text_file(const std::string& path);
 CommandResult write_text_file(const std::string& path, const std::string& contents);
 CommandResult file_exists(const std::string& path);
 CommandResult delete_file(const std::string& path);
+
+// The largest file read_text_file answers: far beyond any document the editors hold
+// (a body's text, images and all), well within what a page's string can take.
+inline constexpr std::size_t kMostTextFileBytes = std::size_t(256) << 20;
+inline constexpr const char* kTooLargeToReadError = "file too large to open as text: more than 256 MiB";
 
 // What a whole-file read answers for a device, a pipe or a socket: such a "file" can
 // block until a writer comes, or never end.

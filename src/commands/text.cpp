@@ -1,167 +1,82 @@
 #include "commands/text.h"
 
-#include "commands/unicode_lower_data.h"
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <limits>
 
 namespace marlune {
 namespace {
 
-// Length of the well-formed sequence that starts at p[0], or 0 when it is
-// ill-formed; then *bad is the length of its maximal ill-formed subpart.
-std::size_t sequence_length(const unsigned char* p, std::size_t n, std::size_t* bad) {
-  const unsigned char b0 = p[0];
-  if (b0 < 0x80) return 1;
-  std::size_t need;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;  // U+D800..U+DFFF are not characters
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-  } else {
-    *bad = 1;
-    return 0;
-  }
-  if (n < 2 || p[1] < lo || p[1] > hi) {
-    *bad = 1;
-    return 0;
-  }
-  for (std::size_t k = 2; k <= need; ++k) {
-    if (n <= k || (p[k] & 0xC0) != 0x80) {
-      *bad = k;
-      return 0;
-    }
-  }
-  return need + 1;
-}
-
-std::uint32_t decode(const unsigned char* p, std::size_t len) {
-  switch (len) {
-    case 1: return p[0];
-    case 2: return (std::uint32_t(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
-    case 3: return (std::uint32_t(p[0] & 0x0F) << 12) | (std::uint32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-    default:
-      return (std::uint32_t(p[0] & 0x07) << 18) | (std::uint32_t(p[1] & 0x3F) << 12) |
-             (std::uint32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-  }
-}
-
-void encode(std::uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(char(cp));
-  } else if (cp < 0x800) {
-    out.push_back(char(0xC0 | (cp >> 6)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(char(0xE0 | (cp >> 12)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (cp >> 18)));
-    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
-}
-
-bool ascii_word(const unsigned char* p) {
+bool ascii_word(const char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, sizeof w);
   return (w & 0x8080808080808080ULL) == 0;
 }
 
-unicode_data::CaseClass case_class(std::uint32_t cp) {
-  using unicode_data::kCaseRanges;
-  const auto* end = kCaseRanges + unicode_data::kCaseRangesCount;
-  const auto* it = std::upper_bound(kCaseRanges, end, cp,
-                                    [](std::uint32_t c, const unicode_data::CaseRange& r) { return c < r.first; });
-  if (it == kCaseRanges) return unicode_data::CaseClass::other;
-  --it;
-  return cp <= it->last ? it->cls : unicode_data::CaseClass::other;
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
-// Final_Sigma: a cased letter before (skipping case-ignorables) and none after.
-bool is_final_sigma(const std::vector<std::uint32_t>& cps, std::size_t i) {
-  using unicode_data::CaseClass;
-  std::size_t j = i;
-  CaseClass before = CaseClass::other;
-  while (j > 0) {
-    before = case_class(cps[--j]);
-    if (before != CaseClass::ignorable) break;
-  }
-  if (before != CaseClass::cased) return false;
-  for (std::size_t k = i + 1; k < cps.size(); ++k) {
-    const CaseClass after = case_class(cps[k]);
-    if (after != CaseClass::ignorable) return after != CaseClass::cased;
-  }
-  return true;
-}
+constexpr const char kReplacement[] = "\xEF\xBF\xBD";
 
-void append_lower(std::uint32_t cp, std::string& out) {
-  using namespace unicode_data;
-  const auto* singles_end = kLowerSingles + kLowerSinglesCount;
-  const auto* s = std::lower_bound(kLowerSingles, singles_end, cp,
-                                   [](const LowerSingle& m, std::uint32_t c) { return m.from < c; });
-  if (s != singles_end && s->from == cp) {
-    encode(s->to, out);
-    return;
-  }
-  const auto* doubles_end = kLowerDoubles + kLowerDoublesCount;
-  const auto* d = std::lower_bound(kLowerDoubles, doubles_end, cp,
-                                   [](const LowerDouble& m, std::uint32_t c) { return m.from < c; });
-  if (d != doubles_end && d->from == cp) {
-    encode(d->to_first, out);
-    encode(d->to_second, out);
-    return;
-  }
-  encode(cp, out);
+// ICU's UTF-8 macros index with int32_t: longer texts go in slices. A slice ends only
+// between whole sequences, so no sequence is judged cut short at a slice's end.
+constexpr std::size_t kSlice = std::size_t(1) << 30;
+
+std::size_t slice_end(std::string_view bytes, std::size_t at) {
+  if (bytes.size() - at <= kSlice) return bytes.size();
+  std::size_t end = at + kSlice;
+  // Back up over continuation bytes to the lead of the sequence that straddles the cut.
+  for (int k = 0; k < 3 && end > at && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80; ++k) --end;
+  return end;
 }
 
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    if (i + 8 <= n && ascii_word(p + i)) {
-      i += 8;
-      continue;
+  const char* p = bytes.data();
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = slice_end(bytes, at);
+    const auto length = static_cast<std::int32_t>(end - at);
+    const auto* s = reinterpret_cast<const std::uint8_t*>(p + at);
+    std::int32_t i = 0;
+    while (i < length) {
+      if (i + 8 <= length && ascii_word(p + at + i)) {
+        i += 8;
+        continue;
+      }
+      UChar32 c;
+      U8_NEXT(s, i, length, c);
+      if (c < 0) return false;
     }
-    std::size_t bad = 0;
-    const std::size_t len = sequence_length(p + i, n - i, &bad);
-    if (len == 0) return false;
-    i += len;
+    at = end;
   }
   return true;
 }
 
 std::string to_valid_utf8(std::string_view bytes) {
   if (is_valid_utf8(bytes)) return std::string(bytes);
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
   std::string out;
-  out.reserve(n + 8);
-  std::size_t i = 0;
-  while (i < n) {
-    std::size_t bad = 0;
-    const std::size_t len = sequence_length(p + i, n - i, &bad);
-    if (len == 0) {
-      out += "\xEF\xBF\xBD";
-      i += bad;
-    } else {
-      out.append(bytes.data() + i, len);
-      i += len;
+  out.reserve(bytes.size() + 8);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = slice_end(bytes, at);
+    const auto length = static_cast<std::int32_t>(end - at);
+    const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
+    std::int32_t i = 0;
+    while (i < length) {
+      const std::int32_t start = i;
+      UChar32 c;
+      // A maximal ill-formed subpart is one error, as u_strFromUTF8WithSub counts them.
+      U8_NEXT(s, i, length, c);
+      if (c < 0) out += kReplacement;
+      else out.append(bytes.data() + at + start, std::size_t(i - start));
     }
+    at = end;
   }
   return out;
 }
@@ -169,36 +84,18 @@ std::string to_valid_utf8(std::string_view bytes) {
 std::string unicode_lower(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; });
-  if (ascii) {
+  if (is_ascii(utf8)) {
     for (char c : utf8) out.push_back(c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c);
     return out;
   }
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  const std::size_t n = utf8.size();
-  std::vector<std::uint32_t> cps;
-  cps.reserve(n);
-  for (std::size_t i = 0; i < n;) {
-    std::size_t bad = 0;
-    const std::size_t len = sequence_length(p + i, n - i, &bad);
-    if (len == 0) {
-      cps.push_back(0xFFFD);
-      i += bad;
-    } else {
-      cps.push_back(decode(p + i, len));
-      i += len;
-    }
-  }
-  for (std::size_t i = 0; i < cps.size(); ++i) {
-    const std::uint32_t cp = cps[i];
-    if (cp < 0x80) {
-      out.push_back(cp >= 'A' && cp <= 'Z' ? char(cp + ('a' - 'A')) : char(cp));
-    } else if (cp == 0x03A3) {
-      encode(is_final_sigma(cps, i) ? 0x03C2 : 0x03C3, out);
-    } else {
-      append_lower(cp, out);
-    }
-  }
+  // The root locale: no language's own rules; full mappings and Final_Sigma apply.
+  const std::string valid = to_valid_utf8(utf8);
+  if (valid.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) return valid;
+  icu::StringByteSink<std::string> sink(&out);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(valid.data(), static_cast<std::int32_t>(valid.size())), sink,
+                            nullptr, status);
+  if (U_FAILURE(status)) return valid;
   return out;
 }
 

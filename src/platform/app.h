@@ -8,7 +8,7 @@
 #include "commands/envelope.h"
 #include "commands/watchers.h"
 #include "context/app_context.h"
-#include "platform/store.h"
+#include "core/store.h"
 #include "shell/app_handle.h"
 
 #include <gtk/gtk.h>
@@ -99,10 +99,8 @@ class App final : public shell::AppHandle {
   // `body`). Answers true once `body` holds the whole request; until then, and for a part
   // out of order, the part has been answered through `finish`.
   bool gather_part(Window& window, JSCValue* message, std::string& body, const FinishBridge& finish);
-  // `large`: the body was large enough to be parsed on a worker (see CommandRequest::large).
-  void answer_parsed_request(WebKitWebView* view, bool ours, std::optional<BridgeRequest> parsed, FinishBridge finish,
-                             bool large);
-  void answer_command(std::string_view name, Json args, Window* caller, Reply reply, bool large = false);
+  void answer_parsed_request(WebKitWebView* view, bool ours, std::optional<BridgeRequest> parsed, FinishBridge finish);
+  void answer_command(std::string_view name, Json args, Window* caller, Reply reply);
 
   AppContext context_;
   AppOptions options_;

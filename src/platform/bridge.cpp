@@ -301,7 +301,7 @@ bool App::gather_part(Window& window, JSCValue* message, std::string& body, cons
 void App::answer_bridge_request(WebKitWebView* view, bool ours, std::string body, FinishBridge finish,
                                 GInputStream* rest) {
   if (!rest && body.size() < kParseOnWorkerFrom) {
-    answer_parsed_request(view, ours, parse_bridge_request(body), std::move(finish), false);
+    answer_parsed_request(view, ours, parse_bridge_request(body), std::move(finish));
     return;
   }
   // A large body (a document being saved) is read to its end and parsed on a worker, so
@@ -318,13 +318,13 @@ void App::answer_bridge_request(WebKitWebView* view, bool ours, std::string body
     *text = {};
     post_to_main([this, view, ours, parsed, rest, finish = std::move(finish)]() mutable {
       if (rest) g_object_unref(rest);
-      answer_parsed_request(view, ours, std::move(*parsed), std::move(finish), true);
+      answer_parsed_request(view, ours, std::move(*parsed), std::move(finish));
     });
   });
 }
 
 void App::answer_parsed_request(WebKitWebView* view, bool ours, std::optional<BridgeRequest> parsed,
-                                FinishBridge finish, bool large) {
+                                FinishBridge finish) {
   std::string name;
   Json args = Json::object();
   if (parsed) {
@@ -367,10 +367,10 @@ void App::answer_parsed_request(WebKitWebView* view, bool ours, std::optional<Br
     if (on_main_thread()) asio::post(*pool, std::move(serialise));
     else serialise();
   };
-  answer_command(name, std::move(args), caller, std::move(reply), large);
+  answer_command(name, std::move(args), caller, std::move(reply));
 }
 
-void App::answer_command(std::string_view name, Json args, Window* caller, Reply reply, bool large) {
+void App::answer_command(std::string_view name, Json args, Window* caller, Reply reply) {
   // Whatever a command or a framework service throws is that call's error text: no
   // exception may unwind into WebKit's callback. The call is answered exactly once.
   auto answered = std::make_shared<std::atomic<bool>>(false);
@@ -382,7 +382,7 @@ void App::answer_command(std::string_view name, Json args, Window* caller, Reply
       run_framework_command(*this, *caller, name, args, once);
       return;
     }
-    CommandRequest request{std::string(name), std::move(args), caller->label, large};
+    CommandRequest request{std::string(name), std::move(args), caller->label};
     if (!dispatcher_->dispatch(std::move(request), once)) once(CommandResult::fail(command_not_found(name)));
   } catch (const std::exception& e) {
     once(CommandResult::fail(e.what()));

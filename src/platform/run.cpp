@@ -1,9 +1,9 @@
 #include "platform/run.h"
 
 #include "platform/app.h"
-#include "platform/instance_guard.h"
+#include "core/instance_guard.h"
 #include "platform/main_queue.h"
-#include "platform/store.h"
+#include "core/store.h"
 #include "shell/entry.h"
 #include "shell/second_launch.h"
 #include "shell/startup.h"

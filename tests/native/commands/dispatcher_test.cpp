@@ -1,12 +1,19 @@
+#include "commands/atomic_file.h"
 #include "commands/dispatcher.h"
+
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
-#include <unistd.h>
 
 namespace marlune {
 namespace {
@@ -161,22 +168,114 @@ TEST(Dispatcher, InlineCommandsAnswerBeforeReturning) {
   EXPECT_TRUE(h.tasks.empty());
 }
 
-// A large write (a document being saved) must not hold the main thread; a small one
-// stays inline, in order with the other inline commands.
-TEST(Dispatcher, AWriteRunsAsATaskOnlyWhenItsRequestIsLarge) {
-  const auto file = std::filesystem::temp_directory_path() / ("dispatch-large-" + std::to_string(::getpid()) + ".txt");
-  for (bool large : {false, true}) {
-    Harness h;
-    std::optional<CommandResult> answer;
-    CommandRequest request{"write_text_file", Json{{"path", file.string()}, {"contents", "x"}}, "main", large};
-    ASSERT_TRUE(h.dispatcher.dispatch(std::move(request), [&](CommandResult r) { answer.emplace(std::move(r)); }));
-    EXPECT_EQ(answer.has_value(), !large) << large;
-    EXPECT_EQ(h.tasks.size(), large ? 1u : 0u) << large;
-    for (auto& task : h.tasks) task();
-    ASSERT_TRUE(answer) << large;
-    EXPECT_TRUE(answer->is_ok()) << large;
+// The pool of the tests below: each task on a thread of its own, joined at the end.
+struct Threads {
+  std::vector<std::thread> threads;
+  TaskRunner runner() {
+    return [this](std::function<void()> task) { threads.emplace_back(std::move(task)); };
   }
-  std::filesystem::remove(file);
+  ~Threads() {
+    for (auto& thread : threads) thread.join();
+  }
+};
+
+// Answers as they arrive, from any thread; waits for a count of them.
+struct Answers {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::pair<std::string, CommandResult>> got;
+  Reply to(std::string label) {
+    return [this, label](CommandResult r) {
+      std::lock_guard lock(mutex);
+      got.emplace_back(label, std::move(r));
+      changed.notify_all();
+    };
+  }
+  bool wait_for(std::size_t n) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(60), [&] { return got.size() >= n; });
+  }
+};
+
+// Two saves of one document that overlap (the first one slow to reach the disk) land in
+// the order they were made, and so do their answers and a read behind them; no flush to
+// disk runs on the thread that dispatches them, the main thread of the program.
+TEST(Dispatcher, FileCommandsOfOnePathRunInOrderOffTheDispatchingThread) {
+  testing::TempFolder dir;
+  const std::string path = dir / "doc.wydoc";
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::thread::id> flushed_on;
+  bool release = false;
+  set_before_sync_hook([&](const std::string&) {
+    std::unique_lock lock(mutex);
+    flushed_on.push_back(std::this_thread::get_id());
+    changed.notify_all();
+    // The first write waits here until the later calls have all been dispatched.
+    if (flushed_on.size() == 1) changed.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+  });
+
+  Answers answers;
+  {
+    Threads pool;
+    Dispatcher dispatcher(CommandBodies{}, pool.runner());
+    auto dispatch = [&](std::string name, Json args, std::string label) {
+      ASSERT_TRUE(dispatcher.dispatch({std::move(name), std::move(args), "main"}, answers.to(std::move(label))));
+    };
+    dispatch("write_text_file", {{"path", path}, {"contents", "first"}}, "first write");
+    {
+      std::unique_lock lock(mutex);
+      ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return !flushed_on.empty(); }));
+    }
+    dispatch("write_text_file", {{"path", dir / "./doc.wydoc"}, {"contents", "second"}}, "second write");
+    dispatch("read_text_file", {{"path", path}}, "read");
+    dispatch("file_exists", {{"path", path}}, "exists");
+    {
+      std::lock_guard lock(mutex);
+      release = true;
+      changed.notify_all();
+    }
+    ASSERT_TRUE(answers.wait_for(4));
+  }
+  set_before_sync_hook({});
+
+  std::vector<std::string> order;
+  for (const auto& [label, result] : answers.got) {
+    EXPECT_TRUE(result.is_ok()) << label << ": " << result.error();
+    order.push_back(label);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"first write", "second write", "read", "exists"}));
+  EXPECT_EQ(answers.got[2].second.value(), "second");
+  EXPECT_EQ(testing::read_bytes(path), "second");
+  ASSERT_EQ(flushed_on.size(), 2u);
+  for (const auto& id : flushed_on) EXPECT_NE(id, std::this_thread::get_id());
+}
+
+TEST(PathQueue, APathWaitsOnlyForItsOwnWorkAndIsForgottenWhenIdle) {
+  Answers done;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  {
+    Threads pool;
+    PathQueue queue(pool.runner());
+    queue.post("/a", [&, released] {
+      released.wait_for(std::chrono::seconds(60));
+      done.to("a")(CommandResult::ok());
+    });
+    queue.post("/b", [&] { done.to("b")(CommandResult::ok()); });
+    ASSERT_TRUE(done.wait_for(1));  // /b is not held behind /a
+    EXPECT_EQ(done.got[0].first, "b");
+    release.set_value();
+    ASSERT_TRUE(done.wait_for(2));
+    for (auto& thread : pool.threads) thread.join();
+    pool.threads.clear();
+    EXPECT_EQ(queue.paths_in_use(), 0u);
+    // Nothing queued for a path: its work runs at once, on the calling thread.
+    std::thread::id ran_on;
+    queue.run_or_post("/c", [&] { ran_on = std::this_thread::get_id(); });
+    EXPECT_EQ(ran_on, std::this_thread::get_id());
+    EXPECT_EQ(queue.paths_in_use(), 0u);
+  }
 }
 
 TEST(Dispatcher, BodiesNotBuiltYetAnswerAnErrorText) {

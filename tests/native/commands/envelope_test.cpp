@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace marlune {
 namespace {
 
@@ -46,6 +49,19 @@ TEST(Envelope, RequestsThatAreNotCommandsAreRefused) {
   EXPECT_EQ(bare->args, Json::object());
 }
 
+TEST(Envelope, ARequestNestedDeeperThanTheBoundIsRefusedUnparsed) {
+  auto nested = [](std::size_t depth) {
+    // The request object itself is the first level.
+    return R"({"cmd":"plugin:store|set","args":{"key":"k","value":)" + std::string(depth - 2, '[') +
+           std::string(depth - 2, ']') + "}}";
+  };
+  EXPECT_TRUE(parse_bridge_request(nested(kMostJsonDepth)));
+  EXPECT_FALSE(parse_bridge_request(nested(kMostJsonDepth + 1)));
+  EXPECT_FALSE(parse_bridge_request(nested(100'000)));
+  // Brackets inside a text are not nesting.
+  EXPECT_TRUE(parse_bridge_request(R"({"cmd":"x","args":{"t":")" + std::string(100'000, '[') + R"(\"{"}})"));
+}
+
 TEST(Envelope, TextIsTheEnvelopeAndNeverThrows) {
   EXPECT_EQ(envelope_text(CommandResult::ok(Json::array({1, "a"}))), R"({"ok":true,"value":[1,"a"]})");
   EXPECT_EQ(envelope_text(CommandResult::ok()), R"({"ok":true,"value":null})");
@@ -61,6 +77,25 @@ TEST(Envelope, ALongTextIsWrittenIntoOneBufferOfItsSize) {
   ASSERT_EQ(text.size(), size + std::string(R"({"ok":true,"value":""})").size());
   // A buffer grown by doubling on the way would have held up to twice the answer.
   EXPECT_LT(text.capacity(), size + 4096);
+}
+
+// A long text is serialised in pieces: every sequence, well-formed or not, that
+// straddles a piece's end must come out as the whole text's serialisation gives it.
+TEST(Envelope, ALongTextComesOutAsTheWholeTextWouldWhereverItsPiecesEnd) {
+  const std::vector<std::string> middles = {
+      "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF0\x9F\x98", "\xE2\x82", "\xC3",
+      "\x80\x80\x80\x80\x80\x80", "\xFF\xFE", "\xED\xA0\x80", "\"\\\n\x01", std::string("\0\0", 2)};
+  for (const std::string& middle : middles) {
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+      // The piece boundary falls at 1 MiB; place the sequence across it in every way.
+      std::string text(std::size_t(1 << 20) - shift, 'a');
+      text += middle;
+      text += "b";
+      const std::string whole = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+      EXPECT_EQ(envelope_text(CommandResult::ok(text)), "{\"ok\":true,\"value\":" + whole + "}")
+          << "shift " << shift << ", " << middle.size() << " bytes";
+    }
+  }
 }
 
 TEST(Envelope, LargeAnswersAreTold) {

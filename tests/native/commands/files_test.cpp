@@ -98,6 +98,21 @@ TEST(ReadTextFile, LargeFileWhole) {
   EXPECT_EQ(r.value().get<std::string>(), big);
 }
 
+// Beyond what any document can be, a file is refused before it is read: a read of
+// hundreds of megabytes and its answer would hold the page (and the memory) for long.
+TEST(ReadTextFile, AFileBeyondTheBoundIsRefusedUnread) {
+  TempFolder dir;
+  const std::string path = dir / "huge.txt";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  // Sparse: no disk space is used.
+  ASSERT_EQ(::ftruncate(fd, off_t(kMostTextFileBytes) + 1), 0);
+  ::close(fd);
+  const CommandResult r = read_text_file(path);
+  ASSERT_FALSE(r.is_ok());
+  EXPECT_EQ(r.error(), "file too large to open as text: more than 256 MiB");
+}
+
 TEST(ReadTextFile, Errors) {
   TempFolder dir;
   write_bytes(dir / "file.txt", "x");

@@ -1,4 +1,4 @@
-#include "platform/store.h"
+#include "core/store.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <csignal>
 #include <random>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +20,7 @@
 namespace fs = std::filesystem;
 using marlune::Json;
 using Reader = nlohmann::json;  // order-blind, as readers of the file must be
-using marlune::platform::StoreService;
+using marlune::StoreService;
 using namespace std::chrono_literals;
 
 namespace {
@@ -209,6 +211,31 @@ INSTANTIATE_TEST_SUITE_P(Contents, MalformedStoreTest,
                          ::testing::Values("{\"theme\": \"dark\",", "[1, 2]", "\"dark\"", "null",
                                            "{\"theme\":\"da\xff\xfe\"}"));
 
+// Nested so deep that writing it back (or copying it) would exhaust the stack or the
+// memory: malformed, kept aside like any other, and the store starts empty.
+TEST_F(StoreTest, AFileNestedTooDeepIsMalformed) {
+  for (std::size_t depth : {std::size_t(513), std::size_t(100'000)}) {
+    SCOPED_TRACE(depth);
+    fs::remove_all(folder_);
+    const std::string original = "{\"theme\": \"dark\", \"deep\": " + std::string(depth - 1, '[') +
+                                 std::string(depth - 1, ']') + "}";
+    put(original);
+    StoreService store(folder_);
+    EXPECT_EQ(get(store, "theme")["present"], false);
+    ok(store.call("set", {{"key", "onboarded"}, {"value", true}}));
+    store.flush();
+    EXPECT_EQ(slurp(file()), "{\n  \"onboarded\": true\n}");
+    auto copies = corrupt_copies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(slurp(copies[0]), original);
+  }
+  // As deep as the bound allows still reads, brackets inside texts not counted.
+  fs::remove_all(folder_);
+  put("{\"theme\": \"[[[{{{\\\"\", \"deep\": " + std::string(511, '[') + std::string(511, ']') + "}");
+  StoreService store(folder_);
+  EXPECT_EQ(get(store, "theme")["value"], "[[[{{{\"");
+}
+
 TEST_F(StoreTest, EmptyFileReadsAsEmptyWithoutACopy) {
   put("");
   StoreService store(folder_);
@@ -234,6 +261,30 @@ TEST_F(StoreTest, ReplacesTheFileInsteadOfRewritingItInPlace) {
   ASSERT_EQ(::stat(file().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u) << "the file keeps its mode";
   for (auto& entry : fs::directory_iterator(folder_)) EXPECT_EQ(entry.path().filename(), "settings.json");
+}
+
+// A write killed in an earlier run left its temporary file; the next run removes it,
+// without a change to write, and leaves one that a live writer holds.
+TEST_F(StoreTest, StartingRemovesTheTemporaryFilesOfKilledWrites) {
+  fs::create_directories(folder_);
+  put(R"({"theme":"dark"})");
+  const fs::path stale = folder_ / ".settings.json.0123456789abcdef.tmp";
+  const fs::path held = folder_ / ".settings.json.fedcba9876543210.tmp";
+  const fs::path other = folder_ / ".other.json.0123456789abcdef.tmp";
+  for (const auto& path : {stale, held, other}) std::ofstream(path) << "{\"theme\":";
+  const int writer = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  {
+    StoreService store(folder_);
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (fs::exists(stale) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(get(store, "theme")["value"], "dark");
+  }
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(other));
+  ::close(writer);
 }
 
 TEST_F(StoreTest, KillingTheProcessMidWriteLeavesAReadableFile) {
@@ -327,10 +378,10 @@ TEST(SettingsFolder, FollowsXdgConfigHome) {
   std::string restore = saved ? saved : "";
   std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   ::setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
-  EXPECT_EQ(marlune::platform::settings_folder(), fs::path("/tmp/cfg/app.pelmora.marlune"));
+  EXPECT_EQ(marlune::settings_folder(), fs::path("/tmp/cfg/app.pelmora.marlune"));
   ::setenv("XDG_CONFIG_HOME", "", 1);
   ::setenv("HOME", "/home/u", 1);
-  EXPECT_EQ(marlune::platform::settings_folder(), fs::path("/home/u/.config/app.pelmora.marlune"));
+  EXPECT_EQ(marlune::settings_folder(), fs::path("/home/u/.config/app.pelmora.marlune"));
   ::setenv("HOME", home.c_str(), 1);
   if (saved) ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
 }

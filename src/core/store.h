@@ -8,7 +8,8 @@
 //   delete {key}             -> bool          whether the key was there
 //
 // Changes are written 100 ms after the last one, by a thread of the service,
-// and by flush(); the file is replaced atomically. A file that cannot be read is
+// and by flush(); the file is replaced atomically, and the temporary files of writes
+// killed in an earlier run are removed when the service starts. A file that cannot be read is
 // moved aside (settings.json.corrupt-<time>) before it is first replaced. A write
 // that fails is tried again every second; until one succeeds, `set` and a
 // `delete` that removes something keep the change and answer
@@ -23,7 +24,7 @@
 #include <memory>
 #include <string_view>
 
-namespace marlune::platform {
+namespace marlune {
 
 class StoreService {
  public:
@@ -58,4 +59,4 @@ class StoreService {
 // $XDG_CONFIG_HOME (or ~/.config) joined with the application identifier.
 std::filesystem::path settings_folder();
 
-}  // namespace marlune::platform
+}  // namespace marlune

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace marlune::platform {
+namespace marlune {
 
 struct GuardAddress {
   // Socket mode: both paths set. Abstract mode: `socket_path` empty, the lock path and
@@ -82,4 +82,4 @@ class InstanceGuard {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace marlune::platform
+}  // namespace marlune

@@ -1,4 +1,4 @@
-#include "platform/instance_guard.h"
+#include "core/instance_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <mutex>
 #include <vector>
 
-namespace marlune::platform {
+namespace marlune {
 namespace {
 
 namespace fs = std::filesystem;
@@ -323,4 +323,4 @@ TEST(GuardAddress, UsesTheRuntimeFolderOnlyWhenItIsPrivate) {
 }
 
 }  // namespace
-}  // namespace marlune::platform
+}  // namespace marlune

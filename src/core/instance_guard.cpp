@@ -1,4 +1,4 @@
-#include "platform/instance_guard.h"
+#include "core/instance_guard.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 #include <thread>
 #include <utility>
 
-namespace marlune::platform {
+namespace marlune {
 
 namespace {
 
@@ -393,4 +393,4 @@ InstanceGuard::Start InstanceGuard::start(const GuardAddress& address, std::stri
   }
 }
 
-}  // namespace marlune::platform
+}  // namespace marlune

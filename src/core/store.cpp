@@ -1,8 +1,7 @@
-#include "platform/store.h"
+#include "core/store.h"
 
-#include "commands/os_error.h"
+#include "commands/atomic_file.h"
 
-#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
@@ -12,11 +11,9 @@
 #include <sstream>
 #include <thread>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-namespace marlune::platform {
+namespace marlune {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -65,6 +62,8 @@ ReadOutcome read_store(const fs::path& file, Sorted& out) {
   const std::string content = text.str();
   // An empty file holds nothing worth keeping.
   if (content.find_first_not_of(" \t\r\n") == std::string::npos) return ReadOutcome::Absent;
+  // Nested too deep to copy or write back: malformed, and never parsed.
+  if (!json_depth_within_bound(content)) return ReadOutcome::Unreadable;
   Sorted parsed = Sorted::parse(content, nullptr, /*allow_exceptions=*/false);
   if (!parsed.is_object()) return ReadOutcome::Unreadable;
   out = std::move(parsed);
@@ -91,55 +90,16 @@ fs::path corrupt_name(const fs::path& file) {
   return candidate;
 }
 
-bool write_all(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Replaces `file` with `text` so that a reader sees either the old or the new
-// content in full: temporary file in the same folder, flushed, renamed over.
-// Answers 0 or the errno of the step that failed.
-int replace_file(const fs::path& file, const std::string& text) {
+// content in full. Answers the error text of the step that failed.
+std::optional<std::string> replace_store_file(const fs::path& file, const std::string& text) {
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  fs::path temp = file;
-  temp += ".tmp";
-  ::unlink(temp.c_str());
-  mode_t mode = 0644;
   struct stat existing {};
-  if (::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return errno;
-  bool ok = write_all(fd, text) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  int error = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return error ? error : EIO;
-  }
-  int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return 0;
+  const bool exists = ::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  auto error = replace_file(file.string(), text, exists ? &existing : nullptr, 0644);
+  if (!error) return std::nullopt;
+  return std::move(error->text);
 }
 
 }  // namespace
@@ -206,8 +166,8 @@ struct StoreService::State {
       std::lock_guard lock(mutex);
       keep_aside = false;
     }
-    if (int error = replace_file(file, text)) {
-      failed(os_error_text(error));
+    if (auto error = replace_store_file(file, text)) {
+      failed(*error);
       return;
     }
     std::lock_guard lock(mutex);
@@ -224,6 +184,9 @@ struct StoreService::State {
   }
 
   void run_writer() {
+    // What a write killed in an earlier run left beside the file, once per run and off
+    // the caller's thread; later writes sweep again before they write.
+    remove_stale_temps(file.parent_path().string(), file.filename().string());
     std::unique_lock lock(mutex);
     while (!stopping) {
       if (!deadline) {
@@ -326,4 +289,4 @@ fs::path settings_folder() {
   return fs::path(home && *home ? home : "/") / ".config" / "app.pelmora.marlune";
 }
 
-}  // namespace marlune::platform
+}  // namespace marlune
