@@ -25,7 +25,7 @@ CommandResult validate_jwt(const BackendSettings& settings, const std::string& j
 
   const auto& answer = std::get<Answer>(outcome);
   // The body is read before the status: a refusal that is not JSON says so.
-  Json parsed = answer.complete ? Json::parse(answer.body, nullptr, false) : Json(Json::value_t::discarded);
+  Json parsed = answer.complete ? parse_bounded_json(answer.body) : Json(Json::value_t::discarded);
   if (parsed.is_discarded()) return CommandResult::fail(std::string(kUnreadable) + "error decoding response body)");
   if (answer.status < 200 || answer.status > 299)
     return CommandResult::fail(refusal_text(answer.status, answer.body, "Code rejected by Hollinet"));

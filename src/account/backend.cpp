@@ -1,5 +1,6 @@
 #include "account/backend.h"
 
+#include "commands/command.h"
 #include "context/deployment.h"
 #include "context/deployment_overrides.h"
 
@@ -208,7 +209,7 @@ std::string trim_unicode_space(std::string_view text) {
 
 std::string refusal_text(long status, std::string_view body, std::string_view fallback) {
   std::string message(fallback);
-  const auto parsed = nlohmann::json::parse(body, nullptr, false);
+  const auto parsed = parse_bounded_json(body);
   if (parsed.is_object()) {
     auto it = parsed.find("message");
     if (it != parsed.end() && it->is_string()) message = it->get<std::string>();

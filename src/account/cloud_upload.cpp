@@ -212,7 +212,7 @@ CommandResult cloud_upload_file(const BackendSettings& settings, const std::stri
   if (auto* none = std::get_if<NoAnswer>(&outcome)) return CommandResult::fail("Upload failed: " + none->description);
 
   const auto& answer = std::get<Answer>(outcome);
-  Json parsed = answer.complete ? Json::parse(answer.body, nullptr, false) : Json::object();
+  Json parsed = answer.complete ? parse_bounded_json(answer.body) : Json::object();
   if (parsed.is_discarded()) parsed = Json::object();
   if (answer.status < 200 || answer.status > 299)
     return CommandResult::fail(refusal_text(answer.status, answer.complete ? answer.body : "", "upload rejected"));

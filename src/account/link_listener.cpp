@@ -99,7 +99,7 @@ std::optional<std::size_t> body_length(std::string_view head) {
 }
 
 std::optional<std::string> token_of(std::string_view body) {
-  const Json parsed = Json::parse(body, nullptr, false);
+  const Json parsed = parse_bounded_json(body);
   if (!parsed.is_object()) return std::nullopt;
   auto it = parsed.find("jwt");
   if (it == parsed.end() || !it->is_string()) return std::nullopt;

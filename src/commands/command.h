@@ -43,6 +43,13 @@ inline constexpr std::size_t kMostJsonDepth = 512;
 // inside strings aside. One pass, without recursion; checked before a text is parsed.
 bool json_depth_within_bound(std::string_view text);
 
+// `text` parsed without throwing: a discarded value when it is not JSON or nests deeper
+// than kMostJsonDepth.
+inline Json parse_bounded_json(std::string_view text) {
+  if (!json_depth_within_bound(text)) return Json(Json::value_t::discarded);
+  return Json::parse(text, nullptr, false);
+}
+
 // The JSON text of `value`, never throwing: a byte that is not UTF-8 inside a string
 // (a file name, an environment value) becomes U+FFFD instead of ending the program
 // in a WebKit callback or on a watcher thread.
