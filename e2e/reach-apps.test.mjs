@@ -146,10 +146,30 @@ describe('Ravelle: the ribbon within reach, a slide that stays put', () => {
   it('a text box dragged past the slide over the ribbon selects no text of the page', async () => {
     await resizeWindow(app, label, 1200);
     const from = await pointOf(app, label, `${stage} .sl-el`);
-    const to = await pointOf(app, label, '.rb-tabs', 0.9, 0.5);
-    await app.x.drag(from.x, from.y, to.x, to.y);
-    await waitFor(async () => (await readDoc(deck.path)).body.slides[0].elements[0].y === 0, { timeout: 20_000, message: 'the moved box on disk' });
-    assert.equal(await app.execute(() => String(document.getSelection())), '');
+    const selection = () => app.execute(() => String(document.getSelection()));
+    for (const [target, fx, fy] of [['.rb-tabs', 0.9, 0.5], ['.sl-rail', 0.5, 0.8]]) {
+      const to = await pointOf(app, label, target, fx, fy);
+      const moves = [];
+      for (let i = 1; i <= 10; i++) {
+        moves.push('mousemove', String(Math.round(from.x + ((to.x - from.x) * i) / 10)), String(Math.round(from.y + ((to.y - from.y) * i) / 10)), 'sleep', '0.03');
+      }
+      // No --sync on the first move: the pointer may already rest there, and xdotool would wait for a motion.
+      await app.x.run('xdotool', 'mousemove', String(from.x), String(from.y), 'sleep', '0.05', 'mousedown', '1', ...moves);
+      // Asked while the button is still down, and again once it is up: the status line
+      // redraws as the move is saved, which would cut a selection short.
+      const held = await selection();
+      await app.x.run('xdotool', 'mouseup', '1');
+      assert.deepEqual([held, await selection()], ['', ''], `dragged over ${target}`);
+      // Back onto the slide for the next drag, taken by its left end: the rest may stick out past the slide.
+      const box = await pointOf(app, label, `${stage} .sl-el`, 0.05, 0.5);
+      const back = await pointOf(app, label, stage, 0.3, 0.3);
+      await app.x.drag(box.x, box.y, back.x, back.y);
+      await waitFor(() => app.execute((s) => {
+        const [box, slide] = [document.querySelector(`${s} .sl-el`), document.querySelector(s)].map((e) => e.getBoundingClientRect());
+        return box.top > slide.top + slide.height * 0.2 && box.left < slide.left + slide.width * 0.5;
+      }, stage), { message: 'the box back on the slide' });
+      Object.assign(from, await pointOf(app, label, `${stage} .sl-el`, 0.05, 0.5));
+    }
     // Selection is the page's own again once the drag is over.
     assert.equal(await app.execute(() => getComputedStyle(document.querySelector('.rb-title')).webkitUserSelect), 'text');
   });
