@@ -148,9 +148,9 @@ describe('selecting and dragging', () => {
     const selectStart = () => !document.body.dispatchEvent(new Event('selectstart', { bubbles: true, cancelable: true }));
     pointer(box, 'pointerdown', 100, 100);
     pointer(box, 'pointermove', 300, -40);
-    expect([document.documentElement.classList.contains('sl-dragging'), selectStart()]).toEqual([true, true]);
+    expect(selectStart()).toBe(true);
     pointer(releasedOn(box), 'pointerup', 300, -40);
-    expect([document.documentElement.classList.contains('sl-dragging'), selectStart()]).toEqual([false, false]);
+    expect(selectStart()).toBe(false);
   });
 
   it('moves and releases of another pointer are ignored', () => {

@@ -57,13 +57,12 @@ function placeHandle(handle: HTMLElement | null): void {
 }
 
 // While an element is dragged nothing on the page is selected, even as the pointer runs over
-// the ribbon or the rail; the class turns selection off for the drag's length.
-// A release anywhere ends it too, should the pointer capture have failed.
-const DRAGGING_CLASS = 'sl-dragging';
+// the ribbon or the rail: the engine asks `selectstart` before a drag extends a selection, and
+// is told no for the drag's length. (A class on the root would restyle the whole page at every
+// press.) A release anywhere ends it too, should the pointer capture have failed.
 const noSelect = (e: Event) => e.preventDefault();
 const released = () => pageSelection(false);
 function pageSelection(off: boolean): void {
-  document.documentElement.classList.toggle(DRAGGING_CLASS, off);
   for (const [type, handler] of [['selectstart', noSelect], ['pointerup', released], ['pointercancel', released]] as const) {
     if (off) window.addEventListener(type, handler, true);
     else window.removeEventListener(type, handler, true);
