@@ -104,6 +104,26 @@ describe('FileBrowser', () => {
     expect(t.view.container.querySelector('.sp-foot')!.textContent).toBe(`${ROOT}/Work · double-click to open · folders to descend`);
   });
 
+  it.each([
+    ['a link made in another window', null, 'Sign in to enable sync', 'Sync this folder to Hollinet'],
+    ['a sign-out made in another window', { id: 'u1', email: 'a@b.c', name: 'A', jwt: 'tok', linkedAt: 1 }, 'Sync this folder to Hollinet', 'Sign in to enable sync'],
+  ])('the switch tells of %s once the user comes back to the window', async (_, first, before, after) => {
+    let account: Awaited<ReturnType<BrowserServices['loadAccount']>> = first;
+    await setup({ loadAccount: async () => account });
+    const toggle = screen.getByTitle(before);
+    account = first ? null : { id: 'u2', email: 'b@b.c', name: 'B', jwt: 'tok2', linkedAt: 2 };
+    expect(toggle.title).toBe(before);
+    await act(async () => {
+      window.dispatchEvent(new Event('focus'));
+    });
+    expect(toggle.title).toBe(after);
+    account = first;
+    await act(async () => {
+      fireEvent.pointerEnter(toggle);
+    });
+    expect(toggle.title).toBe(before);
+  });
+
   it('with an account, the switch uploads the folder and marks its files', async () => {
     vi.useFakeTimers();
     try {

@@ -59,6 +59,20 @@ export function FileBrowser({ theme, onSetTheme, onOpenDoc, services }: FileBrow
     return () => session.close();
   }, [session]);
 
+  // The account is linked or forgotten elsewhere (the launcher, another window): look again
+  // whenever the user comes back to this window, so the switch's tool tip tells the truth.
+  useEffect(() => {
+    const look = () => {
+      if (document.visibilityState !== 'hidden') void session.refreshAccount();
+    };
+    window.addEventListener('focus', look);
+    document.addEventListener('visibilitychange', look);
+    return () => {
+      window.removeEventListener('focus', look);
+      document.removeEventListener('visibilitychange', look);
+    };
+  }, [session]);
+
   const place = session.currentPlace();
   const crumbs = state.folders ? breadcrumbs(place, state.folder) : [];
   const shown = useMemo(() => {
@@ -94,6 +108,8 @@ export function FileBrowser({ theme, onSetTheme, onOpenDoc, services }: FileBrow
           type="button"
           className={syncOn ? 'sp-sync-toggle is-on' : 'sp-sync-toggle'}
           title={state.account ? 'Sync this folder to Hollinet' : 'Sign in to enable sync'}
+          onPointerEnter={() => void session.refreshAccount()}
+          onFocus={() => void session.refreshAccount()}
           onClick={() => void session.flipSync()}
         >
           <span className="sp-sync-knob" />

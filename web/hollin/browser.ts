@@ -94,6 +94,8 @@ export class FileBrowserSession {
   private runs: Promise<void> = Promise.resolve();
   private progressSeq = 0;
   private closed = false;
+  /** Whether the start got as far as reading the account (a failed start never reads it). */
+  private accountKnown = false;
 
   constructor(
     private readonly services: BrowserServices,
@@ -157,6 +159,18 @@ export class FileBrowserSession {
       return;
     }
     this.set({ account: await this.readAccount() });
+    this.accountKnown = true;
+  }
+
+  /**
+   * Reads the account again: a link or sign-out made in another window since the start shows
+   * here the next time the user comes back to this one.
+   */
+  async refreshAccount(): Promise<void> {
+    if (!this.accountKnown) return;
+    const account = await this.readAccount();
+    const was = this.state.account;
+    if (was?.id !== account?.id || was?.jwt !== account?.jwt) this.set({ account });
   }
 
   private async readAccount(): Promise<Account | null> {

@@ -139,6 +139,20 @@ describe('selecting and dragging', () => {
     expect(onMoveEl).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ['on the element', (box: Element) => box],
+    ['anywhere else in the page', () => document.body],
+  ])('no page text can be selected while a drag lasts; the release %s gives selection back', (_, releasedOn) => {
+    const { container } = draw({ slide: slideOf(el({})) });
+    const box = container.querySelector('.sl-el')!;
+    const selectStart = () => !document.body.dispatchEvent(new Event('selectstart', { bubbles: true, cancelable: true }));
+    pointer(box, 'pointerdown', 100, 100);
+    pointer(box, 'pointermove', 300, -40);
+    expect(selectStart()).toBe(true);
+    pointer(releasedOn(box), 'pointerup', 300, -40);
+    expect(selectStart()).toBe(false);
+  });
+
   it('moves and releases of another pointer are ignored', () => {
     const { container, onMoveEl } = draw({ slide: slideOf(el({})) });
     const box = container.querySelector('.sl-el')!;

@@ -2,7 +2,7 @@
 // and the presenter all draw through this. The canvas owns no deck state; it
 // reports what the user does and draws the slide it is handed. Its own state is
 // the text box being retyped and, outside the drawn state, the drag under way.
-import { memo, useEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from 'react';
 import type { Slide, SlideElement } from '../documents';
 import { safeColour } from '../editor-kit/cssValues';
 import {
@@ -38,6 +38,35 @@ interface Drag {
   mode: 'move' | 'resize';
   start: DragStart;
   moved: boolean;
+}
+
+/** How far the resize handle reaches past its box's corner: half its size. */
+const HANDLE_OVERHANG = 7;
+
+/**
+ * Keeps the handle whole inside the slide: the slide cuts off what passes its edges, so a handle
+ * at an element touching the right or bottom edge would be a sliver, or gone, there.
+ */
+function placeHandle(handle: HTMLElement | null): void {
+  const box = handle?.parentElement;
+  const slide = box?.offsetParent as HTMLElement | null | undefined;
+  if (!handle || !box || !slide || slide.clientWidth === 0) return;
+  const dx = Math.max(0, box.offsetLeft + box.offsetWidth + HANDLE_OVERHANG - slide.clientWidth);
+  const dy = Math.max(0, box.offsetTop + box.offsetHeight + HANDLE_OVERHANG - slide.clientHeight);
+  handle.style.transform = dx || dy ? `translate(${-dx}px, ${-dy}px)` : '';
+}
+
+// While an element is dragged nothing on the page is selected, even as the pointer runs over
+// the ribbon or the rail: the engine asks `selectstart` before a drag extends a selection, and
+// is told no for the drag's length. (A class on the root would restyle the whole page at every
+// press.) A release anywhere ends it too, should the pointer capture have failed.
+const noSelect = (e: Event) => e.preventDefault();
+const released = () => pageSelection(false);
+function pageSelection(off: boolean): void {
+  for (const [type, handler] of [['selectstart', noSelect], ['pointerup', released], ['pointercancel', released]] as const) {
+    if (off) window.addEventListener(type, handler, true);
+    else window.removeEventListener(type, handler, true);
+  }
 }
 
 const pct = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? `${v}%` : undefined);
@@ -111,6 +140,17 @@ function SlideCanvasImpl({ slide, w, editable = false, selId = null, onSelect, o
     if (editing) field.current?.focus();
   }, [editing]);
 
+  const handleRef = useRef<HTMLSpanElement | null>(null);
+  useLayoutEffect(() => placeHandle(handleRef.current));
+
+  // A canvas that goes away in the middle of a drag gives the page its selection back.
+  useEffect(
+    () => () => {
+      if (drag.current) pageSelection(false);
+    },
+    [],
+  );
+
   const startDrag = (e: ReactPointerEvent, el: SlideElement, mode: Drag['mode']) => {
     if (drag.current) return;
     const start: DragStart = { px: e.clientX, py: e.clientY, x: el.x, y: el.y };
@@ -119,6 +159,7 @@ function SlideCanvasImpl({ slide, w, editable = false, selId = null, onSelect, o
       start.h = startHeight(el);
     }
     drag.current = { pointerId: e.pointerId, id: el.id, mode, start, moved: false };
+    pageSelection(true);
     try {
       (e.currentTarget as Element).setPointerCapture(e.pointerId);
     } catch {
@@ -152,7 +193,10 @@ function SlideCanvasImpl({ slide, w, editable = false, selId = null, onSelect, o
   };
 
   const endDrag = (e: ReactPointerEvent) => {
-    if (drag.current && e.pointerId === drag.current.pointerId) drag.current = null;
+    if (drag.current && e.pointerId === drag.current.pointerId) {
+      drag.current = null;
+      pageSelection(false);
+    }
   };
 
   const elements = Array.isArray(slide.elements) ? slide.elements : [];
@@ -179,7 +223,7 @@ function SlideCanvasImpl({ slide, w, editable = false, selId = null, onSelect, o
         const sel = editable && el.id === selId;
         const kind = elementKind(el);
         const handle = editable && sel && (
-          <span className="sl-resize" onPointerDown={(e) => pressHandle(e, el)} />
+          <span ref={handleRef} className="sl-resize" onPointerDown={(e) => pressHandle(e, el)} />
         );
         if (kind === 'image' && isDrawableImageSource(el.src!)) {
           const h = typeof el.h === 'number' && el.h !== 0 ? pct(el.h) : 'auto';
@@ -191,6 +235,7 @@ function SlideCanvasImpl({ slide, w, editable = false, selId = null, onSelect, o
                 alt=""
                 draggable={false}
                 onPointerDown={(e) => pressElement(e, el)}
+                onLoad={sel ? () => placeHandle(handleRef.current) : undefined}
               />
               {handle}
             </div>
@@ -236,6 +281,7 @@ function SlideCanvasImpl({ slide, w, editable = false, selId = null, onSelect, o
               editable
                 ? () => {
                     // A drag record left by the double click's presses is not a drag.
+                    if (drag.current) pageSelection(false);
                     drag.current = null;
                     draft.current = { id: el.id, text: typeof el.text === 'string' ? el.text : '' };
                     setEditing(el.id);

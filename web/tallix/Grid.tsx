@@ -4,6 +4,7 @@
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
 import type { CellFormat, SheetBody } from '../documents';
 import { columnName, isFormula, type FormulaEngine } from '../documents/formula';
+import { inkOn } from './cellInk';
 import { formatNumber } from './format';
 import type { CellPos } from './ops';
 import { formatOf, rawOf } from './sheetBody';
@@ -30,6 +31,7 @@ function cellStyle(width: number, fmt: CellFormat): CSSProperties {
   const style: CSSProperties = { width };
   if (fmt.bg) style.background = fmt.bg;
   if (fmt.color) style.color = fmt.color;
+  else if (fmt.bg) style.color = inkOn(fmt.bg) ?? undefined;
   if (fmt.bold) style.fontWeight = 700;
   if (fmt.italic) style.fontStyle = 'italic';
   if (fmt.align === 'center') style.justifyContent = 'center';
@@ -216,15 +218,25 @@ export function Grid(props: GridProps) {
     };
   }, []);
 
-  // Keeps the active row in view when it moves by keys.
+  // Keeps the active cell in view when it moves by keys, clear of the sticky header row
+  // and row-number column that cover the scroll area's top and left edges.
   useLayoutEffect(() => {
     const el = scrollRef.current;
-    if (!el || el.clientHeight === 0 || active.row >= body.rows) return;
-    const top = offsets[active.row];
-    const bottom = offsets[active.row + 1] + HEAD_HEIGHT;
-    if (top < el.scrollTop) el.scrollTop = top;
-    else if (bottom > el.scrollTop + el.clientHeight) el.scrollTop = bottom - el.clientHeight;
-  }, [active.row, offsets, body.rows]);
+    if (!el || el.clientHeight === 0) return;
+    if (active.row < body.rows) {
+      const top = offsets[active.row];
+      const bottom = offsets[active.row + 1] + HEAD_HEIGHT;
+      if (top < el.scrollTop) el.scrollTop = top;
+      else if (bottom > el.scrollTop + el.clientHeight) el.scrollTop = bottom - el.clientHeight;
+    }
+    if (active.col < body.colWidths.length) {
+      let left = 0;
+      for (let c = 0; c < active.col; c++) left += body.colWidths[c];
+      const right = left + body.colWidths[active.col] + ROW_HEADER_WIDTH;
+      if (left < el.scrollLeft) el.scrollLeft = left;
+      else if (right > el.scrollLeft + el.clientWidth) el.scrollLeft = right - el.clientWidth;
+    }
+  }, [active.row, active.col, offsets, body.rows, body.colWidths]);
 
   const rowAt = (y: number) => {
     let lo = 0;

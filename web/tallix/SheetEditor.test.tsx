@@ -173,6 +173,45 @@ describe('SheetEditor', () => {
     expect((writes[1].body as { colWidths: number[] }).colWidths).toEqual([116, 166, 116, 116]);
   });
 
+  it('the grid takes the keys as soon as the sheet opens', () => {
+    const view = render(<SheetEditor doc={sheetDoc()} onBack={vi.fn()} share={null} />);
+    expect(document.activeElement).toBe(view.container.querySelector('.dg-grid'));
+  });
+
+  it('the arrow keys scroll the active cell into view on both axes, clear of the sticky headers', () => {
+    const size = [
+      vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(300),
+      vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(100),
+    ];
+    try {
+      const s = open(sheetDoc());
+      const scroll = s.container.querySelector('.dg-scroll') as HTMLElement;
+      for (let i = 0; i < 3; i++) s.key('ArrowRight');
+      for (let i = 0; i < 4; i++) s.key('ArrowDown');
+      // D5: its right edge 48 + 4 x 116 px in, its bottom 28 + 5 x 30 px down.
+      expect([scroll.scrollLeft, scroll.scrollTop]).toEqual([512 - 300, 178 - 100]);
+      for (let i = 0; i < 3; i++) s.key('ArrowLeft');
+      for (let i = 0; i < 4; i++) s.key('ArrowUp');
+      expect([scroll.scrollLeft, scroll.scrollTop]).toEqual([0, 0]);
+    } finally {
+      size.forEach((spy) => spy.mockRestore());
+    }
+  });
+
+  it('a filled cell without its own ink is drawn in the ink that stands out on its fill; the stored format stays', async () => {
+    const doc = sheetDoc({ A1: 'pale', B1: 'dark', C1: 'own' });
+    (doc.body as { fmts?: object }).fmts = { A1: { bg: '#fff7d1' }, B1: { bg: '#16161a' }, C1: { bg: '#16161a', color: '#ff3217' } };
+    const s = open(doc);
+    expect([s.cell('A1').style.color, s.cell('B1').style.color, s.cell('C1').style.color]).toEqual([
+      'rgb(22, 22, 26)',
+      'rgb(243, 243, 245)',
+      'rgb(255, 50, 23)',
+    ]);
+    s.key('Delete');
+    await wait(600);
+    expect((writes.at(-1)!.body as { fmts?: object }).fmts).toEqual({ A1: { bg: '#fff7d1' }, B1: { bg: '#16161a' }, C1: { bg: '#16161a', color: '#ff3217' } });
+  });
+
   it('deleting the last row while it is active keeps the active cell inside the grid', () => {
     const s = open(sheetDoc());
     for (let i = 0; i < 4; i++) s.key('ArrowDown');

@@ -21,7 +21,7 @@ export interface SheetRibbonProps {
 }
 
 function Swatch({ colour, tooltip, on, onClick }: { colour: string; tooltip: string; on: boolean; onClick: () => void }) {
-  const style = colour === '' ? { background: 'transparent', border: '1px dashed var(--line)' } : { background: colour };
+  const style = colour === '' ? { background: 'transparent', border: '1px dashed var(--rb-sw-edge)' } : { background: colour };
   return <button type="button" className={on ? 'rb-sw is-on' : 'rb-sw'} title={tooltip} aria-label={tooltip} style={style} onClick={onClick} />;
 }
 

@@ -75,7 +75,7 @@ export function HomeTab({ slides, cur, actions: a }: HomeTabProps) {
               className="rb-sw"
               title="No fill"
               aria-label="No fill"
-              style={{ background: 'transparent', border: '1px dashed var(--line)' }}
+              style={{ background: 'transparent', border: '1px dashed var(--rb-sw-edge)' }}
               onClick={() => a.setShapeFill('transparent')}
             />
             {slideColours.map((c) => (

@@ -71,7 +71,8 @@ export function DesignTab({ body, actions: a }: { body: DeckBody; actions: Slide
             onClick={() => a.setTheme(t.key)}
           >
             <span className="rb-theme-sw" style={{ background: t.bg }} />
-            <span className="rb-theme-name" style={{ color: t.ink }}>
+            {/* The name in the theme's ink on the theme's own background: either alone would vanish on one of the window's themes. */}
+            <span className="rb-theme-name" style={{ color: t.ink, background: t.bg }}>
               {capital(t.key)}
             </span>
             <span className="rb-theme-acc" style={{ background: t.accent }} />
