@@ -2,7 +2,9 @@
 // surface that shows an app (tabs, launcher, palette, homes, onboarding, file
 // browser) reads from here, so a rename or a colour change happens once.
 
-export type AppSlug = 'lettra' | 'ravelle' | 'tallix' | 'jotta' | 'hollin';
+import type { AppSlug } from '../documents/apps';
+
+export type { AppSlug };
 
 export interface AppInfo {
   key: AppSlug;

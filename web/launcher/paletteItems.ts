@@ -1,14 +1,12 @@
-// The command palette's rows as plain data, and the one dispatcher that runs them.
+// The command palette's rows as plain data: the fixed rows are actions of the
+// registry, the recents open their files.
+import { actionById, runAction, type ActionContext, type ActionId } from '../actions/registry';
 import type { RecentEntry } from '../documents';
 import { appOfKind, type AppSlug } from './catalogue';
 import { shownTitle } from './recents';
 
-/** What a row does when it runs; the palette's dispatcher maps each to one root action. */
-export type PaletteAction =
-  | { type: 'open-app'; app: AppSlug }
-  | { type: 'pick-open' }
-  | { type: 'toggle-theme' }
-  | { type: 'open-path'; path: string };
+/** What a row does when it runs. */
+export type PaletteAction = { type: 'action'; id: ActionId } | { type: 'open-path'; path: string };
 
 export interface PaletteItem {
   id: string;
@@ -20,24 +18,13 @@ export interface PaletteItem {
   run: PaletteAction;
 }
 
-const appRow = (app: AppSlug, name: string, hint: string): PaletteItem => ({
-  id: `app-${app}`,
-  label: `Open ${name}`,
-  hint,
-  mark: app,
-  run: { type: 'open-app', app },
-});
+/** The actions of the fixed rows, in their order (apps in catalogue order). */
+const PALETTE_ACTIONS: readonly ActionId[] = ['open-lettra', 'open-ravelle', 'open-tallix', 'open-jotta', 'open-hollin', 'open-file', 'toggle-theme'];
 
-/** The fixed rows, apps in catalogue order. */
-export const COMMAND_ROWS: readonly PaletteItem[] = [
-  appRow('lettra', 'Lettra', 'Documents'),
-  appRow('ravelle', 'Ravelle', 'Presentations'),
-  appRow('tallix', 'Tallix', 'Spreadsheets'),
-  appRow('jotta', 'Jotta', 'Quick notes'),
-  appRow('hollin', 'Hollin', 'Your files'),
-  { id: 'open-file', label: 'Open file\u2026', hint: 'From this computer', glyph: '\u{1F4C2}', run: { type: 'pick-open' } },
-  { id: 'theme', label: 'Toggle dark mode', hint: 'Appearance', glyph: '\u25D0', run: { type: 'toggle-theme' } },
-];
+export const COMMAND_ROWS: readonly PaletteItem[] = PALETTE_ACTIONS.map((id) => {
+  const { row, label, hint, mark, glyph } = actionById(id).palette!;
+  return { id: row, label, hint, ...(mark ? { mark } : {}), ...(glyph ? { glyph } : {}), run: { type: 'action', id } };
+});
 
 function recentRow(entry: RecentEntry, ageOf: (ms: number) => string): PaletteItem {
   const app = appOfKind(entry.kind);
@@ -75,19 +62,14 @@ export interface PaletteHandlers {
   onPickOpen: () => void;
 }
 
+/** What the palette offers the actions of its rows. */
+const paletteContext = (h: PaletteHandlers): ActionContext => ({
+  openApp: h.onOpenApp,
+  openFromDialog: h.onPickOpen,
+  toggleTheme: h.onToggleTheme,
+});
+
 export function runPaletteAction(action: PaletteAction, handlers: PaletteHandlers): void {
-  switch (action.type) {
-    case 'open-app':
-      handlers.onOpenApp(action.app);
-      return;
-    case 'open-path':
-      handlers.onOpenPath(action.path);
-      return;
-    case 'pick-open':
-      handlers.onPickOpen();
-      return;
-    case 'toggle-theme':
-      handlers.onToggleTheme();
-      return;
-  }
+  if (action.type === 'open-path') handlers.onOpenPath(action.path);
+  else runAction(action.id, paletteContext(handlers));
 }

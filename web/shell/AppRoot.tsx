@@ -1,9 +1,9 @@
 import { useEffect, useMemo, useReducer, useRef, useState } from 'react';
+import { canRun, keyCommand, menuEventCommand, runAction, type ActionContext } from '../actions/registry';
 import { asOpenedDocument, newDocumentId, onDocumentChanged, openDocumentFile, pickSuiteFile, signalReady, type Document } from '../documents';
 import { loadStartupFonts } from '../editor-kit/fonts/webFonts';
 import type { AppSlug } from '../launcher/catalogue';
 import { listen } from './bridge';
-import { keyCommand, menuEventCommand, runShellCommand, type ShellActions } from './commands';
 import { BootScreen } from './Loading';
 import { ResizeEdges } from './ResizeEdges';
 import { createDocument } from './newDocument';
@@ -75,14 +75,14 @@ export function AppRoot() {
       goBack: (tabId) => dispatch({ type: 'goBack', tabId }),
       setTheme,
     };
-    const shell: ShellActions = {
+    const shell = {
       openApp: surface.openApp,
       goHome: () => dispatch({ type: 'goHome', newId: newDocumentId() }),
       closeActiveTab: () => dispatch({ type: 'closeActive', newId: newDocumentId() }),
       cycleTab: (step) => dispatch({ type: 'cycle', step }),
       openFromDialog,
       toggleTheme: () => setTheme(otherTheme(latest.current.theme)),
-    };
+    } satisfies ActionContext;
     return {
       surface,
       shell,
@@ -111,16 +111,16 @@ export function AppRoot() {
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       const id = keyCommand(event);
-      if (!id) return;
+      if (!id || !canRun(id, actions.shell)) return;
       event.preventDefault();
-      runShellCommand(id, actions.shell);
+      runAction(id, actions.shell);
     };
     window.addEventListener('keydown', onKey);
     let stop: (() => void) | undefined;
     let gone = false;
     listen('wyr://menu', (payload) => {
       const id = menuEventCommand(payload);
-      if (id) runShellCommand(id, actions.shell);
+      if (id) runAction(id, actions.shell);
     }).then(
       (unlisten) => (gone ? unlisten() : (stop = unlisten)),
       () => undefined,

@@ -1,8 +1,10 @@
 import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type MouseEvent } from 'react';
 import { currentWindow } from './window-api';
 import { CloseIcon, MaximizeIcon, MinimizeIcon, RestoreIcon } from './icons';
+import { actionAccelerator, actionById, actionLabel, runAction, type ActionContext, type ActionId } from '../actions/registry';
+import type { AppSlug } from '../documents/apps';
 import { runEditCommand } from './editCommands';
-import { ABOUT_TEXT, titleBarMenus, type MenuContext, type NewKind } from './menus';
+import { ABOUT_TEXT, titleBarMenus, type NewKind } from './menus';
 import type { Theme } from './theme';
 
 export interface TitleBarProps {
@@ -53,6 +55,9 @@ function onDragPress(event: MouseEvent<HTMLElement>) {
   window.addEventListener('mousemove', onMove, true);
   window.addEventListener('mouseup', stop, true);
 }
+
+// The File menu's New items open an app's home through `onNew`, which names the notes app "note".
+const NEW_KIND: Partial<Record<AppSlug, NewKind>> = { lettra: 'lettra', ravelle: 'ravelle', tallix: 'tallix', jotta: 'note' };
 
 // Keeps the focus and selection where they are, so Edit commands act on them.
 const keepFocus = (event: MouseEvent) => event.preventDefault();
@@ -142,13 +147,13 @@ export function TitleBar({ theme, onNew, onOpen, onToggleTheme }: TitleBarProps)
     event.stopPropagation();
   };
 
-  const runItem = (item: { run: (ctx: MenuContext) => void }) => {
+  const runItem = (id: ActionId) => {
     setOpenMenu(null);
     // Chosen from the keyboard, the focus is in the bar: give it back first.
     if (barRef.current?.contains(document.activeElement) && lastOutside.current?.isConnected) {
       lastOutside.current.focus({ preventScroll: true });
     }
-    item.run(ctx);
+    runAction(id, ctx);
   };
 
   useEffect(() => {
@@ -183,11 +188,14 @@ export function TitleBar({ theme, onNew, onOpen, onToggleTheme }: TitleBarProps)
     };
   }, [openMenu]);
 
-  const ctx: MenuContext = {
+  const ctx: ActionContext = {
     theme,
-    onNew,
-    onOpen,
-    onToggleTheme,
+    openApp: (app) => {
+      const kind = NEW_KIND[app];
+      if (kind) onNew(kind);
+    },
+    openFromDialog: onOpen,
+    toggleTheme: onToggleTheme,
     closeWindow: () => quietly(currentWindow.close),
     toggleFullscreen,
     editCommand: (name) => runEditCommand(name),
@@ -220,10 +228,11 @@ export function TitleBar({ theme, onNew, onOpen, onToggleTheme }: TitleBarProps)
               </button>
               {isOpen && (
                 <div className="tb-drop" role="menu" aria-label={menu.name} onKeyDown={(event) => onDropKey(event, menu.name)}>
-                  {menu.items.map((item, i) =>
-                    item === 'separator' ? (
-                      <div className="tb-sep2" role="separator" key={i} />
-                    ) : (
+                  {menu.items.map((item, i) => {
+                    if (item === 'separator') return <div className="tb-sep2" role="separator" key={i} />;
+                    const action = actionById(item);
+                    const accel = actionAccelerator(action);
+                    return (
                       <button
                         type="button"
                         className="tb-item"
@@ -232,11 +241,11 @@ export function TitleBar({ theme, onNew, onOpen, onToggleTheme }: TitleBarProps)
                         onMouseDown={keepFocus}
                         onClick={() => runItem(item)}
                       >
-                        <span>{item.label(ctx)}</span>
-                        {item.accel && <span className="tb-accel">{item.accel}</span>}
+                        <span>{actionLabel(action, ctx)}</span>
+                        {accel && <span className="tb-accel">{accel}</span>}
                       </button>
-                    ),
-                  )}
+                    );
+                  })}
                 </div>
               )}
             </div>

@@ -1,7 +1,18 @@
-// The page's side of the command bridge. Every native call is a POST of
-// {cmd, args} to our own origin's "/.ipc"; the host answers {ok, value} or
-// {ok: false, error} and the promise resolves with the value or rejects with the
-// plain error text (a string, never an Error object).
+// The page's side of the command bridge. The host installs
+// window.__MARLUNE__.invoke before any page script runs
+// (src/context/page_api_scripts.cpp), and invoke() goes through it:
+// - A call is window.webkit.messageHandlers.marlune.postMessage({key, body})
+//   with a reply: `body` is the JSON {cmd, args}, `key` the bridge key that
+//   only our top frames hold. A body over 2^20 UTF-16 units goes as numbered
+//   parts, one message after another.
+// - The reply is the envelope {ok, value} or {ok: false, error}. An answer of
+//   1 MiB or more comes back as "answer:<n>" instead and is fetched once, by a
+//   POST to "/.ipc" with the header `Marlune-Answer: <n>`.
+// - A page without the handler posts the whole request to the scheme's
+//   "/.ipc" (with the key in `Marlune-Bridge-Key`) and gets the same envelope.
+// The promise resolves with the value or rejects with the plain error text (a
+// string, never an Error object). Without the host's invoke (unit tests), the
+// binding posts to "/.ipc" itself, without a key, which the host refuses.
 
 type Listener = (payload: unknown) => void;
 
@@ -10,7 +21,7 @@ interface HostGlobals {
   emit?: (event: string, payload: unknown) => void;
   /** Set by the editors: writes every waiting save now; the host awaits it before a page goes. */
   flushSaves?: () => Promise<void>;
-  // Installed by the host before the page's scripts; same transport as below.
+  // Installed by the host before the page's scripts; the transport described above.
   invoke?: (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
   /** A test build's host may point deployment settings at loopback stand-ins. */
   deployment?: Record<string, unknown>;

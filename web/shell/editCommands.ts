@@ -4,7 +4,9 @@
 // at the end of a document, the whole document): the focused editor takes a
 // command first, and only what no editor takes goes to the focused field.
 
-export type EditCommand = 'undo' | 'redo' | 'cut' | 'copy' | 'paste' | 'selectAll';
+import type { EditCommand } from '../actions/registry';
+
+export type { EditCommand };
 
 const EDIT_COMMAND_EVENT = 'marlune:edit-command';
 

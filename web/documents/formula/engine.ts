@@ -1,11 +1,11 @@
 import { isCanonicalKey, parseCellKey, rectPosition, type Rect } from './cells';
 import { ColumnIndex } from './columns';
 import { formulaReferences, visitComponents } from './dependencies';
+import { DependencyGraph } from './dependencyGraph';
 import { evaluateOrFail, scanRect, type CellAt, type EvalContext } from './evaluate';
 import { walkCycle, type Known } from './cycles';
 import { LimitExceeded } from './limits';
 import { parseFormula, type Expr } from './parser';
-import { RangeIndex } from './rangeIndex';
 import { tokenizeFormula } from './tokenizer';
 import { leadingNumber, type RangeList } from './values';
 
@@ -89,11 +89,8 @@ export class FormulaEngine {
   private readonly shownByKey = new Map<string, string>();
   private readonly shownByText = new Map<string, string>();
   private columns: ColumnIndex | null = null;
-  /** Reverse edges of the nodes that exist: who reads a key directly, and who through a range. */
-  private readonly readers = new Map<string, Set<string>>();
-  private readonly rangeReaders = new RangeIndex();
-  /** Reverse edges are kept from the first update on; a sheet only read never needs them. */
-  private tracking = false;
+  /** Reverse edges of the nodes that exist, kept from the first update on. */
+  private readonly graph = new DependencyGraph();
 
   /**
    * `path`: keys that count as already on the evaluation chain, so they read as "0".
@@ -129,10 +126,7 @@ export class FormulaEngine {
    */
   update(cells: Readonly<Record<string, string>>, changed: Iterable<string>): void {
     if (this.cells === null) throw new Error('update needs an engine made by FormulaEngine.forCells');
-    if (!this.tracking) {
-      this.tracking = true;
-      for (const [key, n] of this.nodes) this.addReader(key, n.compiled);
-    }
+    if (!this.graph.isTracking) this.graph.track([...this.nodes].map(([key, n]) => [key, n.compiled] as const));
     const before = this.cells;
     this.cells = cells;
     this.shownByText.clear();
@@ -151,24 +145,15 @@ export class FormulaEngine {
     const direct = new Set<string>();
     for (const key of stale) {
       direct.add(key);
-      for (const r of this.readersOf(key)) direct.add(r);
+      for (const r of this.graph.readersOf(key)) direct.add(r);
     }
     for (const key of direct) this.dropNode(key);
     // Everything that reads them, however far removed, shows something else now.
-    const seen = new Set<string>(direct);
-    const queue = [...direct];
-    while (queue.length > 0) {
-      const key = queue.pop()!;
+    for (const key of this.graph.dependents(direct)) {
       this.entry.delete(key);
       this.cyclic.delete(key);
       this.shownByKey.delete(key);
       this.markStale(key);
-      for (const r of this.readersOf(key)) {
-        if (!seen.has(r)) {
-          seen.add(r);
-          queue.push(r);
-        }
-      }
     }
   }
 
@@ -177,7 +162,7 @@ export class FormulaEngine {
     const p = parseCellKey(key);
     // Ranges reach only keys spelled as they spell them.
     if (!p || !isCanonicalKey(key, p.col, p.row)) return;
-    for (const owner of this.rangeReaders.covering(p.col, p.row)) {
+    for (const owner of this.graph.rangeReadersAt(p.col, p.row)) {
       const n = this.nodes.get(owner);
       if (!n) continue;
       for (const rect of n.compiled.rects) {
@@ -312,38 +297,16 @@ export class FormulaEngine {
       }
       n = { compiled, next: [...next], reads, failed, rectCells, lists: new Map(), stale: new Map() };
       this.nodes.set(key, n);
-      if (this.tracking) this.addReader(key, compiled);
+      this.graph.add(key, compiled);
     }
     return n;
-  }
-
-  private addReader(key: string, compiled: Compiled): void {
-    for (const k of compiled.keys) {
-      let set = this.readers.get(k);
-      if (!set) this.readers.set(k, (set = new Set()));
-      set.add(key);
-    }
-    for (const rect of compiled.rects) this.rangeReaders.add(rect, key);
   }
 
   private dropNode(key: string): void {
     const n = this.nodes.get(key);
     if (!n) return;
     this.nodes.delete(key);
-    if (!this.tracking) return;
-    for (const k of n.compiled.keys) {
-      const set = this.readers.get(k);
-      set?.delete(key);
-      if (set?.size === 0) this.readers.delete(k);
-    }
-    for (const rect of n.compiled.rects) this.rangeReaders.remove(rect, key);
-  }
-
-  private *readersOf(key: string): Generator<string> {
-    const set = this.readers.get(key);
-    if (set) yield* set;
-    const p = parseCellKey(key);
-    if (p) yield* this.rangeReaders.covering(p.col, p.row);
+    this.graph.remove(key, n.compiled);
   }
 
   /** The text a reference to `key` sees from outside any cycle through it. */
