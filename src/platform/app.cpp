@@ -8,6 +8,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/main_queue.h"
 #include "platform/placeholder.h"
+#include "platform/script_dialogs.h"
 #include "shell/close_policy.h"
 #include "shell/startup.h"
 
@@ -253,6 +254,7 @@ WebKitWebView* App::make_view(const WindowConfig& config, bool related) {
   }
   g_object_unref(settings);
   g_object_unref(content_manager);
+  handle_script_dialogs(WEBKIT_WEB_VIEW(object));
   return WEBKIT_WEB_VIEW(object);
 }
 
