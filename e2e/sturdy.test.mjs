@@ -99,6 +99,16 @@ async function attach(app, inspectorPort) {
     const execute = (script) => call('POST', `${sid}/execute/sync`, { script, args: [] });
     return {
       stop,
+      // The labels of the windows that have a page.
+      async labels() {
+        const found = [];
+        for (const handle of await call('GET', `${sid}/window/handles`)) {
+          await call('POST', `${sid}/window`, { handle });
+          const label = await execute('return window.__marlune ? window.__marlune.label : null');
+          if (label) found.push(label);
+        }
+        return found;
+      },
       // Runs `script` in the page of the window with `label`; null when it has none.
       async executeIn(label, script) {
         for (const handle of await call('GET', `${sid}/window/handles`)) {
@@ -154,6 +164,44 @@ describe('the shared web process ending', () => {
     await waitFor(() => inPage('wyr-lettra', "return !!document.getElementById('marlune-reloaded-notice')"), {
       message: 'the notice in another window',
     });
+    assert.equal(app.child.exitCode, null, 'the program is still running');
+  });
+
+  it('brings every page back when the replacement processes end as well', async () => {
+    const session = await attach(app, inspector);
+    let labels;
+    try {
+      labels = await session.labels();
+      for (const label of labels) {
+        await session.executeIn(label, `window.__beforeTheEnd = true;
+          document.getElementById('marlune-reloaded-notice')?.remove(); return true`);
+      }
+    } finally {
+      await session.stop();
+    }
+    assert.ok(labels.length >= 2, `pages of several windows: ${labels}`);
+    // The process, then its replacement as soon as it exists, then that one's.
+    const ended = new Set();
+    for (let round = 0; round < 3; round++) {
+      const pids = await waitFor(async () => {
+        const found = (await webProcessesOf(app.profile.home)).filter((pid) => !ended.has(pid));
+        return found.length ? found : null;
+      }, { interval: 10, timeout: 60_000, message: `web process ${round + 1}` });
+      for (const pid of pids) {
+        ended.add(pid);
+        process.kill(pid, 'SIGKILL');
+      }
+    }
+    for (const label of labels) {
+      await waitFor(async () => {
+        try {
+          return await inPage(label, `return window.__beforeTheEnd !== true &&
+            !!document.getElementById('marlune-reloaded-notice')`);
+        } catch {
+          return null;
+        }
+      }, { timeout: 90_000, message: `${label} loaded again with the notice` });
+    }
     assert.equal(app.child.exitCode, null, 'the program is still running');
   });
 });

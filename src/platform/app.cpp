@@ -66,6 +66,19 @@ constexpr const char* kReloadedNotice = R"js((function () {
   document.body.appendChild(note);
 })();)js";
 
+// The wait before a page whose web process ended loads again: none the first time,
+// then from a quarter second doubling up to 8 s while it keeps ending before it has
+// been back for a minute. It always loads again in the end.
+guint next_reload_delay(App::Window& window, gint64 now) {
+  constexpr gint64 kSettled = 60 * G_USEC_PER_SEC;
+  constexpr guint kFirstWaitMs = 250, kLongestWaitMs = 8000;
+  if (window.recovered_at && !window.reloading_after_crash && now - window.recovered_at > kSettled)
+    window.crash_streak = 0;
+  const int streak = window.crash_streak++;
+  if (streak == 0) return 0;
+  return std::min<guint>(kLongestWaitMs, kFirstWaitMs << std::min(streak - 1, 6));
+}
+
 std::string page_uri(const WindowConfig& config) {
   return "marlune://app/" + config.url + "?label=" + config.label;
 }
@@ -361,6 +374,7 @@ struct AppAccess {
     window->page_loaded = true;
     if (window->reloading_after_crash) {
       window->reloading_after_crash = false;
+      window->recovered_at = g_get_monotonic_time();
       compat::run_script(window->view, kReloadedNotice);
     }
     window->owner->load_rest_after_first_shown(*window);
@@ -368,19 +382,31 @@ struct AppAccess {
   }
   // The web process of the page ended (a crash, or out of memory): its page is gone,
   // so it loads again, and the window says what happened.
-  static void web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  static void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* window = static_cast<App::Window*>(data);
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // ended on purpose
     if (window->closing || !window->load_started || window->owner->quitting_) return;
-    if (window->reloading_after_crash) {
-      // It ended again before the page was back: loading it once more would only loop.
-      std::fprintf(stderr, "the page of window %s cannot be loaded: its web process keeps ending\n",
-                   window->label.c_str());
+    window->page_loaded = false;
+    if (window->reload_timer) return;  // a reload is already waiting
+    const guint delay = next_reload_delay(*window, g_get_monotonic_time());
+    window->reloading_after_crash = true;
+    if (delay == 0) {
+      reload_after_crash(*window);
       return;
     }
-    window->page_loaded = false;
-    window->reloading_after_crash = true;
-    webkit_web_view_load_uri(view, page_uri(*window->config).c_str());
+    // The page keeps losing its process: it still comes back, but not in a tight loop.
+    window->reload_timer = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, delay,
+        [](gpointer data) -> gboolean {
+          auto* w = static_cast<App::Window*>(data);
+          w->reload_timer = 0;
+          reload_after_crash(*w);
+          return G_SOURCE_REMOVE;
+        },
+        window, nullptr);
+  }
+  static void reload_after_crash(App::Window& window) {
+    if (window.view) webkit_web_view_load_uri(window.view, page_uri(*window.config).c_str());
   }
   static gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                 gpointer data);
@@ -564,6 +590,7 @@ void App::window_destroyed(Window* window) {
     live_labels_.erase(window->label);
   }
   if (window->view == shared_view_) shared_view_ = nullptr;
+  if (window->reload_timer) g_source_remove(std::exchange(window->reload_timer, 0));
   window->window = nullptr;
   window->view = nullptr;
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {

@@ -24,6 +24,11 @@ struct App::Window {
   bool closing = false;
   // The web process ended under the page: it is loading again, and says so once loaded.
   bool reloading_after_crash = false;
+  // Ends of the web process in a row, each before the page had been back for a while,
+  // and when the page last came back; the reload after one waits longer each time.
+  int crash_streak = 0;
+  gint64 recovered_at = 0;  // monotonic, microseconds
+  guint reload_timer = 0;
   // Painted over the view from the window's first map until the page's first frame
   // after it; `frames_wait` names the wait for that frame in flight (0: none).
   GtkWidget* placeholder = nullptr;
