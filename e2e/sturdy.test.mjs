@@ -55,13 +55,17 @@ describe('what a call throws', () => {
 });
 
 // The web processes this app started: they carry the test profile's HOME.
-async function webProcessesOf(home) {
+const webProcessesOf = (home) => helpersOf(home, 'WebKitWebProces');
+
+// The engine's helper processes of this app (web and network), the same way.
+async function helpersOf(home, prefix = 'WebKit') {
   const found = [];
   for (const name of await readdir('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     try {
       const comm = (await readFile(`/proc/${name}/comm`, 'utf8')).trim();
-      if (!comm.startsWith('WebKitWebProces')) continue;
+      if (!comm.startsWith(prefix)) continue;
+      if ((await readFile(`/proc/${name}/stat`, 'utf8')).replace(/^.*\) /s, '').startsWith('Z')) continue;
       const environ = (await readFile(`/proc/${name}/environ`, 'utf8')).split('\0');
       if (environ.includes(`HOME=${home}`)) found.push(Number(name));
     } catch {}
@@ -204,4 +208,35 @@ describe('the shared web process ending', () => {
     }
     assert.equal(app.child.exitCode, null, 'the program is still running');
   });
+});
+
+describe('the web processes end with the program', () => {
+  for (const signal of ['SIGKILL', 'SIGTERM']) {
+    it(`within seconds of a ${signal} while a page is busy`, async () => {
+      const inspector = await freePort();
+      const app = await launchApp({ args: ['--automation'], env: { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}` } });
+      try {
+        await app.x.waitForWindows((l) => l.some((w) => w.role === 'main' && w.mapped), { timeout: 60_000 });
+        const session = await attach(app, inspector);
+        try {
+          await waitFor(() => session.executeIn('main', 'return true'), { message: 'the main page' });
+          // A page that never gives its main thread back, as one busy with a huge document.
+          await session.executeIn('main', 'setTimeout(() => { for (;;) {} }, 50); return true');
+        } finally {
+          await session.stop();
+        }
+        const helpers = await helpersOf(app.profile.home);
+        assert.ok(helpers.length >= 2, `a web and a network process: ${helpers}`);
+        process.kill(app.pid, signal);
+        await app.exited;
+        await waitFor(async () => (await helpersOf(app.profile.home)).length === 0, {
+          timeout: 8000,
+          interval: 50,
+          message: 'the helpers of the program to end',
+        });
+      } finally {
+        await app.stop();
+      }
+    });
+  }
 });

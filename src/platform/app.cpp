@@ -6,6 +6,7 @@
 #include "platform/automation.h"
 #include "platform/compat.h"
 #include "platform/file_dialogs.h"
+#include "platform/helper_processes.h"
 #include "platform/main_queue.h"
 #include "platform/placeholder.h"
 #include "platform/script_dialogs.h"
@@ -362,6 +363,8 @@ struct AppAccess {
       window->large_answers.clear();
     }
     if (event == WEBKIT_LOAD_COMMITTED) {
+      // The page's web process (and the network process) exist by now.
+      record_helper_processes();
       const char* uri = webkit_web_view_get_uri(view);
       if (!is_our_page(*window->owner, uri ? uri : "")) {
         // Something not ours got into the window (about:srcdoc in the top frame):
