@@ -229,6 +229,7 @@ App::~App() {
   for (auto& window : windows)
     if (window->window) gtk_widget_destroy(GTK_WIDGET(window->window));
   windows.clear();
+  if (events_source_) g_source_remove(events_source_);
   if (web_context_) g_object_unref(web_context_);
 }
 
@@ -713,16 +714,30 @@ std::vector<std::string> App::labels() {
 }
 
 void App::emit(std::string_view event, const Json& payload) {
-  std::string script = "window.__MARLUNE__&&window.__MARLUNE__.emit&&window.__MARLUNE__.emit(" +
-                       json_text(Json(std::string(event))) + "," + json_text(payload) + ")";
-  auto deliver = [this, script = std::move(script)] {
-    for (auto& window : windows_)
-      if (window->view) compat::run_script(window->view, script.c_str());
-  };
+  if (!events_.add(event, payload)) return;  // joins the events already on their way
   if (on_main_thread())
-    deliver();
+    deliver_events();
   else
-    post_to_main(std::move(deliver));
+    post_to_main([this] { deliver_events(); });
+}
+
+void App::deliver_events() {
+  EventBatch::Script script = events_.take();
+  if (!script.text.empty())
+    for (auto& window : windows_)
+      if (window->view) compat::run_script(window->view, script.text.c_str());
+  if (!script.more) return;
+  // The rest of a burst waits for the next turn of the loop, so that the pages' calls
+  // and everything else queued meanwhile get theirs first.
+  events_source_ = g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer self) -> gboolean {
+        auto* app = static_cast<App*>(self);
+        app->events_source_ = 0;
+        app->deliver_events();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
 }
 
 void App::exit(int code) {

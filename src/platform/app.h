@@ -8,6 +8,7 @@
 #include "commands/envelope.h"
 #include "commands/watchers.h"
 #include "context/app_context.h"
+#include "platform/event_batch.h"
 #include "platform/store.h"
 #include "shell/app_handle.h"
 
@@ -80,6 +81,8 @@ class App final : public shell::AppHandle {
   void load_rest_after_first_shown(Window& shown);
   WebKitWebView* make_view(const WindowConfig& config, bool related);
   void window_destroyed(Window* window);
+  // Runs the next script of waiting events in every page (see EventBatch).
+  void deliver_events();
 
   // The scheme handler: assets for GET, the command bridge for POST "/.ipc".
   static void handle_scheme_request(WebKitURISchemeRequest* request, gpointer self);
@@ -124,6 +127,8 @@ class App final : public shell::AppHandle {
   bool quitting_ = false;
   std::string first_shown_;  // the label of the first window shown after splash
   bool rest_scheduled_ = false;
+  EventBatch events_;
+  guint events_source_ = 0;  // the rest of a burst, on the next turn
   // Last, so its notifier threads are joined before anything they send through goes.
   Watchers watchers_;
 };
