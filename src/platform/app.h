@@ -79,6 +79,8 @@ class App final : public shell::AppHandle {
   bool theme_is_dark();
   // The hidden pages load once the first window shown has its page; see preload().
   void load_rest_after_first_shown(Window& shown);
+  // The web context with our scheme, the bridge key and the page scripts (web_views.cpp).
+  void init_web_context();
   WebKitWebView* make_view(const WindowConfig& config, bool related);
   void window_destroyed(Window* window);
   // Runs the next script of waiting events in every page (see EventBatch).

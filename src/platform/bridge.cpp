@@ -3,7 +3,7 @@
 #include "platform/app.h"
 #include "platform/app_window.h"
 #include "platform/main_queue.h"
-#include "platform/services.h"
+#include "platform/framework_commands.h"
 
 #include "commands/envelope.h"
 

@@ -1,5 +1,7 @@
 #include "platform/placeholder.h"
 
+#include "platform/app_window.h"
+
 #include <memory>
 
 namespace marlune::platform {
@@ -132,6 +134,35 @@ void after_page_frames(WebKitWebView* view, std::function<void()> done) {
         (*then)();
       },
       new std::function<void()>(std::move(done)));
+}
+
+bool App::theme_is_dark() {
+  CommandResult stored = store_->call("get", Json{{"key", "theme"}});
+  return stored.is_ok() && stored.value().value("value", Json()) == "dark";
+}
+
+// The placeholder goes once the page has drawn a frame in the mapped window.
+void AppAccess::remove_placeholder_after_first_frame(App::Window& window) {
+  if (!window.placeholder || window.frames_wait || !window.page_loaded ||
+      !gtk_widget_get_mapped(GTK_WIDGET(window.window)))
+    return;
+  static unsigned waits = 0;
+  const unsigned wait = window.frames_wait = ++waits;
+  App* app = window.owner;
+  WebKitWebView* view = window.view;
+  after_page_frames(view, [app, view, wait] {
+    App::Window* shown = app->find(view);
+    if (!shown || shown->frames_wait != wait || !shown->placeholder) return;
+    gtk_widget_destroy(shown->placeholder);
+    clear_placeholder_background(GTK_WIDGET(shown->window));
+    shown->placeholder = nullptr;
+    shown->frames_wait = 0;
+  });
+}
+
+gboolean AppAccess::mapped(GtkWidget*, GdkEvent*, gpointer data) {
+  remove_placeholder_after_first_frame(*static_cast<App::Window*>(data));
+  return FALSE;
 }
 
 }  // namespace marlune::platform

@@ -1,4 +1,4 @@
-#include "platform/services.h"
+#include "platform/framework_commands.h"
 
 #include "commands/opener.h"
 
