@@ -77,7 +77,7 @@ App::~App() {
     if (window->window) gtk_widget_destroy(GTK_WIDGET(window->window));
   windows.clear();
   if (events_source_) g_source_remove(events_source_);
-  if (web_context_) g_object_unref(web_context_);
+  web_context_.reset();
 }
 
 void App::emit(std::string_view event, const Json& payload) {

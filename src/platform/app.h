@@ -9,6 +9,7 @@
 #include "commands/watchers.h"
 #include "context/app_context.h"
 #include "platform/event_batch.h"
+#include "platform/glib_ptr.h"
 #include "platform/store.h"
 #include "shell/app_handle.h"
 
@@ -111,7 +112,7 @@ class App final : public shell::AppHandle {
 
   AppContext context_;
   AppOptions options_;
-  WebKitWebContext* web_context_ = nullptr;
+  GPtr<WebKitWebContext> web_context_;
   std::string page_scripts_;  // run in every top frame of ours; each view has its own content manager
   WebKitWebView* shared_view_ = nullptr;  // the first view of the shared web process
   // Carried by every bridge request of our own top frames; known to no other frame.

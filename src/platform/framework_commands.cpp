@@ -5,6 +5,7 @@
 #include "platform/app_window.h"
 #include "platform/compat.h"
 #include "platform/file_dialogs.h"
+#include "platform/glib_ptr.h"
 #include "platform/message_box.h"
 
 #include <gio/gio.h>
@@ -104,17 +105,13 @@ CommandResult open_target(const Json& args) {
   if (open.kind == OpenTarget::Kind::Address) {
     uri = open.text;
   } else {
-    GFile* file = g_file_new_for_path(open.text.c_str());
-    char* file_uri = g_file_get_uri(file);
-    uri = file_uri;
-    g_free(file_uri);
-    g_object_unref(file);
+    auto file = GPtr<GFile>::adopt(g_file_new_for_path(open.text.c_str()));
+    uri = GCharPtr(g_file_get_uri(file.get())).get();
   }
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-    std::string text = error ? error->message : "no application can open " + uri;
-    g_clear_error(&error);
-    return CommandResult::fail(text);
+  GError* raw_error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error)) {
+    GErrorPtr error(raw_error);
+    return CommandResult::fail(error ? error->message : "no application can open " + uri);
   }
   return CommandResult::ok();
 }

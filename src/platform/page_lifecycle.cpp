@@ -5,6 +5,7 @@
 
 #include "platform/app_window.h"
 #include "platform/compat.h"
+#include "platform/glib_ptr.h"
 #include "platform/helper_processes.h"
 #include "shell/close_policy.h"
 
@@ -96,10 +97,9 @@ void ask_pages_to_save(const std::vector<WebKitWebView*>& views, std::function<v
         [](GObject* source, GAsyncResult* result, gpointer data) {
           std::unique_ptr<std::shared_ptr<Wait>> held(static_cast<std::shared_ptr<Wait>*>(data));
           GError* error = nullptr;
-          if (JSCValue* value =
-                  webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error))
-            g_object_unref(value);
-          if (error) g_error_free(error);  // a page without the hook or a failed save: nothing to wait for
+          auto value = GPtr<JSCValue>::adopt(
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error));
+          GErrorPtr failed(error);  // a page without the hook or a failed save: nothing to wait for
           auto& w = **held;
           if (--w.left == 0) w.finish();
         },
@@ -113,11 +113,8 @@ void AppAccess::close_after_saves(App::Window& window) {
   window.closing = true;
   AppAccess::forget_label(*window.owner, window.label);
   gtk_widget_hide(GTK_WIDGET(window.window));
-  GtkWidget* widget = GTK_WIDGET(g_object_ref(window.window));
-  ask_pages_to_save({window.view}, [widget] {
-    gtk_widget_destroy(widget);
-    g_object_unref(widget);
-  });
+  auto widget = std::make_shared<GPtr<GtkWidget>>(GPtr<GtkWidget>::ref(GTK_WIDGET(window.window)));
+  ask_pages_to_save({window.view}, [widget] { gtk_widget_destroy(widget->get()); });
 }
 
 gboolean AppAccess::delete_requested(GtkWidget*, GdkEvent*, gpointer data) {

@@ -1,5 +1,6 @@
 #include "platform/script_dialogs.h"
 
+#include "platform/glib_ptr.h"
 #include "platform/message_box.h"
 
 namespace marlune::platform {
@@ -8,26 +9,24 @@ namespace {
 
 // The engine's dialog, held until the box is answered or goes with its window.
 struct Pending {
-  WebKitScriptDialog* dialog;
+  GPtr<WebKitScriptDialog> held;
   GtkWidget* entry = nullptr;  // a prompt's text field
-  ~Pending() {
-    // Closing answers the page: a box that was never answered leaves confirm false
-    // and prompt null.
-    webkit_script_dialog_close(dialog);
-    webkit_script_dialog_unref(dialog);
-  }
+  WebKitScriptDialog* dialog() const { return held.get(); }
+  // Closing answers the page: a box that was never answered leaves confirm false and
+  // prompt null.
+  ~Pending() { webkit_script_dialog_close(dialog()); }
 };
 
 void on_response(GtkDialog* box, gint response, gpointer data) {
   auto* pending = static_cast<Pending*>(data);
   const bool ok = response == GTK_RESPONSE_OK;
-  switch (webkit_script_dialog_get_dialog_type(pending->dialog)) {
+  switch (webkit_script_dialog_get_dialog_type(pending->dialog())) {
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
     case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-      webkit_script_dialog_confirm_set_confirmed(pending->dialog, ok);
+      webkit_script_dialog_confirm_set_confirmed(pending->dialog(), ok);
       break;
     case WEBKIT_SCRIPT_DIALOG_PROMPT:
-      if (ok) webkit_script_dialog_prompt_set_text(pending->dialog, gtk_entry_get_text(GTK_ENTRY(pending->entry)));
+      if (ok) webkit_script_dialog_prompt_set_text(pending->dialog(), gtk_entry_get_text(GTK_ENTRY(pending->entry)));
       break;
     default:
       break;
@@ -42,7 +41,7 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   const char* message = webkit_script_dialog_get_message(dialog);
   GtkWidget* box = message_box_new(parent, {}, message ? message : "",
                                    type == WEBKIT_SCRIPT_DIALOG_ALERT ? Buttons::Ok : Buttons::OkCancel);
-  auto* pending = new Pending{webkit_script_dialog_ref(dialog)};
+  auto* pending = new Pending{GPtr<WebKitScriptDialog>::ref(dialog)};
   if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
     pending->entry = gtk_entry_new();
     const char* text = webkit_script_dialog_prompt_get_default_text(dialog);

@@ -52,18 +52,17 @@ void App::init_web_context() {
   const std::string identifier = context_.config.product.identifier;
   const std::string data_dir = (xdg_dir("XDG_DATA_HOME", ".local/share") / identifier).string();
   const std::string cache_dir = (xdg_dir("XDG_CACHE_HOME", ".cache") / identifier).string();
-  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-  web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
-  g_object_unref(data_manager);
-  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  auto data_manager = GPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+  web_context_ = GPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
-  webkit_web_context_register_uri_scheme(web_context_, "marlune", &App::handle_scheme_request, this, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
+  webkit_web_context_register_uri_scheme(web_context_.get(), "marlune", &App::handle_scheme_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, "marlune");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "marlune");
 
-  if (options_.automation) enable_automation(*this, web_context_);
+  if (options_.automation) enable_automation(*this, web_context_.get());
 
   bridge_key_ = new_bridge_key();
   page_scripts_ = joined_page_scripts(context_.page_api_scripts, bridge_key_) + deployment::page_overrides_script();
@@ -74,37 +73,37 @@ WebKitWebView* App::make_view(const WindowConfig& config, bool related) {
   // compositor, and it goes away after start-up, taking that process with it. Every
   // other view shares one web process with acceleration off, which keeps the whole
   // tree near the memory of a single browser tab.
-  WebKitSettings* settings = webkit_settings_new();
+  auto settings = GPtr<WebKitSettings>::adopt(webkit_settings_new());
   webkit_settings_set_hardware_acceleration_policy(
-      settings, config.transparent ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  webkit_settings_set_enable_developer_extras(settings, options_.automation);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+      settings.get(),
+      config.transparent ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_developer_extras(settings.get(), options_.automation);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
   // Edit › Paste runs execCommand("paste"), which the engine refuses unless pages may
   // read the clipboard; only our own origin is ever loaded, so this reaches no other page.
-  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
   // A content manager per view, although the views share a web process: the bridge's
   // message handler then knows which window called.
-  WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(page_scripts_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_manager, script);
-  webkit_user_script_unref(script);
-  g_signal_connect(content_manager, "script-message-with-reply-received::marlune", G_CALLBACK(&App::handle_bridge_message),
-                   this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_manager, "marlune", nullptr);
+  auto content_manager = GPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  auto script = GPtr<WebKitUserScript>::adopt(webkit_user_script_new(
+      page_scripts_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+      nullptr));
+  webkit_user_content_manager_add_script(content_manager.get(), script.get());
+  g_signal_connect(content_manager.get(), "script-message-with-reply-received::marlune",
+                   G_CALLBACK(&App::handle_bridge_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_manager.get(), "marlune", nullptr);
+  // The view is floating: its window's container takes that reference.
   GObject* object;
   if (related && shared_view_) {
     object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", shared_view_, "user-content-manager",
-                                   content_manager, "settings", settings, "is-controlled-by-automation",
+                                   content_manager.get(), "settings", settings.get(), "is-controlled-by-automation",
                                    options_.automation, nullptr));
   } else {
-    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
-                                   content_manager, "settings", settings, "is-controlled-by-automation",
+    object = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "user-content-manager",
+                                   content_manager.get(), "settings", settings.get(), "is-controlled-by-automation",
                                    options_.automation, nullptr));
   }
-  g_object_unref(settings);
-  g_object_unref(content_manager);
   handle_script_dialogs(WEBKIT_WEB_VIEW(object));
   return WEBKIT_WEB_VIEW(object);
 }

@@ -14,15 +14,13 @@ namespace marlune::platform {
 
 namespace {
 
-GdkPixbuf* pixbuf_from(const RgbaImage& image) {
+GPtr<GdkPixbuf> pixbuf_from(const RgbaImage& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() < static_cast<std::size_t>(image.width) * image.height * 4)
-    return nullptr;
-  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height,
-                                                image.width * 4);
-  g_bytes_unref(bytes);
-  return pixbuf;
+    return {};
+  auto bytes = GPtr<GBytes>::adopt(g_bytes_new(image.rgba.data(), image.rgba.size()));
+  return GPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, image.width,
+                                                          image.height, image.width * 4));
 }
 
 gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer data) {
@@ -91,10 +89,7 @@ std::optional<std::string> App::create_windows() {
     gtk_window_set_skip_taskbar_hint(window->window, config.skipTaskbar);
     gtk_window_set_skip_pager_hint(window->window, config.skipTaskbar);
     gtk_window_set_accept_focus(window->window, config.focusable);
-    if (GdkPixbuf* icon = pixbuf_from(context_.default_window_icon)) {
-      gtk_window_set_icon(window->window, icon);
-      g_object_unref(icon);
-    }
+    if (auto icon = pixbuf_from(context_.default_window_icon)) gtk_window_set_icon(window->window, icon.get());
     if (config.transparent) {
       if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))
         gtk_widget_set_visual(widget, visual);
@@ -162,6 +157,14 @@ void App::window_destroyed(Window* window) {
   }
   if (window->view == shared_view_) shared_view_ = nullptr;
   if (window->reload_timer) g_source_remove(std::exchange(window->reload_timer, 0));
+  // Nothing may call back into the window once it is gone: its view and the view's
+  // content manager can outlive it for a moment (the engine holds them while their
+  // process ends).
+  g_signal_handlers_disconnect_by_data(window->window, window);
+  if (window->view) {
+    g_signal_handlers_disconnect_by_data(window->view, window);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(window->view), this);
+  }
   window->window = nullptr;
   window->view = nullptr;
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
@@ -257,10 +260,7 @@ void App::set_icon(std::string_view label, RgbaImage icon) {
   auto apply = [this, label = std::string(label), icon] {
     Window* window = find(label);
     if (!window) return;
-    if (GdkPixbuf* pixbuf = pixbuf_from(icon)) {
-      gtk_window_set_icon(window->window, pixbuf);
-      g_object_unref(pixbuf);
-    }
+    if (auto pixbuf = pixbuf_from(icon)) gtk_window_set_icon(window->window, pixbuf.get());
   };
   if (on_main_thread())
     apply();
