@@ -30,6 +30,9 @@ struct App::Window {
   int crash_streak = 0;
   gint64 recovered_at = 0;  // monotonic, microseconds
   guint reload_timer = 0;
+  // The check that a reload after an end brought the page back: a process killed while
+  // it starts up ends without any signal, and the page would stay blank.
+  guint recovery_check = 0;
   // Painted over the view from the window's first map until the page's first frame
   // after it; `frames_wait` names the wait for that frame in flight (0: none).
   GtkWidget* placeholder = nullptr;
@@ -67,6 +70,7 @@ struct AppAccess {
   static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer window);
   static void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer window);
   static void reload_after_crash(App::Window& window);
+  static void schedule_reload_after_crash(App::Window& window);
   // placeholder.cpp
   static void remove_placeholder_after_first_frame(App::Window& window);
   static gboolean mapped(GtkWidget*, GdkEvent*, gpointer window);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace marlune::platform {
 
@@ -148,6 +149,7 @@ void AppAccess::load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointe
   }
   if (event != WEBKIT_LOAD_FINISHED) return;
   window->page_loaded = true;
+  if (window->recovery_check) g_source_remove(std::exchange(window->recovery_check, 0));
   if (window->reloading_after_crash) {
     window->reloading_after_crash = false;
     window->recovered_at = g_get_monotonic_time();
@@ -163,6 +165,11 @@ void AppAccess::web_process_terminated(WebKitWebView*, WebKitWebProcessTerminati
   auto* window = static_cast<App::Window*>(data);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // ended on purpose
   if (window->closing || !window->load_started || window->owner->quitting_) return;
+  schedule_reload_after_crash(*window);
+}
+
+void AppAccess::schedule_reload_after_crash(App::Window& window_ref) {
+  App::Window* window = &window_ref;
   window->page_loaded = false;
   if (window->reload_timer) return;  // a reload is already waiting
   const guint delay = next_reload_delay(*window, g_get_monotonic_time());
@@ -184,7 +191,21 @@ void AppAccess::web_process_terminated(WebKitWebView*, WebKitWebProcessTerminati
 }
 
 void AppAccess::reload_after_crash(App::Window& window) {
-  if (window.view) webkit_web_view_load_uri(window.view, page_uri(*window.config).c_str());
+  if (!window.view) return;
+  webkit_web_view_load_uri(window.view, page_uri(*window.config).c_str());
+  // A process that ends while it starts up ends without a signal: a page not back in
+  // time is loaded again the same way, waiting longer each time.
+  const guint wait = 5000u << std::min(std::max(window.crash_streak - 1, 0), 3);
+  if (window.recovery_check) g_source_remove(window.recovery_check);
+  window.recovery_check = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, wait,
+      [](gpointer data) -> gboolean {
+        auto* w = static_cast<App::Window*>(data);
+        w->recovery_check = 0;
+        if (!w->closing && !w->owner->quitting_) schedule_reload_after_crash(*w);
+        return G_SOURCE_REMOVE;
+      },
+      &window, nullptr);
 }
 
 void App::ensure_loaded(Window& window) {

@@ -157,6 +157,7 @@ void App::window_destroyed(Window* window) {
   }
   if (window->view == shared_view_) shared_view_ = nullptr;
   if (window->reload_timer) g_source_remove(std::exchange(window->reload_timer, 0));
+  if (window->recovery_check) g_source_remove(std::exchange(window->recovery_check, 0));
   // Nothing may call back into the window once it is gone: its view and the view's
   // content manager can outlive it for a moment (the engine holds them while their
   // process ends).
