@@ -5,7 +5,7 @@
 // reach the page as wyr://fs-change with their kinds and paths.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { closeSync, existsSync, openSync } from 'node:fs';
 import { chmod, mkdir, readFile, rename, rm, symlink, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { makeProfile, startApp, startDisplay, waitFor } from './harness.mjs';
@@ -223,6 +223,43 @@ describe('folder watching from a page', () => {
     await waitForEvent('Create(Any)', path.join(two, 'sub', 'new.txt'));
     await writeFile(path.join(two, 'sub', 'new.txt'), 'changed');
     await waitForEvent('Modify(Any)', path.join(two, 'sub', 'new.txt'));
+  });
+
+  it('hands a burst of changes to the page in order while its calls stay quick', async () => {
+    const burst = path.join(one, 'burst');
+    await mkdir(burst);
+    assert.deepEqual(await app.invoke('set_sync_folders', { paths: [one] }), { value: null });
+    await app.execute(() => {
+      window.__fsEvents = [];
+      window.__callTimes = [];
+      window.__measuring = true;
+      (async () => {
+        while (window.__measuring) {
+          const t = performance.now();
+          await window.__marlune.invoke('plugin:window|is_visible');
+          window.__callTimes.push(performance.now() - t);
+        }
+      })();
+    });
+    const count = 10_000;
+    const names = Array.from({ length: count }, (_, i) => path.join(burst, `f-${i}`));
+    for (const name of names) closeSync(openSync(name, 'w'));
+    await waitFor(async () => (await app.execute(() => window.__fsEvents.length)) >= count, {
+      timeout: 120_000,
+      interval: 250,
+      message: 'every event of the burst',
+    });
+    const { creates, slowest } = await app.execute(() => {
+      window.__measuring = false;
+      return {
+        creates: window.__fsEvents.filter((e) => e.kind === 'Create(Any)').map((e) => e.paths),
+        slowest: Math.max(...window.__callTimes),
+      };
+    });
+    assert.deepEqual(creates, names.map((name) => [name]));
+    // One script run per event and page held such a call for 7 s here (3 s leaves room
+    // for a busy machine).
+    assert.ok(slowest < 3000, `a call took ${slowest.toFixed(0)} ms while the events came`);
   });
 
   it('stops reporting a folder once it is no longer watched', async () => {

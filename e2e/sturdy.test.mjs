@@ -55,13 +55,17 @@ describe('what a call throws', () => {
 });
 
 // The web processes this app started: they carry the test profile's HOME.
-async function webProcessesOf(home) {
+const webProcessesOf = (home) => helpersOf(home, 'WebKitWebProces');
+
+// The engine's helper processes of this app (web and network), the same way.
+async function helpersOf(home, prefix = 'WebKit') {
   const found = [];
   for (const name of await readdir('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     try {
       const comm = (await readFile(`/proc/${name}/comm`, 'utf8')).trim();
-      if (!comm.startsWith('WebKitWebProces')) continue;
+      if (!comm.startsWith(prefix)) continue;
+      if ((await readFile(`/proc/${name}/stat`, 'utf8')).replace(/^.*\) /s, '').startsWith('Z')) continue;
       const environ = (await readFile(`/proc/${name}/environ`, 'utf8')).split('\0');
       if (environ.includes(`HOME=${home}`)) found.push(Number(name));
     } catch {}
@@ -99,6 +103,16 @@ async function attach(app, inspectorPort) {
     const execute = (script) => call('POST', `${sid}/execute/sync`, { script, args: [] });
     return {
       stop,
+      // The labels of the windows that have a page.
+      async labels() {
+        const found = [];
+        for (const handle of await call('GET', `${sid}/window/handles`)) {
+          await call('POST', `${sid}/window`, { handle });
+          const label = await execute('return window.__marlune ? window.__marlune.label : null');
+          if (label) found.push(label);
+        }
+        return found;
+      },
       // Runs `script` in the page of the window with `label`; null when it has none.
       async executeIn(label, script) {
         for (const handle of await call('GET', `${sid}/window/handles`)) {
@@ -156,4 +170,73 @@ describe('the shared web process ending', () => {
     });
     assert.equal(app.child.exitCode, null, 'the program is still running');
   });
+
+  it('brings every page back when the replacement processes end as well', async () => {
+    const session = await attach(app, inspector);
+    let labels;
+    try {
+      labels = await session.labels();
+      for (const label of labels) {
+        await session.executeIn(label, `window.__beforeTheEnd = true;
+          document.getElementById('marlune-reloaded-notice')?.remove(); return true`);
+      }
+    } finally {
+      await session.stop();
+    }
+    assert.ok(labels.length >= 2, `pages of several windows: ${labels}`);
+    // The process, then its replacement as soon as it exists, then that one's.
+    const ended = new Set();
+    for (let round = 0; round < 3; round++) {
+      const pids = await waitFor(async () => {
+        const found = (await webProcessesOf(app.profile.home)).filter((pid) => !ended.has(pid));
+        return found.length ? found : null;
+      }, { interval: 10, timeout: 60_000, message: `web process ${round + 1}` });
+      for (const pid of pids) {
+        ended.add(pid);
+        process.kill(pid, 'SIGKILL');
+      }
+    }
+    for (const label of labels) {
+      await waitFor(async () => {
+        try {
+          return await inPage(label, `return window.__beforeTheEnd !== true &&
+            !!document.getElementById('marlune-reloaded-notice')`);
+        } catch {
+          return null;
+        }
+      }, { timeout: 90_000, message: `${label} loaded again with the notice` });
+    }
+    assert.equal(app.child.exitCode, null, 'the program is still running');
+  });
+});
+
+describe('the web processes end with the program', () => {
+  for (const signal of ['SIGKILL', 'SIGTERM']) {
+    it(`within seconds of a ${signal} while a page is busy`, async () => {
+      const inspector = await freePort();
+      const app = await launchApp({ args: ['--automation'], env: { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}` } });
+      try {
+        await app.x.waitForWindows((l) => l.some((w) => w.role === 'main' && w.mapped), { timeout: 60_000 });
+        const session = await attach(app, inspector);
+        try {
+          await waitFor(() => session.executeIn('main', 'return true'), { message: 'the main page' });
+          // A page that never gives its main thread back, as one busy with a huge document.
+          await session.executeIn('main', 'setTimeout(() => { for (;;) {} }, 50); return true');
+        } finally {
+          await session.stop();
+        }
+        const helpers = await helpersOf(app.profile.home);
+        assert.ok(helpers.length >= 2, `a web and a network process: ${helpers}`);
+        process.kill(app.pid, signal);
+        await app.exited;
+        await waitFor(async () => (await helpersOf(app.profile.home)).length === 0, {
+          timeout: 8000,
+          interval: 50,
+          message: 'the helpers of the program to end',
+        });
+      } finally {
+        await app.stop();
+      }
+    });
+  }
 });

@@ -222,6 +222,50 @@ describe('dialogs and the window services', () => {
     });
   }
 
+  // The page's own dialogs (here prompt, and confirm and alert of a frame, which the page
+  // scripts do not replace) are the program's boxes, titled like the window.
+  const pageDialog = async (script) => {
+    await app.execute(`window.__answer = 'pending'; setTimeout(() => { window.__answer = ${script}; });`);
+    const box = await dialog();
+    assert.equal(box.title, main.title);
+    return box;
+  };
+  const pageAnswer = () =>
+    waitFor(async () => {
+      const a = await app.execute(() => window.__answer);
+      return a === 'pending' ? null : { a };
+    }, { message: 'the page dialog answer' });
+
+  for (const [keys, answer] of [[['Return'], 'https://'], [['type:example.org', 'Return'], 'example.org'], [['Escape'], null]]) {
+    it(`prompt answers ${JSON.stringify(answer)} for ${keys.join(', ')}`, async () => {
+      const box = await pageDialog("prompt('Link URL', 'https://')");
+      for (const key of keys) {
+        if (key.startsWith('type:')) await app.x.run('xdotool', 'windowactivate', '--sync', box.id, 'type', key.slice(5));
+        else await press(box.id, key);
+      }
+      assert.deepEqual(await pageAnswer(), { a: answer });
+      await dialogGone();
+    });
+  }
+
+  for (const [key, answer] of [['Escape', false], ['Return', true]]) {
+    it(`a frame's confirm answers ${answer} for ${key}`, async () => {
+      await app.execute(() => {
+        const frame = document.createElement('iframe');
+        frame.id = 'dialog-frame';
+        document.body.append(frame);
+      });
+      try {
+        const box = await pageDialog("document.getElementById('dialog-frame').contentWindow.confirm('Leave?')");
+        await press(box.id, key);
+        assert.deepEqual(await pageAnswer(), { a: answer });
+        await dialogGone();
+      } finally {
+        await app.execute(() => document.getElementById('dialog-frame')?.remove());
+      }
+    });
+  }
+
   const state = () => app.x.netState(main.id);
 
   it('maximises and goes full screen for real', async () => {

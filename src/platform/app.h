@@ -9,6 +9,8 @@
 #include "commands/watchers.h"
 #include "context/app_context.h"
 #include "core/store.h"
+#include "platform/event_batch.h"
+#include "platform/glib_ptr.h"
 #include "shell/app_handle.h"
 
 #include <gtk/gtk.h>
@@ -78,8 +80,12 @@ class App final : public shell::AppHandle {
   bool theme_is_dark();
   // The hidden pages load once the first window shown has its page; see preload().
   void load_rest_after_first_shown(Window& shown);
+  // The web context with our scheme, the bridge key and the page scripts (web_views.cpp).
+  void init_web_context();
   WebKitWebView* make_view(const WindowConfig& config, bool related);
   void window_destroyed(Window* window);
+  // Runs the next script of waiting events in every page (see EventBatch).
+  void deliver_events();
 
   // The scheme handler: assets for GET, the command bridge for POST "/.ipc".
   static void handle_scheme_request(WebKitURISchemeRequest* request, gpointer self);
@@ -104,7 +110,7 @@ class App final : public shell::AppHandle {
 
   AppContext context_;
   AppOptions options_;
-  WebKitWebContext* web_context_ = nullptr;
+  GPtr<WebKitWebContext> web_context_;
   std::string page_scripts_;  // run in every top frame of ours; each view has its own content manager
   WebKitWebView* shared_view_ = nullptr;  // the first view of the shared web process
   // Carried by every bridge request of our own top frames; known to no other frame.
@@ -122,6 +128,8 @@ class App final : public shell::AppHandle {
   bool quitting_ = false;
   std::string first_shown_;  // the label of the first window shown after splash
   bool rest_scheduled_ = false;
+  EventBatch events_;
+  guint events_source_ = 0;  // the rest of a burst, on the next turn
   // Last, so its notifier threads are joined before anything they send through goes.
   Watchers watchers_;
 };

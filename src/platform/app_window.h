@@ -4,6 +4,7 @@
 #include "platform/app.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +25,14 @@ struct App::Window {
   bool closing = false;
   // The web process ended under the page: it is loading again, and says so once loaded.
   bool reloading_after_crash = false;
+  // Ends of the web process in a row, each before the page had been back for a while,
+  // and when the page last came back; the reload after one waits longer each time.
+  int crash_streak = 0;
+  gint64 recovered_at = 0;  // monotonic, microseconds
+  guint reload_timer = 0;
+  // The check that a reload after an end brought the page back: a process killed while
+  // it starts up ends without any signal, and the page would stay blank.
+  guint recovery_check = 0;
   // Painted over the view from the window's first map until the page's first frame
   // after it; `frames_wait` names the wait for that frame in flight (0: none).
   GtkWidget* placeholder = nullptr;
@@ -49,5 +58,33 @@ struct App::Window {
   // (a string that size through the reply would cost several times its size in memory).
   std::map<std::uint64_t, std::string> large_answers;
 };
+
+// The signal handlers and helpers that reach into App, by the file that holds them.
+struct AppAccess {
+  // windows.cpp
+  static void forget_label(App& app, const std::string& label);
+  static void destroyed(GtkWidget*, gpointer window);
+  // page_lifecycle.cpp
+  static gboolean delete_requested(GtkWidget*, GdkEvent*, gpointer window);
+  static void close_after_saves(App::Window& window);
+  static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer window);
+  static void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer window);
+  static void reload_after_crash(App::Window& window);
+  static void schedule_reload_after_crash(App::Window& window);
+  // placeholder.cpp
+  static void remove_placeholder_after_first_frame(App::Window& window);
+  static gboolean mapped(GtkWidget*, GdkEvent*, gpointer window);
+  // navigation_policy.cpp
+  static bool is_our_page(const App& app, std::string_view uri);
+  static gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                gpointer window);
+};
+
+// The address of the window's own page.
+std::string page_uri(const WindowConfig& config);
+
+// Asks each page to finish its pending saves (window.__MARLUNE__.flushSaves) and runs
+// `then` on the main thread once every page has answered or the wait has run out.
+void ask_pages_to_save(const std::vector<WebKitWebView*>& views, std::function<void()> then);
 
 }  // namespace marlune::platform

@@ -1,6 +1,7 @@
 #include "platform/automation.h"
 
 #include "platform/app.h"
+#include "platform/glib_ptr.h"
 
 namespace marlune::platform {
 
@@ -23,11 +24,10 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer context) {
 }
 
 void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, "marlune");
-  webkit_application_info_set_version(info, 0, 5, 0);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  auto info = GPtr<WebKitApplicationInfo>::adopt(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), "marlune");
+  webkit_application_info_set_version(info.get(), 0, 5, 0);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), context);
 }
 

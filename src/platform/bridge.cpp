@@ -3,7 +3,8 @@
 #include "platform/app.h"
 #include "platform/app_window.h"
 #include "platform/main_queue.h"
-#include "platform/services.h"
+#include "platform/framework_commands.h"
+#include "platform/glib_ptr.h"
 
 #include "commands/envelope.h"
 
@@ -27,25 +28,33 @@ namespace {
 constexpr std::string_view kOrigin = "marlune://app";
 
 void finish(WebKitURISchemeRequest* request, int status, const char* media_type, GBytes* bytes) {
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(bytes));
-  webkit_uri_scheme_response_set_status(response, status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, media_type);
+  auto stream = GPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+  auto response = GPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), media_type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// A response with no body.
+void finish_empty(WebKitURISchemeRequest* request, int status) {
+  auto empty = GPtr<GBytes>::adopt(g_bytes_new_static("", 0));
+  finish(request, status, "text/plain", empty.get());
+}
+
+// Bytes that own `text` and free it with themselves: no copy.
+template <typename Text>
+GPtr<GBytes> bytes_owning(Text text) {
+  auto* owned = new Text(std::move(text));
+  return GPtr<GBytes>::adopt(g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                                        [](gpointer data) { delete static_cast<Text*>(data); }, owned));
 }
 
 // The response takes the text itself: no copy into the response bytes.
 void finish_text(WebKitURISchemeRequest* request, int status, std::string text) {
-  auto* owned = new std::string(std::move(text));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
-  finish(request, status, "application/json", bytes);
-  g_bytes_unref(bytes);
+  finish(request, status, "application/json", bytes_owning(std::move(text)).get());
 }
 
 // The grant's refusal; a request refused unread names no command.
@@ -60,74 +69,54 @@ constexpr std::size_t kParseOnWorkerFrom = 1 << 20;
 // it answers, on the main thread, whichever thread drops the last copy of the holder.
 class SchemeReply {
  public:
-  explicit SchemeReply(WebKitURISchemeRequest* request) : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
-  SchemeReply(const SchemeReply&) = delete;
-  SchemeReply& operator=(const SchemeReply&) = delete;
-  ~SchemeReply() {
-    if (request_) g_object_unref(request_);
-  }
+  explicit SchemeReply(WebKitURISchemeRequest* request) : request_(GPtr<WebKitURISchemeRequest>::ref(request)) {}
   void send(int status, std::string text) {
     if (!request_) return;
-    finish_text(request_, status, std::move(text));
-    g_object_unref(std::exchange(request_, nullptr));
+    finish_text(request_.get(), status, std::move(text));
+    request_.reset();
   }
 
  private:
-  WebKitURISchemeRequest* request_;
+  GPtr<WebKitURISchemeRequest> request_;
 };
 
 // The answer's text becomes a string of the page's.
 class MessageReply {
  public:
   MessageReply(JSCContext* context, WebKitScriptMessageReply* reply)
-      : context_(JSC_CONTEXT(g_object_ref(context))), reply_(webkit_script_message_reply_ref(reply)) {}
-  MessageReply(const MessageReply&) = delete;
-  MessageReply& operator=(const MessageReply&) = delete;
-  ~MessageReply() { release(); }
+      : context_(GPtr<JSCContext>::ref(context)), reply_(GPtr<WebKitScriptMessageReply>::ref(reply)) {}
   void send(std::string text) {
     if (!reply_) return;
-    auto* owned = new std::string(std::move(text));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                               [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
-    JSCValue* value = jsc_value_new_string_from_bytes(context_, bytes);
-    g_bytes_unref(bytes);
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
-    release();
+    auto value = GPtr<JSCValue>::adopt(jsc_value_new_string_from_bytes(context_.get(), bytes_owning(std::move(text)).get()));
+    webkit_script_message_reply_return_value(reply_.get(), value.get());
+    reply_.reset();
+    context_.reset();
   }
 
  private:
-  void release() {
-    if (reply_) webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
-    if (context_) g_object_unref(std::exchange(context_, nullptr));
-  }
-  JSCContext* context_;
-  WebKitScriptMessageReply* reply_;
+  GPtr<JSCContext> context_;
+  GPtr<WebKitScriptMessageReply> reply_;
 };
 
 // A string property of the page's message, or "" when it is missing or not a string.
 std::string string_property(JSCValue* object, const char* name) {
   if (!jsc_value_is_object(object)) return {};
-  JSCValue* value = jsc_value_object_get_property(object, name);
+  auto value = GPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
   std::string text;
-  if (value && jsc_value_is_string(value)) {
-    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  if (value && jsc_value_is_string(value.get())) {
+    auto bytes = GPtr<GBytes>::adopt(jsc_value_to_string_as_bytes(value.get()));
     gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
     if (data) text.assign(data, size);
-    g_bytes_unref(bytes);
   }
-  if (value) g_object_unref(value);
   return text;
 }
 
 // A number property of the page's message, or NaN.
 double number_property(JSCValue* object, const char* name) {
   if (!jsc_value_is_object(object)) return std::nan("");
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  const double number = value && jsc_value_is_number(value) ? jsc_value_to_double(value) : std::nan("");
-  if (value) g_object_unref(value);
-  return number;
+  auto value = GPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
+  return value && jsc_value_is_number(value.get()) ? jsc_value_to_double(value.get()) : std::nan("");
 }
 
 // From this size on, an answer to a script message is fetched over the scheme instead.
@@ -170,9 +159,7 @@ bool same_key(std::string_view given, std::string_view key) {
 void App::handle_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
   auto* app = static_cast<App*>(self);
   if (!starts_with_origin(webkit_uri_scheme_request_get_uri(request))) {
-    GBytes* empty = g_bytes_new_static("", 0);
-    finish(request, 404, "text/plain", empty);
-    g_bytes_unref(empty);
+    finish_empty(request, 404);
     return;
   }
   if (g_strcmp0(webkit_uri_scheme_request_get_path(request), "/.ipc") == 0) {
@@ -185,17 +172,10 @@ void App::handle_scheme_request(WebKitURISchemeRequest* request, gpointer self) 
 void App::serve_asset(WebKitURISchemeRequest* request) {
   auto asset = context_.assets.serve(webkit_uri_scheme_request_get_path(request));
   if (!asset) {
-    GBytes* empty = g_bytes_new_static("", 0);
-    finish(request, 404, "text/plain", empty);
-    g_bytes_unref(empty);
+    finish_empty(request, 404);
     return;
   }
-  auto* owned = new std::vector<std::uint8_t>(std::move(asset->bytes));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
-                                             owned);
-  finish(request, 200, asset->media_type.c_str(), bytes);
-  g_bytes_unref(bytes);
+  finish(request, 200, asset->media_type.c_str(), bytes_owning(std::move(asset->bytes)).get());
 }
 
 void App::serve_command(WebKitURISchemeRequest* request) {

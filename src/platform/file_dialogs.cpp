@@ -1,6 +1,7 @@
 #include "platform/file_dialogs.h"
 
 #include "commands/text.h"
+#include "platform/glib_ptr.h"
 #include "platform/main_queue.h"
 
 #include <atomic>
@@ -147,11 +148,10 @@ struct Confirm {
 void confirm_replace(GtkWindow* parent, DialogOptions options, std::string path, Done done) {
   const fs::path file(path);
   const std::string name = file.filename().string(), folder = file.parent_path().filename().string();
-  char* primary = g_strdup_printf(g_dgettext("gtk30", "A file named “%s” already exists.  Do you want to replace it?"),
-                                  name.c_str());
+  GCharPtr primary(g_strdup_printf(g_dgettext("gtk30", "A file named “%s” already exists.  Do you want to replace it?"),
+                                   name.c_str()));
   GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
-                                          GTK_BUTTONS_NONE, "%s", primary);
-  g_free(primary);
+                                          GTK_BUTTONS_NONE, "%s", primary.get());
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(box), g_dgettext("gtk30", "The file already exists in “%s”.  Replacing it will overwrite its contents."),
       folder.c_str());
@@ -185,16 +185,14 @@ struct Shown {
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<Shown> shown(static_cast<Shown*>(data));
+  // The dialog was made for this one answer (see show_dialog): it goes with it.
+  auto owned = GPtr<GtkNativeDialog>::adopt(dialog);
   Paths paths;
   if (response == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
-    for (GSList* item = files; item; item = item->next) {
-      paths.emplace_back(static_cast<char*>(item->data));
-      g_free(item->data);
-    }
+    for (GSList* item = files; item; item = item->next) paths.emplace_back(GCharPtr(static_cast<char*>(item->data)).get());
     g_slist_free(files);
   }
-  g_object_unref(dialog);
   if (shown->options.kind == DialogKind::Save && paths.size() == 1) {
     std::string path = with_default_extension(shown->options, paths.front());
     if (path != paths.front() && exists(path)) {

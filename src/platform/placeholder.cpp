@@ -1,5 +1,8 @@
 #include "platform/placeholder.h"
 
+#include "platform/app_window.h"
+#include "platform/glib_ptr.h"
+
 #include <memory>
 
 namespace marlune::platform {
@@ -16,12 +19,12 @@ void set_colour(cairo_t* cr, unsigned rgb) {
   cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0);
 }
 
-PangoLayout* layout(GtkWidget* widget, const char* text, int px, bool bold) {
-  PangoLayout* out = gtk_widget_create_pango_layout(widget, text);
+GPtr<PangoLayout> layout(GtkWidget* widget, const char* text, int px, bool bold) {
+  auto out = GPtr<PangoLayout>::adopt(gtk_widget_create_pango_layout(widget, text));
   PangoFontDescription* font = pango_font_description_from_string(kFamily);
   pango_font_description_set_absolute_size(font, px * PANGO_SCALE);
   if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-  pango_layout_set_font_description(out, font);
+  pango_layout_set_font_description(out.get(), font);
   pango_font_description_free(font);
   return out;
 }
@@ -30,9 +33,9 @@ void paint(GtkWidget* widget, cairo_t* cr, double width, double height, bool dar
   set_colour(cr, dark ? 0x0b0b0e : 0xf6f6f8);
   cairo_paint(cr);
 
-  PangoLayout* text = layout(widget, "Loading Marlune\u2026", kTextFontPx, false);
+  auto text = layout(widget, "Loading Marlune\u2026", kTextFontPx, false);
   int text_w = 0, text_h = 0;
-  pango_layout_get_pixel_size(text, &text_w, &text_h);
+  pango_layout_get_pixel_size(text.get(), &text_w, &text_h);
   const double top = (height - (kMark + kGap + text_h)) / 2;
   const double left = (width - kMark) / 2;
 
@@ -45,18 +48,16 @@ void paint(GtkWidget* widget, cairo_t* cr, double width, double height, bool dar
   set_colour(cr, 0xff3217);
   cairo_fill(cr);
 
-  PangoLayout* mark = layout(widget, "P", kMarkFontPx, true);
+  auto mark = layout(widget, "P", kMarkFontPx, true);
   int mark_w = 0, mark_h = 0;
-  pango_layout_get_pixel_size(mark, &mark_w, &mark_h);
+  pango_layout_get_pixel_size(mark.get(), &mark_w, &mark_h);
   set_colour(cr, 0xffffff);
   cairo_move_to(cr, left + (kMark - mark_w) / 2, top + (kMark - mark_h) / 2);
-  pango_cairo_show_layout(cr, mark);
-  g_object_unref(mark);
+  pango_cairo_show_layout(cr, mark.get());
 
   set_colour(cr, 0x6a6a73);
   cairo_move_to(cr, (width - text_w) / 2, top + kMark + kGap);
-  pango_cairo_show_layout(cr, text);
-  g_object_unref(text);
+  pango_cairo_show_layout(cr, text.get());
 }
 
 gboolean draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
@@ -125,13 +126,41 @@ void after_page_frames(WebKitWebView* view, std::function<void()> done) {
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::function<void()>> then(static_cast<std::function<void()>*>(data));
         GError* error = nullptr;
-        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result,
-                                                                                    &error))
-          g_object_unref(value);
-        if (error) g_error_free(error);
+        auto value = GPtr<JSCValue>::adopt(
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error));
+        GErrorPtr failed(error);  // the page could not be asked: it shows anyway
         (*then)();
       },
       new std::function<void()>(std::move(done)));
+}
+
+bool App::theme_is_dark() {
+  CommandResult stored = store_->call("get", Json{{"key", "theme"}});
+  return stored.is_ok() && stored.value().value("value", Json()) == "dark";
+}
+
+// The placeholder goes once the page has drawn a frame in the mapped window.
+void AppAccess::remove_placeholder_after_first_frame(App::Window& window) {
+  if (!window.placeholder || window.frames_wait || !window.page_loaded ||
+      !gtk_widget_get_mapped(GTK_WIDGET(window.window)))
+    return;
+  static unsigned waits = 0;
+  const unsigned wait = window.frames_wait = ++waits;
+  App* app = window.owner;
+  WebKitWebView* view = window.view;
+  after_page_frames(view, [app, view, wait] {
+    App::Window* shown = app->find(view);
+    if (!shown || shown->frames_wait != wait || !shown->placeholder) return;
+    gtk_widget_destroy(shown->placeholder);
+    clear_placeholder_background(GTK_WIDGET(shown->window));
+    shown->placeholder = nullptr;
+    shown->frames_wait = 0;
+  });
+}
+
+gboolean AppAccess::mapped(GtkWidget*, GdkEvent*, gpointer data) {
+  remove_placeholder_after_first_frame(*static_cast<App::Window*>(data));
+  return FALSE;
 }
 
 }  // namespace marlune::platform

@@ -2,6 +2,7 @@
 
 #include "platform/app.h"
 #include "core/instance_guard.h"
+#include "platform/helper_processes.h"
 #include "platform/main_queue.h"
 #include "core/store.h"
 #include "shell/entry.h"
@@ -44,6 +45,7 @@ class GtkFramework final : public shell::Framework {
     if (guard.outcome == InstanceGuard::Outcome::HandedOver || guard.outcome == InstanceGuard::Outcome::HeldElsewhere)
       return {shell::BuildStatus::SecondLaunch, {}};
     guard_ = std::move(guard.guard);
+    start_helper_guardian();
 
     if (!gtk_init_check(&argc_, &argv_)) {
       const char* display = std::getenv("DISPLAY");

@@ -1,10 +1,12 @@
-#include "platform/services.h"
+#include "platform/framework_commands.h"
 
 #include "commands/opener.h"
 
 #include "platform/app_window.h"
 #include "platform/compat.h"
 #include "platform/file_dialogs.h"
+#include "platform/glib_ptr.h"
+#include "platform/message_box.h"
 
 #include <gio/gio.h>
 
@@ -103,17 +105,13 @@ CommandResult open_target(const Json& args) {
   if (open.kind == OpenTarget::Kind::Address) {
     uri = open.text;
   } else {
-    GFile* file = g_file_new_for_path(open.text.c_str());
-    char* file_uri = g_file_get_uri(file);
-    uri = file_uri;
-    g_free(file_uri);
-    g_object_unref(file);
+    auto file = GPtr<GFile>::adopt(g_file_new_for_path(open.text.c_str()));
+    uri = GCharPtr(g_file_get_uri(file.get())).get();
   }
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-    std::string text = error ? error->message : "no application can open " + uri;
-    g_clear_error(&error);
-    return CommandResult::fail(text);
+  GError* raw_error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error)) {
+    GErrorPtr error(raw_error);
+    return CommandResult::fail(error ? error->message : "no application can open " + uri);
   }
   return CommandResult::ok();
 }
@@ -121,13 +119,18 @@ CommandResult open_target(const Json& args) {
 struct DialogAnswer {
   Reply reply;
   bool ok_cancel = false;
+  bool answered = false;
+  // A box that goes with its window unanswered is a Cancel: the call still gets its answer.
+  ~DialogAnswer() {
+    if (!answered) reply(CommandResult::ok(ok_cancel ? Json(false) : Json(true)));
+  }
 };
 
 void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
   auto* answer = static_cast<DialogAnswer*>(data);
   const bool ok = response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES;
-  answer->reply(CommandResult::ok(answer->ok_cancel ? Json(ok) : Json(true)));
-  delete answer;
+  if (!answer->answered) answer->reply(CommandResult::ok(answer->ok_cancel ? Json(ok) : Json(true)));
+  answer->answered = true;
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
@@ -144,22 +147,11 @@ void message_dialog(App::Window& caller, const Json& args, Reply reply) {
                             ? args["buttons"].get<std::string>()
                             : std::string("Ok");
   const bool ok_cancel = buttons == "OkCancel";
-  GtkWidget* dialog = gtk_message_dialog_new(caller.window, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
-                                             ok_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
-                                             message.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? gtk_window_get_title(caller.window) : title.c_str());
-  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  gtk_window_set_role(GTK_WINDOW(dialog), "dialog");
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-
+  GtkWidget* dialog = message_box_new(caller.window, title, message, ok_cancel ? Buttons::OkCancel : Buttons::Ok);
   auto* answer = new DialogAnswer{std::move(reply), ok_cancel};
-  g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), answer);
-  gtk_widget_show(dialog);
-  // Enter means OK, as in a browser's own confirm; Escape is Cancel. Focus is given
-  // once the dialog is shown, since showing picks a focus widget of its own.
-  if (GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK))
-    gtk_widget_grab_focus(ok);
-  compat::present(GTK_WINDOW(dialog));
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_dialog_response), answer,
+                        [](gpointer data, GClosure*) { delete static_cast<DialogAnswer*>(data); }, GConnectFlags(0));
+  show_message_box(dialog);
 }
 
 }  // namespace
