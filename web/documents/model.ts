@@ -3,6 +3,7 @@
 import { readTextFile, writeTextFile } from './native';
 import { getSettingsStore } from './settings';
 import { reserveDeckIds } from './presets';
+import { checkDeckBody, checkDocumentText, checkHtmlBody, checkSheetBody } from './openLimits';
 
 export type DocumentKind = 'lettra' | 'ravelle' | 'tallix' | 'note';
 
@@ -205,17 +206,27 @@ export function removeRecent(id: string): Promise<void> {
   });
 }
 
+// A file too large to show is refused here, before an editor builds anything from it.
+function checkOpenedBody(doc: Document, path: string): void {
+  const raw = doc as unknown as Record<string, unknown>;
+  if (doc.kind === 'tallix') checkSheetBody(raw.body);
+  else if (doc.kind === 'ravelle') checkDeckBody(raw.body);
+  else if (doc.kind === 'lettra' || doc.kind === 'note' || (!('kind' in raw) && path.endsWith('.wynote'))) checkHtmlBody(raw.body);
+}
+
 /**
- * Reads and parses a document file; its `path` becomes the path read. Nothing
- * else is checked. A deck's ids are reserved so new ones never repeat them.
+ * Reads and parses a document file; its `path` becomes the path read. Only its
+ * size is checked (a `DocumentTooLargeError` names the bound). A deck's ids are reserved so new ones never repeat them.
  */
 export async function openDocumentFile(path: string): Promise<Document> {
   const text = await readTextFile(path);
+  checkDocumentText(text);
   const parsed: unknown = JSON.parse(text);
   if (parsed === null || typeof parsed !== 'object') {
     throw new TypeError('not a document object');
   }
   const doc = parsed as Document;
+  checkOpenedBody(doc, path);
   doc.path = path;
   if (doc.kind === 'ravelle') reserveDeckIds(doc.body);
   return doc;

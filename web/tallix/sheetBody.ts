@@ -2,15 +2,15 @@
 // counts always match its size lists, and written back with only what is set.
 import type { CellAlign, CellFormat, SheetBody } from '../documents';
 import { isFormula } from '../documents/formula';
+import { SHEET_MAX_COLS, SHEET_MAX_ROWS } from '../documents/openLimits';
 
 export const NEW_COL_WIDTH = 116;
 export const NEW_ROW_HEIGHT = 30;
 export const MIN_COL_WIDTH = 48;
 export const MIN_ROW_HEIGHT = 24;
 
-/** Most columns (ZZZ) and rows a body may claim; a file asking for more is cut to these. */
-const MAX_COLS = 18_278;
-const MAX_ROWS = 1_000_000;
+const MAX_COLS = SHEET_MAX_COLS;
+const MAX_ROWS = SHEET_MAX_ROWS;
 
 export const FORMAT_MEMBERS = ['bold', 'italic', 'align', 'bg', 'color', 'num'] as const;
 const ALIGNS: readonly string[] = ['left', 'center', 'right'];
