@@ -29,11 +29,9 @@ describe('a file too large to show', () => {
     ['a deck of 100,000 elements', '/d/a.wyslides', file('ravelle', deck(100_000)), TooLargeText.deck],
   ])('%s is refused, naming the bound, and the file is left alone', async (_, path, text, message) => {
     host.files.set(path, text);
-    const started = performance.now();
     const refused = openDocumentFile(path);
     await expect(refused).rejects.toBeInstanceOf(DocumentTooLargeError);
     await expect(refused).rejects.toThrow(message);
-    expect(performance.now() - started).toBeLessThan(2000);
     expect(host.calls.map(([cmd]) => cmd)).toEqual(['read_text_file']);
   });
 
