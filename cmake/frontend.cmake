@@ -19,9 +19,17 @@ if(NOT EXISTS ${CMAKE_SOURCE_DIR}/node_modules)
   endif()
 endif()
 
+# A test build's pages reach the loopback stand-ins (the content security policy).
+if(MARLUNE_TESTING)
+  set(_test_pages 1)
+else()
+  set(_test_pages 0)
+endif()
+
 add_custom_command(
   OUTPUT ${_stamp}
-  COMMAND ${NPM_EXECUTABLE} run --silent build -- --logLevel warn --outDir ${MARLUNE_DIST_DIR}
+  COMMAND ${CMAKE_COMMAND} -E env MARLUNE_TEST_PAGES=${_test_pages}
+          ${NPM_EXECUTABLE} run --silent build -- --logLevel warn --outDir ${MARLUNE_DIST_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   DEPENDS ${_web_sources} ${CMAKE_SOURCE_DIR}/vite.config.ts ${CMAKE_SOURCE_DIR}/package.json

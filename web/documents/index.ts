@@ -5,3 +5,4 @@ export * from './model';
 export * from './presets';
 export * from './exports';
 export * from './deployment';
+export * from './openLimits';

@@ -3,6 +3,7 @@
 import { readTextFile, writeTextFile } from './native';
 import { getSettingsStore } from './settings';
 import { reserveDeckIds } from './presets';
+import { checkDeckBody, checkDocumentText, checkHtmlBody, checkSheetBody } from './openLimits';
 
 export type DocumentKind = 'lettra' | 'ravelle' | 'tallix' | 'note';
 
@@ -34,12 +35,7 @@ export interface CellFormat {
   num?: '0' | '0.00' | '0%' | '$';
 }
 
-/**
- * Most columns (A to ZZZ) and rows a sheet has: the grid cuts a body claiming more to these, and
- * every export and conversion of a sheet reads the same bounds.
- */
-export const MAX_SHEET_COLS = 18_278;
-export const MAX_SHEET_ROWS = 1_000_000;
+export { MAX_SHEET_COLS, MAX_SHEET_ROWS } from './sheetLimits';
 
 export interface SheetBody {
   cols: number;
@@ -212,17 +208,27 @@ export function removeRecent(id: string): Promise<void> {
   });
 }
 
+// A file too large to show is refused here, before an editor builds anything from it.
+function checkOpenedBody(doc: Document, path: string): void {
+  const raw = doc as unknown as Record<string, unknown>;
+  if (doc.kind === 'tallix') checkSheetBody(raw.body);
+  else if (doc.kind === 'ravelle') checkDeckBody(raw.body);
+  else if (doc.kind === 'lettra' || doc.kind === 'note' || (!('kind' in raw) && path.endsWith('.wynote'))) checkHtmlBody(raw.body);
+}
+
 /**
- * Reads and parses a document file; its `path` becomes the path read. Nothing
- * else is checked. A deck's ids are reserved so new ones never repeat them.
+ * Reads and parses a document file; its `path` becomes the path read. Only its
+ * size is checked (a `DocumentTooLargeError` names the bound). A deck's ids are reserved so new ones never repeat them.
  */
 export async function openDocumentFile(path: string): Promise<Document> {
   const text = await readTextFile(path);
+  checkDocumentText(text);
   const parsed: unknown = JSON.parse(text);
   if (parsed === null || typeof parsed !== 'object') {
     throw new TypeError('not a document object');
   }
   const doc = parsed as Document;
+  checkOpenedBody(doc, path);
   doc.path = path;
   if (doc.kind === 'ravelle') reserveDeckIds(doc.body);
   return doc;

@@ -6,7 +6,7 @@
 // turned on, never another folder's; runs go one at a time, each reads the
 // account afresh before every file (a sign-out stops it), and nothing new is
 // sent once the browser is closed.
-import { asOpenedDocument, type DirectoryEntry, type Document, type UserFolders } from '../documents';
+import { asOpenedDocument, openFailureText, type DirectoryEntry, type Document, type UserFolders } from '../documents';
 import type { Account } from './account';
 import {
   appOfRow,
@@ -229,8 +229,8 @@ export class FileBrowserSession {
       let doc: Document;
       try {
         doc = await this.services.openDocumentFile(row.path);
-      } catch {
-        this.services.alert(BrowserText.openFailed);
+      } catch (err) {
+        this.services.alert(openFailureText(BrowserText.openFailed, err));
         return;
       }
       // A notes-folder file carries no kind; it opens as a note.

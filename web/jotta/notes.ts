@@ -3,6 +3,7 @@
 // A note file is whatever is on disk, so every member is checked before use
 // and members this app does not know are carried through a save unchanged.
 import type { DirectoryEntry } from '../documents';
+import { MAX_DOCUMENT_CHARS } from '../documents/openLimits';
 
 export const NOTE_EXTENSION = '.wynote';
 export const EMPTY_BODY = '<p></p>';
@@ -76,7 +77,8 @@ export async function readNotes(host: NotesHost, listing: readonly DirectoryEntr
     } catch {
       continue;
     }
-    const record = parseNoteRecord(text);
+    // A file too large to open keeps its row (named by its file), without reading its text.
+    const record = text.length > MAX_DOCUMENT_CHARS ? {} : parseNoteRecord(text);
     if (record) entries.push(noteEntryOf(row, record));
   }
   return entries.sort((a, b) => b.updated - a.updated);

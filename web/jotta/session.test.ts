@@ -127,6 +127,27 @@ describe('opening the notes folder', () => {
   });
 });
 
+describe('a note too large to show', () => {
+  it.each([
+    ['a 50 MB note', 50 * 1024 * 1024, 'The file is larger than 32 MB.'],
+    ['a note with a 2 MB paragraph', 2 * 1024 * 1024, 'It holds a paragraph longer than 1,000,000 characters.'],
+  ])('%s keeps its row, is not loaded, says why, and is never written', async (_, size, reason) => {
+    const w = world();
+    w.note('big', { id: 'big', title: 'Big', body: `<p>${'a'.repeat(size)}</p>`, updated: 200 });
+    w.note('small', { id: 'small', title: 'Small', body: '<p>s</p>', updated: 100 });
+    const before = w.files.get(file('big'));
+    await w.session.open();
+    expect(w.state().notes.map((n) => n.path)).toEqual(expect.arrayContaining([file('big'), file('small')]));
+    expect(w.state().current).toBeNull();
+    expect(w.state().status).toBe(`Couldn't open that file as a Marlune document. ${reason}`);
+    await w.session.select(file('small'));
+    expect(w.state().current).toMatchObject({ path: file('small'), body: '<p>s</p>' });
+    await wait(2000);
+    expect(w.writes).toEqual([]);
+    expect(w.files.get(file('big'))).toBe(before);
+  });
+});
+
 describe('creating and deleting', () => {
   it('writes a new note as one compact record named after its id', async () => {
     const w = world();

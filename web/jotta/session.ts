@@ -5,6 +5,7 @@
 // path and record and writes only there, with the text the editor holds for
 // that note. Switching, creating and deleting run one at a time and carry out
 // a waiting save first; a save that fails keeps its note current.
+import { checkDocumentText, checkHtmlBody, DocumentTooLargeError, openFailureText } from '../documents/openLimits';
 import { trackPendingCycle, trackSave, untrackPendingCycle, type FlushableCycle } from '../editor-kit/pendingSaves';
 import {
   bodyOf,
@@ -30,6 +31,7 @@ export const NotesStatus = {
   createFailed: "Couldn't create note",
   openFailed: "Couldn't open the Notes folder. ",
   readFailed: "Couldn't read the Notes folder. ",
+  noteTooLarge: "Couldn't open that file as a Marlune document.",
 } as const;
 
 /** The note in the main pane. `serial` changes whenever another note (or a new copy of it) is loaded. */
@@ -175,8 +177,16 @@ export class NotesSession implements FlushableCycle {
     });
     let record: NoteRecord | null = null;
     try {
-      record = parseNoteRecord(await this.services.readTextFile(entry.path));
-    } catch {
+      const text = await this.services.readTextFile(entry.path);
+      checkDocumentText(text);
+      record = parseNoteRecord(text);
+      if (record) checkHtmlBody(record.body);
+    } catch (err) {
+      // A note too large to show is not loaded, so no save can write over it.
+      if (err instanceof DocumentTooLargeError) {
+        this.set({ current: null, status: openFailureText(NotesStatus.noteTooLarge, err) });
+        return;
+      }
       record = null;
     }
     if (!record) {

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { RecentEntry } from '../documents';
+import { DocumentTooLargeError, TooLargeText } from '../documents/openLimits';
 import { MISSING_FILE_ALERT, appRecents, officeRecents, reopenRecent } from './recents';
 
 const recent = (id: string, kind: RecentEntry['kind'], title: string): RecentEntry => ({
@@ -99,6 +100,12 @@ describe('reopenRecent', () => {
     const { calls, deps: d } = deps(async () => Promise.reject(failure));
     await expect(reopenRecent(recent('l1', 'lettra', 'A'), d)).resolves.toBe('removed');
     expect(calls).toEqual(['check /d/l1', `alert ${MISSING_FILE_ALERT}`, 'remove l1', 'reload']);
+  });
+
+  it('a file refused for its size says why and keeps its entry', async () => {
+    const { calls, deps: d } = deps(async () => Promise.reject(new DocumentTooLargeError(TooLargeText.deck)));
+    await expect(reopenRecent(recent('r1', 'ravelle', 'A'), d)).resolves.toBe('refused');
+    expect(calls).toEqual(['check /d/r1', "alert Couldn't open that file as a Marlune document. Its slides hold more than 5,000 elements."]);
   });
 
   it('a store that cannot be loaded still ends in a reload, never a throw', async () => {

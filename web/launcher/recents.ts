@@ -1,5 +1,8 @@
 // Filtering and pruning of the recents list as the office home and the app homes show it.
-import type { RecentEntry } from '../documents';
+import { DocumentTooLargeError, type RecentEntry } from '../documents';
+
+/** The root's alert for a file that is there but cannot be opened. */
+const OPEN_FAILED = "Couldn't open that file as a Marlune document.";
 
 /** Recents as read from the store may hold anything; a missing or odd title counts as "". */
 function titleOf(entry: { title?: unknown }): string {
@@ -47,10 +50,15 @@ export interface ReopenDeps {
  * whose file has gone shows its own alert and leaves the list, instead of the
  * root's generic one while the dead entry stays.
  */
-export async function reopenRecent(entry: RecentEntry, deps: ReopenDeps): Promise<'opened' | 'removed'> {
+export async function reopenRecent(entry: RecentEntry, deps: ReopenDeps): Promise<'opened' | 'removed' | 'refused'> {
   try {
     await deps.check(entry.path);
-  } catch {
+  } catch (err) {
+    // A file refused for its size is still there: its entry stays.
+    if (err instanceof DocumentTooLargeError) {
+      deps.alert(`${OPEN_FAILED} ${err.message}`);
+      return 'refused';
+    }
     deps.alert(MISSING_FILE_ALERT);
     try {
       await deps.remove(entry.id);

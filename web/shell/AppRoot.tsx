@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { canRun, keyCommand, menuEventCommand, runAction, type ActionContext } from '../actions/registry';
-import { asOpenedDocument, newDocumentId, onDocumentChanged, openDocumentFile, pickSuiteFile, signalReady, type Document } from '../documents';
+import { asOpenedDocument, newDocumentId, onDocumentChanged, openDocumentFile, openFailureText, pickSuiteFile, signalReady, type Document } from '../documents';
 import { loadStartupFonts } from '../editor-kit/fonts/webFonts';
 import type { AppSlug } from '../launcher/catalogue';
 import { listen } from './bridge';
@@ -53,7 +53,7 @@ export function AppRoot() {
     };
     const openDocument = (doc: Document) => dispatch({ type: 'openDocument', doc, newId: newDocumentId() });
     const openPath = (path: string) => {
-      openDocumentFile(path).then((doc) => openDocument(asOpenedDocument(doc)), () => alertQuietly(OPEN_FAILED));
+      openDocumentFile(path).then((doc) => openDocument(asOpenedDocument(doc)), (err: unknown) => alertQuietly(openFailureText(OPEN_FAILED, err)));
     };
     const openFromDialog = () => {
       pickSuiteFile().then(

@@ -16,6 +16,32 @@ describe('a body read from a file', () => {
   });
 });
 
+describe('format colours read from a file', () => {
+  it.each<[string, unknown, boolean]>([
+    ['a fill that fetches an address', 'url(http://127.0.0.1:9/x)', false],
+    ['a colour that closes its declaration', 'red;background:url(http://127.0.0.1:9/x)', false],
+    ['an image function', 'image-set("http://127.0.0.1:9/x" 1x)', false],
+    ['a block opener', 'red}body{background:red', false],
+    ['a number', 5, false],
+    ['short hex', '#f00', true],
+    ['long hex', '#FFEEDD', true],
+    ['a colour function as written', 'rgb(10, 20, 30)', true],
+    ['a named colour', 'rebeccapurple', true],
+  ])('%s', (_, value, kept) => {
+    const body = openSheetBody({ cols: 1, rows: 1, fmts: { A1: { bold: true, bg: value, color: value } } });
+    expect(body.fmts!.A1).toEqual(kept ? { bold: true, bg: value, color: value } : { bold: true });
+  });
+
+  it('writes checked values back byte for byte', () => {
+    const raw = { cols: 1, rows: 1, colWidths: [116], rowHeights: [30], cells: {}, fmts: { A1: { bg: 'rgb(1,2, 3)', color: '#AbC' } } };
+    expect(JSON.stringify(savedSheetBody(openSheetBody(raw)))).toBe(JSON.stringify(raw));
+  });
+
+  it('reads a size no grid could show as the default', () => {
+    expect(openSheetBody({ cols: 2, rows: 1, colWidths: [1e300, 9000], rowHeights: [1e9] })).toMatchObject({ colWidths: [116, 9000], rowHeights: [30] });
+  });
+});
+
 describe('the body a save writes', () => {
   it('has its members in order, no empty texts, and fmts only when the body has them', () => {
     const body = { fmts: { A1: {} }, cells: { A1: 'x', B1: '' }, rowHeights: [30], colWidths: [116], rows: 1, cols: 1 };

@@ -2,11 +2,14 @@
 // counts always match its size lists, and written back with only what is set.
 import { MAX_SHEET_COLS, MAX_SHEET_ROWS, type CellAlign, type CellFormat, type SheetBody } from '../documents';
 import { isFormula } from '../documents/formula';
+import { safeColour } from '../editor-kit/cssValues';
 
 export const NEW_COL_WIDTH = 116;
 export const NEW_ROW_HEIGHT = 30;
 export const MIN_COL_WIDTH = 48;
 export const MIN_ROW_HEIGHT = 24;
+/** Widest column and tallest row a file may give, in pixels; a larger size reads as the default. */
+const MAX_SIZE = 10_000;
 
 export const FORMAT_MEMBERS = ['bold', 'italic', 'align', 'bg', 'color', 'num'] as const;
 const ALIGNS: readonly string[] = ['left', 'center', 'right'];
@@ -24,7 +27,7 @@ function sizes(list: unknown, n: number, fallback: number): number[] {
   const given = Array.isArray(list) ? list : [];
   return Array.from({ length: n }, (_, i) => {
     const v = given[i];
-    return typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : fallback;
+    return typeof v === 'number' && Number.isFinite(v) && v > 0 && v <= MAX_SIZE ? v : fallback;
   });
 }
 
@@ -34,8 +37,9 @@ export function cleanFormat(record: Partial<Record<(typeof FORMAT_MEMBERS)[numbe
   if (record.bold === true) out.bold = true;
   if (record.italic === true) out.italic = true;
   if (typeof record.align === 'string' && ALIGNS.includes(record.align)) out.align = record.align as CellAlign;
-  if (typeof record.bg === 'string' && record.bg !== '') out.bg = record.bg;
-  if (typeof record.color === 'string' && record.color !== '') out.color = record.color;
+  // Colours reach the cells' styles: only a checked colour passes, kept as written.
+  if (typeof record.bg === 'string' && safeColour(record.bg) !== null) out.bg = record.bg;
+  if (typeof record.color === 'string' && safeColour(record.color) !== null) out.color = record.color;
   if (typeof record.num === 'string' && NUMS.includes(record.num)) out.num = record.num as CellFormat['num'];
   return Object.keys(out).length > 0 ? out : null;
 }
