@@ -33,6 +33,7 @@ const profile = await makeProfile();
 const file = path.join(profile.documents, 'Large.wysheet');
 await writeFile(file, sheetText());
 const { size } = await stat(file);
+console.error(`sheet written: ${(size / 1e6).toFixed(1)} MB`);
 const settings = path.join(profile.config, 'app.pelmora.marlune');
 await mkdir(settings, { recursive: true });
 await writeFile(
@@ -50,32 +51,36 @@ try {
   const opens = [];
   const reads = [];
   for (let run = 0; run < RUNS; run++) {
-    opens.push(
-      await app.executeAsync((done) => {
-        const painted = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-        // A closed editor's grid may stay in the page: only a cell drawn after the click counts.
-        const before = new Set(document.querySelectorAll('.dg-cell[data-key="A1"] .dg-val'));
-        const t0 = performance.now();
-        document.querySelector('.app-home .doc').click();
-        const check = () => {
-          const cells = [...document.querySelectorAll('.dg-cell[data-key="A1"] .dg-val')];
-          if (cells.some((c) => !before.has(c) && c.isConnected)) painted().then(() => done(performance.now() - t0));
-          else setTimeout(check, 1);
-        };
-        check();
-      }),
-    );
+    // Started in one script and polled from here: an open may outlast a script's time limit.
+    await app.execute(() => {
+      const painted = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      // A closed editor's grid may stay in the page: only a cell drawn after the click counts.
+      const before = new Set(document.querySelectorAll('.dg-cell[data-key="A1"] .dg-val'));
+      window.__openMs = undefined;
+      const t0 = performance.now();
+      document.querySelector('.app-home .doc').click();
+      const check = () => {
+        const cells = [...document.querySelectorAll('.dg-cell[data-key="A1"] .dg-val')];
+        if (cells.some((c) => !before.has(c))) painted().then(() => (window.__openMs = performance.now() - t0));
+        else setTimeout(check, 1);
+      };
+      check();
+    });
+    await waitFor(() => app.execute(() => window.__openMs !== undefined), { timeout: 300_000, interval: 250, message: 'the grid' });
+    opens.push(await app.execute(() => window.__openMs));
     await app.execute(() => document.querySelector('.sheet-editor .rb-back').click());
     await waitFor(() => app.execute(() => !!document.querySelector('.app-home .doc')), { timeout: 60_000, message: 'home again' });
-    reads.push(
-      await app.executeAsync((p, done) => {
-        const t0 = performance.now();
-        window.__marlune.invoke('read_text_file', { path: p }).then((text) => {
-          const doc = JSON.parse(text);
-          done(doc.body.cells.A1 ? performance.now() - t0 : -1);
-        }, () => done(-1));
-      }, file),
-    );
+    await app.execute((p) => {
+      window.__readMs = undefined;
+      const t0 = performance.now();
+      window.__marlune.invoke('read_text_file', { path: p }).then((text) => {
+        const doc = JSON.parse(text);
+        window.__readMs = doc.body.cells.A1 ? performance.now() - t0 : -1;
+      }, () => (window.__readMs = -1));
+    }, file);
+    await waitFor(() => app.execute(() => window.__readMs !== undefined), { timeout: 300_000, interval: 250, message: 'the read' });
+    reads.push(await app.execute(() => window.__readMs));
+    console.error(`run ${run + 1}: open ${opens.at(-1).toFixed(0)} ms, read + parse ${reads.at(-1).toFixed(0)} ms`);
   }
   if (reads.some((ms) => ms < 0)) throw new Error('the page could not read the sheet');
   const ours = median(opens);
