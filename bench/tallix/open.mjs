@@ -68,8 +68,12 @@ try {
     });
     await waitFor(() => app.execute(() => window.__openMs !== undefined), { timeout: 300_000, interval: 250, message: 'the grid' });
     opens.push(await app.execute(() => window.__openMs));
-    await app.execute(() => document.querySelector('.sheet-editor .rb-back').click());
-    await waitFor(() => app.execute(() => !!document.querySelector('.app-home .doc')), { timeout: 60_000, message: 'home again' });
+    // Closing the tab unmounts the editor, so the next click opens the file afresh.
+    await app.execute(() => document.querySelector('.tab.is-active .tab-close').click());
+    await waitFor(() => app.execute(() => !document.querySelector('.sheet-editor') && !!document.querySelector('.app-home .doc')), {
+      timeout: 60_000,
+      message: 'home again',
+    });
     await app.execute((p) => {
       window.__readMs = undefined;
       const t0 = performance.now();
