@@ -2,7 +2,7 @@
 // private Xvfb display and MiniBrowser through WebKitWebDriver, calls the page's
 // window[fn]() and answers what it resolves with. Everything it started is stopped.
 import { spawn } from 'node:child_process';
-import { createServer } from 'node:http';
+import { createServer, request } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 
@@ -10,10 +10,11 @@ const miniBrowser = process.env.MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
 
 /**
- * @param {{ dist: string, fn: string, query?: string }} page the built folder, the name of
- *   the page's bench function and the query of its address ("" or "?…")
+ * @param {{ dist: string, fn: string, query?: string, timeoutMs?: number }} page the built
+ *   folder, the name of the page's bench function, the query of its address ("" or "?…")
+ *   and how long the function may take (280 s unless told)
  */
-export async function runPageBench({ dist, fn, query = '' }) {
+export async function runPageBench({ dist, fn, query = '', timeoutMs = 280_000 }) {
   const server = createServer(async (req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^\/+/, '');
     try {
@@ -57,17 +58,30 @@ export async function runPageBench({ dist, fn, query = '' }) {
       }),
     );
 
-    const wd = async (method, path, body) => {
-      const res = await fetch(`http://127.0.0.1:${driverPort}${path}`, {
-        method,
-        headers: { 'Content-Type': 'application/json' },
-        body: body ? JSON.stringify(body) : undefined,
-        signal: AbortSignal.timeout(300_000),
+    // node:http rather than fetch, whose answer headers must come within 300 s.
+    const wd = (method, path, body) =>
+      new Promise((resolve, reject) => {
+        const req = request(
+          { host: '127.0.0.1', port: driverPort, path, method, headers: { 'Content-Type': 'application/json' }, timeout: timeoutMs + 20_000 },
+          (res) => {
+            let text = '';
+            res.setEncoding('utf8');
+            res.on('data', (chunk) => (text += chunk));
+            res.on('end', () => {
+              try {
+                const json = JSON.parse(text);
+                if (res.statusCode >= 300) reject(new Error(JSON.stringify(json.value)));
+                else resolve(json.value);
+              } catch (err) {
+                reject(err);
+              }
+            });
+          },
+        );
+        req.on('timeout', () => req.destroy(new Error(`no answer to ${method} ${path}`)));
+        req.on('error', reject);
+        req.end(body ? JSON.stringify(body) : undefined);
       });
-      const json = await res.json();
-      if (!res.ok) throw new Error(JSON.stringify(json.value));
-      return json.value;
-    };
     // The driver takes a moment to listen: ask until it answers.
     for (let tries = 0; ; tries++) {
       try {
@@ -83,7 +97,7 @@ export async function runPageBench({ dist, fn, query = '' }) {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] } } },
     });
     const sid = session.sessionId;
-    await wd('POST', `/session/${sid}/timeouts`, { script: 280_000 });
+    await wd('POST', `/session/${sid}/timeouts`, { script: timeoutMs });
     await wd('POST', `/session/${sid}/url`, { url: `http://127.0.0.1:${pagePort}/index.html${query}` });
     const result = await wd('POST', `/session/${sid}/execute/async`, {
       script: `const done = arguments[arguments.length - 1]; window[${JSON.stringify(fn)}]().then(done, (e) => done({ error: String(e) }));`,

@@ -1,10 +1,15 @@
-// The yardstick for the start-up and bridge benchmarks: the least GTK + WebKitGTK host
-// that shows the same dist/ over the same custom scheme, one frameless window, one view,
-// no other windows. Its bridge answers what the launcher needs to show itself (the
-// onboarding is done, every other setting absent) and nothing else; a script message
-// handler "ref" with a reply echoes its argument, for the bridge comparison.
+// The yardstick for the start-up, idle and bridge benchmarks: the least GTK + WebKitGTK
+// host that shows the same dist/ over the same custom scheme, one frameless window, one
+// view. The engine is set up as the program sets up its windows (acceleration off, the
+// document-viewer cache model), so that only what a benchmark measures differs. Its bridge
+// answers what the launcher needs to show itself (the onboarding is done, every other
+// setting absent) and nothing else; a script message handler "ref" with a reply echoes its
+// argument, for the bridge comparison.
 //
-// Usage: reference_host <dist folder> [label] (default label: main)
+// Usage: reference_host <dist folder> [label [hidden label...]] (default label: main)
+// Each hidden label gets an unmapped window whose view shares the shown view's web process
+// and loads its page once the shown page has loaded and had a second to paint, as the
+// program keeps its other windows' pages ready.
 // With REFERENCE_HOST_SCRIPT naming a file, that script runs in the page once it has
 // loaded; what it posts to the handler "report" is printed on stdout and ends the host.
 #include <gtk/gtk.h>
@@ -15,10 +20,26 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::string g_dist;
+constexpr guint kPaintAllowanceMs = 1000;  // as the program waits before loading the rest
+
+std::string page_uri(const std::string& label) { return "marlune://app/index.html?label=" + label; }
+
+WebKitSettings* view_settings() {
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  return settings;
+}
+
+struct Hidden {
+  std::vector<WebKitWebView*> views;
+  std::vector<std::string> labels;
+  bool scheduled = false;
+};
 
 const char* media_type(const std::string& path) {
   auto ends = [&](const char* s) { return path.ends_with(s); };
@@ -85,6 +106,21 @@ void report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer)
   gtk_main_quit();
 }
 
+void load_hidden_after_first(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* hidden = static_cast<Hidden*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || hidden->scheduled) return;
+  hidden->scheduled = true;
+  g_timeout_add_full(
+      G_PRIORITY_LOW, kPaintAllowanceMs,
+      [](gpointer data) -> gboolean {
+        auto* hidden = static_cast<Hidden*>(data);
+        for (std::size_t i = 0; i < hidden->views.size(); i++)
+          webkit_web_view_load_uri(hidden->views[i], page_uri(hidden->labels[i]).c_str());
+        return G_SOURCE_REMOVE;
+      },
+      hidden, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +133,7 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
 
   WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context, "marlune", serve, nullptr, nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "marlune");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
@@ -131,10 +168,32 @@ int main(int argc, char** argv) {
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
+  WebKitSettings* settings = view_settings();
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, nullptr));
+                                            content, "settings", settings, nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), ("marlune://app/index.html?label=" + label).c_str());
+
+  Hidden hidden;
+  for (int i = 3; i < argc; i++) {
+    GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_role(GTK_WINDOW(other), argv[i]);
+    gtk_window_set_default_size(GTK_WINDOW(other), 1200, 780);
+    gtk_window_set_decorated(GTK_WINDOW(other), FALSE);
+    WebKitUserContentManager* other_content = webkit_user_content_manager_new();
+    webkit_user_content_manager_add_script(
+        other_content, webkit_user_script_new(core, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    GtkWidget* other_view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, "user-content-manager",
+                                                    other_content, "settings", settings, nullptr));
+    gtk_container_add(GTK_CONTAINER(other), other_view);
+    gtk_widget_show(other_view);
+    hidden.views.push_back(WEBKIT_WEB_VIEW(other_view));
+    hidden.labels.emplace_back(argv[i]);
+  }
+  g_object_unref(settings);
+  if (!hidden.views.empty()) g_signal_connect(view, "load-changed", G_CALLBACK(load_hidden_after_first), &hidden);
+
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), page_uri(label).c_str());
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

@@ -1,6 +1,8 @@
 // The notes screen over a large notes folder, in the real program (a MARLUNE_TESTING
 // build driven by WebKitWebDriver): from the click that opens Jotta to the list
-// painted, and one keystroke in the search field to the filtered list painted.
+// painted, beside the page itself listing the folder and reading the same files one
+// after another through the bridge (interleaved, in the same page), and one keystroke
+// in the search field to the filtered list painted.
 // Usage: node bench/jotta/notes.mjs <marlune test binary> [counts, e.g. 1000,10000]
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -17,8 +19,10 @@ function body(i) {
   return `<h2>Note ${i}</h2><p>${text.trim()}</p>`;
 }
 
+const notesFolder = (profile) => path.join(profile.documents, 'Pelmora Marlune', 'Notes');
+
 async function fillFolder(profile, n) {
-  const folder = path.join(profile.documents, 'Pelmora Marlune', 'Notes');
+  const folder = notesFolder(profile);
   await mkdir(folder, { recursive: true });
   for (let i = 0; i < n; i++) {
     const id = `dbench${i.toString(36)}`;
@@ -38,6 +42,7 @@ for (const n of counts) {
   try {
     await app.switchTo('main', { timeout: 60_000 });
     const opens = [];
+    const reads = [];
     for (let run = 0; run < 3; run++) {
       const ms = await app.executeAsync((count, done) => {
         const painted = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
@@ -53,7 +58,25 @@ for (const n of counts) {
       opens.push(ms);
       // Close the notes tab so the next run mounts a fresh screen, which reads the folder again.
       await app.execute(() => document.querySelector('.tab.is-active .tab-close').click());
+      reads.push(
+        await app.executeAsync((folder, done) => {
+          const host = window.__marlune;
+          const t0 = performance.now();
+          (async () => {
+            const listing = await host.invoke('list_directory', { path: folder });
+            let read = 0;
+            for (const row of listing) {
+              if (row.is_dir) continue;
+              await host.invoke('read_text_file', { path: row.path });
+              read++;
+            }
+            return read;
+          })().then((read) => done({ ms: performance.now() - t0, read }), (err) => done({ ms: -1, read: String(err) }));
+        }, notesFolder(profile)),
+      );
     }
+    if (reads.some((r) => r.ms < 0 || r.read !== n)) throw new Error(`the page's own reads: ${JSON.stringify(reads)}`);
+    const anchor = median(reads.map((r) => r.ms));
     await app.execute(() => document.querySelector('.oh-bar .icon-btn[title="Jotta"]').click());
     let keys = await app.executeAsync((count, done) => {
       const input = document.querySelector('.nw-search input');
@@ -90,7 +113,9 @@ for (const n of counts) {
     const widen = keys.filter((_, i) => i % 2 === 1).map((k) => k.ms);
     const committed = keys.map((k) => k.committed);
     console.log(
-      `jotta ${n} notes: open to list painted median ${median(opens).toFixed(0)} ms (runs ${opens.map((x) => x.toFixed(0)).join(', ')}); ` +
+      `jotta ${n} notes: open to list painted median ${median(opens).toFixed(0)} ms (runs ${opens.map((x) => x.toFixed(0)).join(', ')}), ` +
+        `the page listing the folder and reading the files one after another ${anchor.toFixed(0)} ms ` +
+        `(runs ${reads.map((r) => r.ms.toFixed(0)).join(', ')}), ratio ${(median(opens) / anchor).toFixed(2)} (goal <= 1.2); ` +
         `search keystroke to list painted median ${median(narrow).toFixed(1)} ms narrowing ("note 1"), ` +
         `${median(widen).toFixed(1)} ms back to all ${n} (goal < 16 ms); ` +
         `script and render work alone median ${median(committed).toFixed(1)} ms, max ${Math.max(...committed).toFixed(1)} ms; ` +

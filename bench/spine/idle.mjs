@@ -1,6 +1,7 @@
 // Idle wake-ups of the whole process tree (the program and its web, network and other
 // helper processes, every thread), once the launcher has settled, beside the least
-// GTK + WebKitGTK host of our own showing the same page. Counted from
+// GTK + WebKitGTK host of our own showing the same six pages: the launcher shown and the
+// five app windows' pages loaded in hidden windows, as the program keeps them. Counted from
 // /proc/<pid>/task/<tid>/status (voluntary + involuntary context switches).
 // Usage: node bench/spine/idle.mjs <build folder> [rounds] [seconds]
 import { spawn } from 'node:child_process';
@@ -16,6 +17,8 @@ const seconds = Number(secondsArg ?? 10);
 // past the web process's garbage collection after them, which sweeps in slices for up to
 // ~25 s after start-up (seen as its main and collector threads waking 10-60 times a second).
 const SETTLE_MS = Number(process.env.MARLUNE_BENCH_IDLE_SETTLE_MS ?? 40000);
+// The program's windows besides the launcher, each page loaded and kept hidden.
+const HIDDEN = ['wyr-lettra', 'wyr-ravelle', 'wyr-tallix', 'wyr-jotta', 'wyr-hollin'];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -97,7 +100,7 @@ try {
     ours.push(await idleRate([path.join(build, 'marlune')], profile.env));
     await profile.remove();
     const refProfile = await makeProfile();
-    reference.push(await idleRate([path.join(build, 'bench/reference_host'), path.join(build, 'dist'), 'main'], refProfile.env));
+    reference.push(await idleRate([path.join(build, 'bench/reference_host'), path.join(build, 'dist'), 'main', ...HIDDEN], refProfile.env));
     await refProfile.remove();
     console.log(`round ${i + 1}: ${ours.at(-1).toFixed(1)} /s, reference ${reference.at(-1).toFixed(1)} /s`);
   }

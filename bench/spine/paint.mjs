@@ -73,7 +73,9 @@ try {
         `tallix ${c.content.toFixed(0)} / ref ${d.content.toFixed(0)} ms; main map->paint ${(a.first - a.mapped).toFixed(0)} ms`,
     );
   }
-  const ratio = (x, y) => (median(x) / median(y)).toFixed(2);
+  // Each round's pair ran back to back under the same load: the median of their ratios
+  // holds up better than the ratio of medians when the machine's load moves.
+  const ratio = (x, y) => `${(median(x) / median(y)).toFixed(2)}, per-round median ${median(x.map((v, i) => v / y[i])).toFixed(2)}`;
   console.log(`exec -> launcher content: median ${median(rows.launcher).toFixed(0)} ms, reference ${median(rows.launcherRef).toFixed(0)} ms, ratio ${ratio(rows.launcher, rows.launcherRef)} (goal <= 1.1)`);
   console.log(`--app=tallix -> content: median ${median(rows.tallix).toFixed(0)} ms, reference ${median(rows.tallixRef).toFixed(0)} ms, ratio ${ratio(rows.tallix, rows.tallixRef)} (goal <= 1.1)`);
   console.log(`main mapped -> first painted frame: median ${median(rows.mapToPaint).toFixed(0)} ms, max ${Math.max(...rows.mapToPaint).toFixed(0)} ms (goal <= 50)`);

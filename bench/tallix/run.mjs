@@ -1,17 +1,19 @@
-// Runs the benchmark page in WebKitGTK and prints the figures.
+// Runs the benchmark page in WebKitGTK and prints the figures: each engine row is ours, the
+// anchor (HyperFormula 3.5 in the same engine) and the ratio.
 import { fileURLToPath } from 'node:url';
 import { runPageBench } from '../pageRunner.mjs';
 
 let code = 0;
 try {
-  const result = await runPageBench({ dist: fileURLToPath(new URL('./dist/', import.meta.url)), fn: 'runTallixBench', query: `${process.argv.includes('--keys') ? '?keys' : ''}` });
+  const result = await runPageBench({ dist: fileURLToPath(new URL('./dist/', import.meta.url)), fn: 'runTallixBench', query: `${process.argv.includes('--keys') ? '?keys' : ''}`, timeoutMs: 1_500_000 });
   if (result.error) {
     console.log(result.error);
     code = 1;
   } else {
     for (const r of result.engine) {
+      const goal = r.goalMs ? `goal: ours <= ${r.goal} ms` : `goal <= ${r.goal}`;
       console.log(
-        `${r.name}: ours ${r.oursMs.toFixed(2)} ms, HyperFormula ${r.theirsMs.toFixed(2)} ms, ratio ${r.ratio.toFixed(3)} (goal <= 0.2), differences ${r.diffs}`,
+        `${r.name}: ours ${r.oursMs.toFixed(2)} ms, HyperFormula ${r.theirsMs.toFixed(2)} ms, ratio ${r.ratio.toFixed(3)} (${goal}), differences ${r.diffs}`,
       );
       if (r.diffs !== 0) code = 1;
     }

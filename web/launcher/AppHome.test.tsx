@@ -53,7 +53,7 @@ afterEach(() => {
 });
 
 async function setup(app = 'tallix') {
-  const props = { onSetTheme: vi.fn(), onNew: vi.fn(), onOpen: vi.fn() };
+  const props = { onSetTheme: vi.fn(), onNew: vi.fn(), onOpen: vi.fn(), onOpenDoc: vi.fn() };
   await act(async () => {
     render(<AppHome app={app} theme="dark" {...props} />);
   });
@@ -71,10 +71,12 @@ describe('AppHome', () => {
     expect(within(card('Stock')).getByText('LOCAL')).toBeTruthy();
   });
 
-  it('a card whose file still opens is handed to the root', async () => {
+  it('a card whose file still opens is handed to the root as it was read', async () => {
     const props = await setup();
     await act(async () => fireEvent.click(card('Budget')));
-    expect(props.onOpen).toHaveBeenCalledWith('/d/t1');
+    expect(docs.openDocumentFile.mock.calls).toEqual([['/d/t1']]);
+    expect(props.onOpenDoc.mock.calls).toEqual([[{ kind: 'tallix', path: '/d/t1' }]]);
+    expect(props.onOpen).not.toHaveBeenCalled();
     expect(window.alert).not.toHaveBeenCalled();
   });
 
@@ -89,6 +91,7 @@ describe('AppHome', () => {
     expect(docs.list.map((e) => e.id)).toEqual(['t1', 'l1']);
     expect(cardTitles()).toEqual(['Budget']);
     expect(props.onOpen).not.toHaveBeenCalled();
+    expect(props.onOpenDoc).not.toHaveBeenCalled();
   });
 
   it('✕ removes the card without opening it', async () => {
@@ -97,6 +100,7 @@ describe('AppHome', () => {
     expect(cardTitles()).toEqual(['Stock']);
     expect(docs.openDocumentFile).not.toHaveBeenCalled();
     expect(props.onOpen).not.toHaveBeenCalled();
+    expect(props.onOpenDoc).not.toHaveBeenCalled();
   });
 
   it('empty states for no match and for no documents', async () => {

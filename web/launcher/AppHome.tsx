@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import {
+  asOpenedDocument,
   DocumentKinds,
   isDocumentKind,
   loadRecents,
@@ -9,6 +10,7 @@ import {
   relativeTime,
   removeRecent,
   templatesForApp,
+  type Document,
   type RecentEntry,
 } from '../documents';
 import { AppMark } from './AppMark';
@@ -25,11 +27,14 @@ export interface AppHomeProps {
   theme: string;
   onSetTheme: (theme: Theme) => void;
   onNew: (presetKey: string, template: boolean) => void;
+  /** A path chosen in the open dialog, still to be read. */
   onOpen: (path: string) => void;
+  /** A recent's document, read and parsed already. */
+  onOpenDoc: (doc: Document) => void;
 }
 
 /** The home of Lettra, Ravelle or Tallix: its recents, new documents and templates. */
-export function AppHome({ app, theme, onSetTheme, onNew, onOpen }: AppHomeProps) {
+export function AppHome({ app, theme, onSetTheme, onNew, onOpen, onOpenDoc }: AppHomeProps) {
   const [recents, setRecents] = useState<RecentEntry[]>([]);
   const [query, setQuery] = useState('');
   const [dialogOpen, setDialogOpen] = useState(false);
@@ -62,7 +67,8 @@ export function AppHome({ app, theme, onSetTheme, onNew, onOpen }: AppHomeProps)
     try {
       await reopenRecent(entry, {
         check: openDocumentFile,
-        open: onOpen,
+        // A notes-folder file carries no kind; it opens as a note.
+        open: (doc) => onOpenDoc(asOpenedDocument(doc)),
         alert: (message) => window.alert(message),
         remove: removeRecent,
         reload,

@@ -74,7 +74,7 @@ describe('reopenRecent', () => {
           calls.push(`check ${path}`);
           return check();
         }),
-        open: vi.fn((path: string) => calls.push(`open ${path}`)),
+        open: vi.fn((checked: unknown) => calls.push(`open ${JSON.stringify(checked)}`)),
         alert: vi.fn((msg: string) => calls.push(`alert ${msg}`)),
         remove: vi.fn(async (id: string) => {
           calls.push(`remove ${id}`);
@@ -87,10 +87,10 @@ describe('reopenRecent', () => {
     };
   };
 
-  it('a file that still opens is handed on and stays in the list', async () => {
+  it('a file that still opens is handed on as it was read and stays in the list', async () => {
     const { calls, deps: d } = deps(async () => ({ kind: 'lettra' }));
     await expect(reopenRecent(recent('l1', 'lettra', 'A'), d)).resolves.toBe('opened');
-    expect(calls).toEqual(['check /d/l1', 'open /d/l1']);
+    expect(calls).toEqual(['check /d/l1', 'open {"kind":"lettra"}']);
   });
 
   it.each([

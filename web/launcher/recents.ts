@@ -36,10 +36,11 @@ export function appRecents(recents: readonly RecentEntry[], kind: string, query:
 
 export const MISSING_FILE_ALERT = "Couldn't open this file — it may have been moved or deleted.";
 
-export interface ReopenDeps {
+export interface ReopenDeps<T> {
   /** Reads and parses the file; rejects when it is not a suite document. */
-  check: (path: string) => Promise<unknown>;
-  open: (path: string) => void;
+  check: (path: string) => Promise<T>;
+  /** Opens what `check` read, so that the file is read and parsed once. */
+  open: (checked: T) => void;
   alert: (message: string) => void;
   remove: (id: string) => Promise<void>;
   reload: () => Promise<void>;
@@ -50,9 +51,10 @@ export interface ReopenDeps {
  * whose file has gone shows its own alert and leaves the list, instead of the
  * root's generic one while the dead entry stays.
  */
-export async function reopenRecent(entry: RecentEntry, deps: ReopenDeps): Promise<'opened' | 'removed' | 'refused'> {
+export async function reopenRecent<T>(entry: RecentEntry, deps: ReopenDeps<T>): Promise<'opened' | 'removed' | 'refused'> {
+  let checked: T;
   try {
-    await deps.check(entry.path);
+    checked = await deps.check(entry.path);
   } catch (err) {
     // A file refused for its size is still there: its entry stays.
     if (err instanceof DocumentTooLargeError) {
@@ -72,6 +74,6 @@ export async function reopenRecent(entry: RecentEntry, deps: ReopenDeps): Promis
     }
     return 'removed';
   }
-  deps.open(entry.path);
+  deps.open(checked);
   return 'opened';
 }

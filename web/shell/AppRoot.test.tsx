@@ -17,6 +17,7 @@ vi.mock('./bridge', () => ({
 }));
 
 import { documentChanged, resetSettingsStoreForTests } from '../documents';
+import { AppHome } from '../launcher/AppHome';
 import { requestedWebFonts } from '../editor-kit/fonts/webFonts';
 import { AppRoot, OPEN_FAILED } from './AppRoot';
 import { RenderErrorBoundary, rootOptions } from './ErrorBoundary';
@@ -92,10 +93,10 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function mount() {
+function mount(surfaces: SurfaceComponents = stubs) {
   return render(
     <RenderErrorBoundary>
-      <SurfacesProvider value={stubs}>
+      <SurfacesProvider value={surfaces}>
         <AppRoot />
       </SurfacesProvider>
     </RenderErrorBoundary>,
@@ -318,6 +319,19 @@ describe('documents in tabs', () => {
     await settle();
     await waitFor(() => expect(alerts).toEqual(expectedAlerts));
     expect(strip()).toEqual(expectedStrip);
+  });
+
+  it('a recent opened from an app home reads its file once', async () => {
+    bridge.label = 'wyr-tallix';
+    const entry = { id: 's1', kind: 'tallix', title: 'Budget', updated: 0, path: '/docs/s.wysheet', cloud: false };
+    host.settings.set('recents', JSON.stringify([entry]));
+    host.files.set('/docs/s.wysheet', JSON.stringify({ id: 's1', kind: 'tallix', title: 'Budget', body: {} }));
+    mount({ ...stubs, AppHome });
+    fireEvent.click(await screen.findByText('Budget'));
+    await screen.findByTestId('editor-s1');
+    expect(strip()).toEqual(['Tallix', 'Budget*']);
+    expect(called('read_text_file')).toBe(1);
+    expect(alerts).toEqual([]);
   });
 
   it('a document already open is activated, keeping the object its tab holds', async () => {

@@ -56,6 +56,7 @@ function SurfaceBody({ tab, theme, actions }: SurfaceViewProps) {
               {...themed}
               onNew={(presetKey, template) => actions.newDocument(app, presetKey, template)}
               onOpen={actions.openPath}
+              onOpenDoc={actions.openDocument}
             />
           );
         }

@@ -22,7 +22,12 @@ export interface ThemedProps {
 export interface SurfaceComponents {
   OfficeHome: ComponentType<{ onOpenLocal: (path: string) => void; onLaunch: (app: AppSlug) => void }>;
   AppHome: ComponentType<
-    ThemedProps & { app: AppSlug; onNew: (presetKey: string, template: boolean) => void; onOpen: (path: string) => void }
+    ThemedProps & {
+      app: AppSlug;
+      onNew: (presetKey: string, template: boolean) => void;
+      onOpen: (path: string) => void;
+      onOpenDoc: (doc: Document) => void;
+    }
   >;
   NotesHome: ComponentType<ThemedProps>;
   FileBrowser: ComponentType<ThemedProps & { onOpenDoc: (doc: Document) => void }>;

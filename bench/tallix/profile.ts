@@ -1,0 +1,17 @@
+// Runs one engine measure under node, for a CPU profile of our engine alone:
+//   node --cpu-prof bench/tallix/dist-node/profile.js running|first-edit
+// (bench/tallix/profile.sh builds it, runs both and prints the heaviest functions).
+import { mixedSheet, runningSumSheet } from './sheets';
+import { timeFirstEdit, timeSheet } from './engineBench';
+
+const which = process.argv[2];
+if (which === 'running') {
+  const row = timeSheet(runningSumSheet(10_000), 1, 0.5);
+  console.log(`${row.name}: ours ${row.oursMs.toFixed(1)} ms, HyperFormula ${row.theirsMs.toFixed(1)} ms, differences ${row.diffs}`);
+} else if (which === 'first-edit') {
+  const row = timeFirstEdit(mixedSheet(100_000), 1, { theirs: false });
+  console.log(`${row.name}: ours ${row.oursMs.toFixed(1)} ms`);
+} else {
+  console.error('usage: profile.js running|first-edit');
+  process.exit(2);
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Tallix opening a 100,000 x 26 sheet from its home in the real program, beside the page's
+# own read and JSON.parse of the file. Scripts reach the page only through WebDriver, which
+# a test build alone allows, so this builds one of its own (build-bench-testing, release
+# flags) unless MARLUNE_TEST_BUILD_DIR names one.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+build="${MARLUNE_TEST_BUILD_DIR:-$root/build-bench-testing}"
+if [[ -z "${MARLUNE_TEST_BUILD_DIR:-}" ]]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMARLUNE_TESTING=ON -DMARLUNE_UNIT_TESTS=OFF -DMARLUNE_BENCH=OFF >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target marlune
+fi
+cd "$root"
+node bench/tallix/open.mjs "$build/marlune" "${MARLUNE_BENCH_SHEET_ROWS:-100000}"
