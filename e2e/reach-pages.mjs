@@ -131,6 +131,11 @@ function reachFaults(scopes) {
 export const reachReport = (app, scopes) => app.execute(reachFaults, scopes);
 
 export async function assertReachable(app, scopes, where) {
+  // Colours are read as they settle: a tab just left or a theme just switched is mid-transition.
+  await waitFor(
+    async () => (await app.execute(() => document.getAnimations().filter((a) => a.playState === 'running').length)) === 0,
+    { timeout: 10_000, message: `${where}: transitions over` },
+  );
   const faults = await reachReport(app, scopes);
   assert.deepEqual(faults, [], `${where}:\n${faults.join('\n')}`);
 }

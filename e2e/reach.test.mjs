@@ -343,14 +343,17 @@ describe('Lettra toolbar', () => {
       return s > 0.05 && s;
     }, { message: 'the list on the screen' });
     await app.execute(() => [...document.querySelectorAll('.tb-drop-item')].find((b) => b.textContent.includes('Link…')).click());
-    const asked = await waitFor(() => app.driver.call('GET', `${app.sid}/alert/text`, undefined, 10_000), { message: 'the Link prompt' });
-    assert.equal(asked, 'Link URL');
-    // The prompt dims the page behind it; where the list stood only the flat backdrop may show.
+    // The prompt is the program's own box, a window of its own over the page.
+    const box = await app.x
+      .waitForWindows((l) => l.some((w) => w.role === 'dialog' && w.mapped))
+      .then((l) => l.find((w) => w.role === 'dialog'));
+    assert.equal(box.title, win.title);
+    // Where the list stood only the page's flat paper may show while the prompt is open.
     await waitFor(async () => (await spread(app, win, list)) < 0.01, { timeout: 15_000, message: 'the place of the list flat' }).catch(
       async (err) => assert.fail(`${err.message}: spread ${await spread(app, win, list)}, with the list ${open}`),
     );
-    await app.driver.call('POST', `${app.sid}/alert/text`, { text: 'https://e.example' });
-    await app.driver.call('POST', `${app.sid}/alert/accept`, {});
+    await app.x.run('xdotool', 'windowactivate', '--sync', box.id, 'type', 'https://e.example');
+    await app.x.run('xdotool', 'windowactivate', '--sync', box.id, 'key', '--clearmodifiers', 'Return');
     await waitFor(
       () => app.execute(() => document.querySelector('.editor .ProseMirror').editor.getHTML().includes('href="https://e.example"')),
       { message: 'the link set' },
