@@ -126,7 +126,7 @@ export interface Action extends ActionSpec {
   readonly id: ActionId;
 }
 
-export const ACTIONS: readonly Action[] = Object.entries(registry).map(([id, spec]) => ({ id: id as ActionId, ...spec }));
+export const ACTIONS: readonly Action[] = Object.entries(registry).map(([id, fields]) => ({ id: id as ActionId, ...fields }));
 
 const byId = new Map(ACTIONS.map((a) => [a.id, a]));
 
