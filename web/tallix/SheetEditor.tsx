@@ -1,7 +1,7 @@
 // The surface that edits one Tallix sheet in a tab: the bar of actions, the formula bar and
 // the grid. It keeps a working copy of the title and body; every change builds a new body and
 // starts the save wait.
-import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { DocumentKinds, sheetPresets, type CellFormat, type Document, type SheetBody } from '../documents';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
 import type { SheetActions } from './actions';
@@ -86,8 +86,9 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
   };
   const focusGrid = () => gridRef.current?.focus({ preventScroll: true });
 
-  // A sheet takes the keys as soon as it opens, as the text editors do.
-  useEffect(() => {
+  // A sheet takes the keys as soon as it opens, as the text editors do: before any other
+  // script sees the grid, so a field focused right after the opening keeps its focus.
+  useLayoutEffect(() => {
     focusGrid();
   }, []);
 
