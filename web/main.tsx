@@ -8,7 +8,7 @@ import { OfficeHome } from './launcher/OfficeHome';
 import { Onboarding } from './launcher/Onboarding';
 import { AppRoot } from './shell/AppRoot';
 import { RenderErrorBoundary, rootOptions } from './shell/ErrorBoundary';
-import { placeholderSurfaces, SurfacesProvider, type SurfaceComponents } from './shell/surfaces';
+import { placeholderSurfaces, SurfacesProvider, type SurfaceComponents } from './shell/surfaceComponents';
 
 // A surface whose code is fetched the first time a tab shows it: the launcher and
 // the app homes start without parsing the editors.

@@ -1,7 +1,7 @@
 // Exports to files for other programs and conversions between the apps. Every
 // producer is synchronous and leaves its source untouched; HTML is only ever
 // parsed into an inert document, never into the live page.
-import { writeTextFile, pickSaveTarget } from './native';
+import { writeTextFile, pickSaveTarget } from '../host/native';
 import { MAX_SHEET_COLS, MAX_SHEET_ROWS, newDocumentId, type DeckBody, type LettraDocument, type RavelleDocument, type Slide, type SlideElement } from './model';
 import { slideThemes, type SlideThemeKey } from './presets';
 import { FormulaEngine, sheetView } from './formula';

@@ -1,5 +1,5 @@
 // The documents subsystem as the rest of the front end sees it.
-export * from './native';
+export * from '../host/native';
 export * from './settings';
 export * from './model';
 export * from './presets';

@@ -1,6 +1,6 @@
 // The document object, its four kinds and their bodies, ids, ages, the recents
 // list and the two moves between memory and disk.
-import { readTextFile, writeTextFile } from './native';
+import { readTextFile, writeTextFile } from '../host/native';
 import { getSettingsStore } from './settings';
 import { reserveDeckIds } from './presets';
 import { checkDeckBody, checkDocumentText, checkHtmlBody, checkSheetBody } from './openLimits';

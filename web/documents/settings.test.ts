@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { createFakeHost, type FakeHost } from './fake-host';
+import { createFakeHost, type FakeHost } from '../testing/fake-host';
 
 const bridge = vi.hoisted(() => ({ host: null as FakeHost | null }));
-vi.mock('../shell/bridge', () => ({ invoke: (cmd: string, args?: Record<string, unknown>) => bridge.host!.invoke(cmd, args) }));
+vi.mock('../host/bridge', () => ({ invoke: (cmd: string, args?: Record<string, unknown>) => bridge.host!.invoke(cmd, args) }));
 
 import { getSettingsStore, resetSettingsStoreForTests } from './settings';
 

@@ -1,7 +1,7 @@
 // The page's handle on the shared settings store ("settings.json"), and the one
 // table of the keys the program keeps there. The host owns the in-memory copy
 // and the delayed write; a page only asks it.
-import { invoke } from '../shell/bridge';
+import { invoke } from '../host/bridge';
 import type { RecentEntry } from './model';
 
 export interface StoredAccount {

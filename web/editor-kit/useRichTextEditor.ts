@@ -4,7 +4,7 @@
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { Editor, type AnyExtension } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
-import { handleEditCommands } from '../shell/editCommands';
+import { handleEditCommands } from '../actions/editCommands';
 import { loadDocumentFonts, richTextFamilies } from './fonts/documentFonts';
 
 export interface RichTextEditorOptions {

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { DirectoryEntry, UserFolders } from '../documents';
-import type { BrowserServices } from './browser';
+import type { BrowserServices } from './browserSession';
 import { FileBrowser } from './FileBrowser';
 
 const ROOT = '/home/u/Documents/Pelmora Marlune';

@@ -15,11 +15,11 @@ import {
 } from '../documents';
 import { deploymentSetting } from '../documents/deployment';
 import { loadAccount } from './account';
-import { AppMark } from '../launcher/AppMark';
-import type { ThemedProps } from '../shell/surfaces';
+import { AppMark } from '../catalogue/AppMark';
+import type { ThemedProps } from '../shell/surfaceComponents';
 import { FileSideBar } from './FileSideBar';
 import { FileRows } from './FileRows';
-import { FileBrowserSession, type BrowserServices } from './browser';
+import { FileBrowserSession, type BrowserServices } from './browserSession';
 import { FolderIcon, RefreshIcon, SearchIcon } from './icons';
 import { breadcrumbs } from './places';
 import './FileBrowser.css';

@@ -3,7 +3,7 @@
 import { memo, useRef } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import type { DirectoryEntry } from '../documents';
-import { AppMark } from '../launcher/AppMark';
+import { AppMark } from '../catalogue/AppMark';
 import { FileIcon, FolderIcon } from './icons';
 import { appOfRow, formatAge, formatSize } from './places';
 

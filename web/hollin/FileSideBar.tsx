@@ -1,7 +1,7 @@
 // The side bar: the standard places, the own folders with their remove
 // buttons, and "Add folder".
 import type { ReactNode } from 'react';
-import type { BrowserState, FileBrowserSession } from './browser';
+import type { BrowserState, FileBrowserSession } from './browserSession';
 import { PlaceGlyph, PlusIcon } from './icons';
 import { customPlaces, standardPlaces, type Place } from './places';
 

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import { deployment, openExternal, startLinkCallback } from '../documents';
-import { listen } from '../shell/bridge';
+import { listen } from '../host/bridge';
 import { linkAccount, type Account } from './account';
 import {
   STEP_LABELS,

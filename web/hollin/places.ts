@@ -3,7 +3,7 @@
 // are joined with "/" and split only at "/"; a backslash is an ordinary
 // character of a file name.
 import type { UserFolders } from '../documents';
-import { appOfKind, type AppSlug } from '../launcher/catalogue';
+import { appOfKind, type AppSlug } from '../catalogue/catalogue';
 
 export type PlaceIcon = 'cloud' | 'document' | 'picture' | 'video' | 'download' | 'monitor' | 'hash';
 

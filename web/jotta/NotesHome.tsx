@@ -9,9 +9,9 @@ import {
   readTextFile,
   writeTextFile,
 } from '../documents';
-import { AppMark } from '../launcher/AppMark';
-import { MagnifierIcon } from '../launcher/icons';
-import type { ThemedProps } from '../shell/surfaces';
+import { AppMark } from '../catalogue/AppMark';
+import { MagnifierIcon } from '../editor-kit/icons';
+import type { ThemedProps } from '../shell/surfaceComponents';
 import { InlineNoteEditor } from './InlineNoteEditor';
 import { NoteList } from './NoteList';
 import { searchNotes } from './notes';

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { Editor, type AnyExtension } from '@tiptap/core';
-import { pressKey, typeText } from '../editor-kit/testing';
+import { pressKey, typeText } from '../testing/editorInput';
 import { inlineNoteExtensions, noteEditorExtensions } from './extensions';
 
 const editors: Editor[] = [];

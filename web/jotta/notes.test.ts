@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createFakeHost } from '../documents/fake-host';
+import { createFakeHost } from '../testing/fake-host';
 import type { DirectoryEntry } from '../documents';
 import { noteAge, notePreview, readNotes, safeFileName, savedRecord, searchNotes, type NoteEntry, type NotesHost } from './notes';
 

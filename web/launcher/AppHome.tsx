@@ -13,9 +13,9 @@ import {
   type Document,
   type RecentEntry,
 } from '../documents';
-import { AppMark } from './AppMark';
-import { appInfo, isAppSlug, kindOfApp } from './catalogue';
-import { MagnifierIcon } from './icons';
+import { AppMark } from '../catalogue/AppMark';
+import { appInfo, isAppSlug, kindOfApp } from '../catalogue/catalogue';
+import { MagnifierIcon } from '../editor-kit/icons';
 import { NewDocumentDialog } from './NewDocumentDialog';
 import { PresetCard } from './PresetCard';
 import { appRecents, reopenRecent, shownTitle } from './recents';

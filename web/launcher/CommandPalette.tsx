@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { flushSync } from 'react-dom';
 import { loadRecents, relativeTime, type RecentEntry } from '../documents';
-import { rememberFocus, type FocusReturn } from '../shell/focus';
-import { AppMark } from './AppMark';
-import { MagnifierIcon } from './icons';
+import { rememberFocus, type FocusReturn } from '../editor-kit/focus';
+import { AppMark } from '../catalogue/AppMark';
+import { MagnifierIcon } from '../editor-kit/icons';
 import { paletteItems, runPaletteAction, type PaletteItem } from './paletteItems';
 import type { AppSlug } from './types';
 import './CommandPalette.css';

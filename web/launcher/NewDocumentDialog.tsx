@@ -1,6 +1,6 @@
 import { useRef } from 'react';
 import type { AppPreset } from '../documents';
-import { useDialogFocus } from '../shell/focus';
+import { useDialogFocus } from '../editor-kit/focus';
 import { PresetCard } from './PresetCard';
 
 const PHRASES: Record<string, string> = {

@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { deployment, openExternal } from '../documents';
-import { AppMark } from './AppMark';
-import { AppCatalogue } from './catalogue';
-import { ArrowIcon } from './icons';
+import { AppMark } from '../catalogue/AppMark';
+import { AppCatalogue } from '../catalogue/catalogue';
+import { ArrowIcon } from '../editor-kit/icons';
 import { LAST_STEP, LOOKS, PRIMARY_LABELS, WELCOME_APPS, hostOf, nextStep, prevStep } from './onboardingSteps';
 import type { Look } from './types';
 import './Onboarding.css';

@@ -2,7 +2,7 @@
 // registry, the recents open their files.
 import { actionById, runAction, type ActionContext, type ActionId } from '../actions/registry';
 import type { RecentEntry } from '../documents';
-import { appOfKind, type AppSlug } from './catalogue';
+import { appOfKind, type AppSlug } from '../catalogue/catalogue';
 import { shownTitle } from './recents';
 
 /** What a row does when it runs. */

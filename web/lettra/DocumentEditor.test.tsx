@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { Editor } from '@tiptap/core';
 import type { Document, LettraDocument } from '../documents';
-import { runEditCommand } from '../shell/editCommands';
+import { runEditCommand } from '../actions/editCommands';
 import { DocumentEditor } from './DocumentEditor';
 
 const writes: Document[] = [];

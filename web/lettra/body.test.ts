@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { Editor } from '@tiptap/core';
 import { lettraExtensions } from './extensions';
-import { paste, pressKey, typeText } from '../editor-kit/testing';
+import { paste, pressKey, typeText } from '../testing/editorInput';
 
 const editors: Editor[] = [];
 afterEach(() => {

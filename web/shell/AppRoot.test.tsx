@@ -1,13 +1,13 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createFakeHost, type FakeHost } from '../documents/fake-host';
+import { createFakeHost, type FakeHost } from '../testing/fake-host';
 
 const bridge = vi.hoisted(() => ({
   host: null as FakeHost | null,
   label: 'main',
   menu: new Set<(payload: unknown) => void>(),
 }));
-vi.mock('./bridge', () => ({
+vi.mock('../host/bridge', () => ({
   invoke: (cmd: string, args?: Record<string, unknown>) => bridge.host!.invoke(cmd, args),
   windowLabel: () => bridge.label,
   listen: async (event: string, handler: (payload: unknown) => void) => {
@@ -21,7 +21,7 @@ import { AppHome } from '../launcher/AppHome';
 import { requestedWebFonts } from '../editor-kit/fonts/webFonts';
 import { AppRoot, OPEN_FAILED } from './AppRoot';
 import { RenderErrorBoundary, rootOptions } from './ErrorBoundary';
-import { placeholderSurfaces, SurfacesProvider, type EditorProps, type SurfaceComponents } from './surfaces';
+import { placeholderSurfaces, SurfacesProvider, type EditorProps, type SurfaceComponents } from './surfaceComponents';
 
 function StubEditor({ doc, onBack }: EditorProps) {
   return (

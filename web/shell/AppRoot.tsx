@@ -2,15 +2,15 @@ import { useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { canRun, keyCommand, menuEventCommand, runAction, type ActionContext } from '../actions/registry';
 import { asOpenedDocument, newDocumentId, onDocumentChanged, openDocumentFile, openFailureText, pickSuiteFile, signalReady, type Document } from '../documents';
 import { loadStartupFonts } from '../editor-kit/fonts/webFonts';
-import type { AppSlug } from '../launcher/catalogue';
-import { listen } from './bridge';
+import type { AppSlug } from '../catalogue/catalogue';
+import { listen } from '../host/bridge';
 import { BootScreen } from './Loading';
 import { ResizeEdges } from './ResizeEdges';
 import { createDocument } from './newDocument';
 import { readStartSettings, storeOnboarded, storeTheme } from './startup';
-import { documentSurface, initialSurface, isMainWindow, pageSources, tabAppKey, tabTitle } from './surface';
-import { useSurfaces } from './surfaces';
-import { SurfaceView, type SurfaceActions } from './SurfaceView';
+import { documentSurface, initialSurface, isMainWindow, pageSources, tabAppKey, tabTitle } from './tabSurface';
+import { useSurfaces } from './surfaceComponents';
+import { TabPane, type SurfaceActions } from './TabPane';
 import { TabStrip, type TabEntry } from './TabStrip';
 import { activeTab, initialTabs, tabsReducer, type TabsState } from './tabs';
 import { applyTheme, otherTheme, type Theme } from './theme';
@@ -176,7 +176,7 @@ export function AppRoot() {
       <div className="app-view">
         {tabs.tabs.map((tab) => (
           <div key={tab.id} className="tab-pane" data-tab-id={tab.id} style={{ display: tab.id === active ? 'flex' : 'none' }}>
-            <SurfaceView tab={tab} theme={theme} actions={actions.surface} />
+            <TabPane tab={tab} theme={theme} actions={actions.surface} />
           </div>
         ))}
       </div>

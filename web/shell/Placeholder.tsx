@@ -1,6 +1,6 @@
 import type { Document } from '../documents';
-import { AppMark } from '../launcher/AppMark';
-import { AppCatalogue, type AppSlug } from '../launcher/catalogue';
+import { AppMark } from '../catalogue/AppMark';
+import { AppCatalogue, type AppSlug } from '../catalogue/catalogue';
 
 export interface PlaceholderProps {
   app: AppSlug;

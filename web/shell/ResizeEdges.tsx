@@ -1,5 +1,5 @@
 import type { MouseEvent } from 'react';
-import { currentWindow, type ResizeDirection } from './window-api';
+import { currentWindow, type ResizeDirection } from '../host/window-api';
 
 // Frameless windows get their resize handles from the page: thin strips along
 // the edges and squares at the corners, above the title bar.

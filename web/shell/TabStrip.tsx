@@ -1,6 +1,6 @@
 import { useEffect, useRef, type KeyboardEvent, type MouseEvent } from 'react';
-import { AppMark } from '../launcher/AppMark';
-import { appInfo } from '../launcher/catalogue';
+import { AppMark } from '../catalogue/AppMark';
+import { appInfo } from '../catalogue/catalogue';
 import { CrossIcon, HomeIcon, PlusIcon } from './icons';
 
 export interface TabEntry {

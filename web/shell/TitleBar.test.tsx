@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const win = vi.hoisted(() => ({ maximized: false, fullscreen: false, fail: false, calls: [] as string[] }));
-vi.mock('./window-api', () => {
+vi.mock('../host/window-api', () => {
   const call = (name: string, answer: () => unknown = () => null) => async (arg?: unknown) => {
     win.calls.push(arg === undefined ? name : `${name}:${String(arg)}`);
     if (win.fail) throw 'no window';
@@ -26,7 +26,7 @@ vi.mock('./window-api', () => {
   };
 });
 
-import { handleEditCommands, type EditCommand } from './editCommands';
+import { handleEditCommands, type EditCommand } from '../actions/editCommands';
 import { ResizeEdges } from './ResizeEdges';
 import { TitleBar, type TitleBarProps } from './TitleBar';
 

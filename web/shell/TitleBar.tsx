@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type MouseEvent } from 'react';
-import { currentWindow } from './window-api';
+import { currentWindow } from '../host/window-api';
 import { CloseIcon, MaximizeIcon, MinimizeIcon, RestoreIcon } from './icons';
 import { actionAccelerator, actionById, actionLabel, runAction, type ActionContext, type ActionId } from '../actions/registry';
 import type { AppSlug } from '../documents/apps';
-import { runEditCommand } from './editCommands';
+import { runEditCommand } from '../actions/editCommands';
 import { ABOUT_TEXT, titleBarMenus, type NewKind } from './menus';
 import type { Theme } from './theme';
 

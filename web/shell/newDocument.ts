@@ -1,6 +1,6 @@
 // New documents made from an app home's presets and templates.
 import { documentPresets, newDocumentId, newSheetBody, newSlidesBody, type Document } from '../documents';
-import type { AppSlug } from '../launcher/catalogue';
+import type { AppSlug } from '../catalogue/catalogue';
 
 /** A fresh, unsaved document of the app's kind, or null for an app without presets. */
 export function createDocument(app: AppSlug, presetKey: string, template: boolean, now: number = Date.now()): Document | null {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Document } from '../documents';
-import { APP_SLUGS } from '../launcher/catalogue';
-import { isDocumentSurface, type Surface } from './surface';
+import { APP_SLUGS } from '../catalogue/catalogue';
+import { isDocumentSurface, type Surface } from './tabSurface';
 import { activeTab, tabsReducer, type TabsAction, type TabsState } from './tabs';
 
 // Notation: "id:surface" per tab, "*" marks the active one. Surfaces: "home",

@@ -2,8 +2,8 @@
 // tab carries the fresh id to give it, so the reducer itself stays
 // deterministic; the strip is never left empty.
 import type { Document } from '../documents';
-import type { AppSlug } from '../launcher/catalogue';
-import { appHome, documentSurface, homeOfEditor, isDocumentSurface, officeHome, type Surface, type Tab } from './surface';
+import type { AppSlug } from '../catalogue/catalogue';
+import { appHome, documentSurface, homeOfEditor, isDocumentSurface, officeHome, type Surface, type Tab } from './tabSurface';
 
 export interface TabsState {
   /** In strip order; never empty. */

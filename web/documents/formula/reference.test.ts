@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { evaluateCell, FormulaEngine, sheetView } from './engine';
-import { literalCell } from './testing/literal';
+import { literalCell } from '../../testing/literalFormula';
 
 type Cells = Record<string, string>;
 

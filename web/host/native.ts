@@ -1,6 +1,6 @@
 // The one road from a page to the native host: a wrapper per command the pages
 // call, the two file dialogs as the suite uses them, and the default opener.
-import { invoke } from '../shell/bridge';
+import { invoke } from './bridge';
 import { fileNameOf } from './fileNames';
 
 /** One row of a folder listing, members in the host's order. */

@@ -4,7 +4,7 @@
 // at the end of a document, the whole document): the focused editor takes a
 // command first, and only what no editor takes goes to the focused field.
 
-import type { EditCommand } from '../actions/registry';
+import type { EditCommand } from './registry';
 
 export type { EditCommand };
 

@@ -1,6 +1,6 @@
 import { createContext, useContext, useEffect, type ComponentType } from 'react';
 import type { Document, DocumentOf } from '../documents';
-import type { AppSlug } from '../launcher/catalogue';
+import type { AppSlug } from '../catalogue/catalogue';
 import { Placeholder } from './Placeholder';
 import type { Theme } from './theme';
 

@@ -1,6 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { invoke, listen, windowLabel } from './bridge';
-import { isMainWindow } from './surface';
 
 function answer(envelope: unknown) {
   return vi.fn(async () => new Response(JSON.stringify(envelope), { headers: { 'Content-Type': 'application/json' } }));
@@ -73,8 +72,7 @@ describe('windowLabel', () => {
     expect(windowLabel()).toBe(expected);
   });
 
-  it('is unreadable without the host global and the address, and such a page is not main', () => {
+  it('is unreadable without the host global and the address', () => {
     expect(() => windowLabel()).toThrow();
-    expect(isMainWindow()).toBe(false);
   });
 });

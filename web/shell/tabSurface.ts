@@ -1,8 +1,8 @@
 // What one tab shows, how the tab strip names it, and which surface a window
 // opens with.
 import { DocumentKinds, type Document } from '../documents';
-import { AppCatalogue, isAppSlug, type AppSlug } from '../launcher/catalogue';
-import { windowLabel } from './bridge';
+import { AppCatalogue, isAppSlug, type AppSlug } from '../catalogue/catalogue';
+import { windowLabel } from '../host/bridge';
 
 export type EditorKind = 'lettra' | 'tallix' | 'ravelle' | 'note';
 

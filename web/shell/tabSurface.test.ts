@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Document } from '../documents';
-import { initialSurface, isMainWindow, tabAppKey, tabTitle, type FirstSurfaceSources, type Surface } from './surface';
+import { initialSurface, isMainWindow, tabAppKey, tabTitle, type FirstSurfaceSources, type Surface } from './tabSurface';
 
 const boom = () => {
   throw new Error('unreadable');
@@ -48,6 +48,10 @@ describe('isMainWindow', () => {
     ['an unreadable label', boom, false],
   ])('%s', (_name, label, expected) => {
     expect(isMainWindow(label)).toBe(expected);
+  });
+
+  it('is false in a page whose label neither the host nor the address tells', () => {
+    expect(isMainWindow()).toBe(false);
   });
 });
 

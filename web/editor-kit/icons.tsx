@@ -1,4 +1,4 @@
-// Inline icons of the launcher surfaces; drawn in the current text colour.
+// Inline icons the homes share; drawn in the current text colour.
 
 export function MagnifierIcon({ size }: { size: number }) {
   return (

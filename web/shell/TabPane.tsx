@@ -1,9 +1,9 @@
 import { memo, Suspense } from 'react';
 import type { Document, DocumentOf } from '../documents';
-import type { AppSlug } from '../launcher/catalogue';
+import type { AppSlug } from '../catalogue/catalogue';
 import { SurfaceLoading } from './Loading';
-import type { Tab } from './surface';
-import { useSurfaces } from './surfaces';
+import type { Tab } from './tabSurface';
+import { useSurfaces } from './surfaceComponents';
 import type { Theme } from './theme';
 
 /** The App root's actions as the surfaces get them; stable for the page's life. */
@@ -16,7 +16,7 @@ export interface SurfaceActions {
   setTheme(theme: Theme): void;
 }
 
-interface SurfaceViewProps {
+interface TabPaneProps {
   tab: Tab;
   theme: Theme;
   actions: SurfaceActions;
@@ -26,7 +26,7 @@ interface SurfaceViewProps {
  * One tab's surface. Memoised so a change in one tab does not redraw the others;
  * surfaces whose code loads on first use show a loading pane until it arrives.
  */
-export const SurfaceView = memo(function SurfaceView(props: SurfaceViewProps) {
+export const TabPane = memo(function TabPane(props: TabPaneProps) {
   return (
     <Suspense fallback={<SurfaceLoading />}>
       <SurfaceBody {...props} />
@@ -34,7 +34,7 @@ export const SurfaceView = memo(function SurfaceView(props: SurfaceViewProps) {
   );
 });
 
-function SurfaceBody({ tab, theme, actions }: SurfaceViewProps) {
+function SurfaceBody({ tab, theme, actions }: TabPaneProps) {
   const c = useSurfaces();
   const { surface } = tab;
   const themed = { theme, onSetTheme: actions.setTheme };

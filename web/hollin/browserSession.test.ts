@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DirectoryEntry, Document, UserFolders } from '../documents';
 import type { Account } from './account';
-import { BrowserText, FileBrowserSession, PROGRESS_LINGER_MS, type BrowserServices } from './browser';
+import { BrowserText, FileBrowserSession, PROGRESS_LINGER_MS, type BrowserServices } from './browserSession';
 
 const HOME = '/home/u';
 const MARLUNE = `${HOME}/Documents/Pelmora Marlune`;
