@@ -3,11 +3,12 @@ import './shell/shell.css';
 import { lazy, type ComponentType } from 'react';
 import { createRoot } from 'react-dom/client';
 import { loadStartupFonts } from './editor-kit/fonts/webFonts';
-import { loadAccount, signOut } from './hollin/account';
-import { LinkDialog } from './hollin/LinkDialog';
 import type { AccountLink } from './launcher/account';
 import { AppHome } from './launcher/AppHome';
 import { CommandPalette } from './launcher/CommandPalette';
+// In this order the link dialog's rules keep their place in the page's one stylesheet.
+import { loadAccount, signOut } from './hollin/account';
+import { LinkDialog } from './hollin/LinkDialog';
 import { OfficeHome, type OfficeHomeProps } from './launcher/OfficeHome';
 import { Onboarding } from './launcher/Onboarding';
 import { AppRoot } from './shell/AppRoot';
