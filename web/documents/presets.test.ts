@@ -6,8 +6,9 @@ vi.mock('../shell/bridge', () => ({ invoke: (cmd: string, args?: Record<string, 
 
 import type { DeckBody, SheetBody } from './model';
 import { openDocumentFile } from './model';
+import { columnName } from './cellKeys';
 import {
-  columnName, documentPresets, newSheetBody, newSlide, newSlidesBody, newTextBox, presetsForApp,
+  documentPresets, newSheetBody, newSlide, newSlidesBody, newTextBox, presetsForApp,
   resetDeckIdsForTests, sheetPresets, slidePresets, slideThemes, templatesForApp,
 } from './presets';
 
@@ -159,12 +160,6 @@ describe('newSlidesBody and the deck id counter', () => {
     expect(made.filter((id) => taken.has(id))).toEqual([]);
     expect(new Set(made).size).toBe(made.length);
   });
-});
-
-it.each([
-  [0, 'A'], [25, 'Z'], [26, 'AA'], [27, 'AB'], [51, 'AZ'], [52, 'BA'], [701, 'ZZ'], [702, 'AAA'],
-])('columnName(%d) is %s', (index, name) => {
-  expect(columnName(index)).toBe(name);
 });
 
 it.each<[string, string[], string[]]>([
