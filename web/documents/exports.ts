@@ -6,7 +6,7 @@ import { parseCanonicalKey, parseKeyWithinLimits } from './cellKeys';
 import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from './sheetLimits';
 import { newDocumentId, type DeckBody, type LettraDocument, type RavelleDocument, type Slide, type SlideElement } from './model';
 import { slideThemes, type SlideThemeKey } from './presets';
-import { FormulaEngine, sheetView } from './formula';
+import { FormulaEngine } from './formula';
 
 /** Asks where to write `name`.`ext`, then writes `text` there; false when the dialog was cancelled. */
 export async function exportToFile(name: string, ext: string, label: string, text: string): Promise<boolean> {
@@ -554,8 +554,8 @@ export interface SheetEvaluator {
 /** Makes one evaluator for a whole sheet's cells, so shared references are worked out once. */
 export type SheetEvaluatorFactory = (cells: Readonly<Record<string, string>>) => SheetEvaluator;
 
-/** The formula engine over one unchanging sheet. */
-export const sheetEvaluator: SheetEvaluatorFactory = (cells) => new FormulaEngine(sheetView(cells));
+/** The formula engine over one unchanging sheet: one engine per sheet, so it is evaluated once. */
+export const sheetEvaluator: SheetEvaluatorFactory = (cells) => FormulaEngine.forCells(cells);
 
 // A body claiming more than a sheet can have is cut to the sheet's bounds, so a hostile
 // size cannot make the loops run for ever.

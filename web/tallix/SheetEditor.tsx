@@ -2,7 +2,7 @@
 // the grid. It keeps a working copy of the title and body; every change builds a new body and
 // starts the save wait.
 import { useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
-import { DocumentKinds, sheetPresets, type CellFormat, type Document, type SheetBody } from '../documents';
+import { DocumentKinds, sheetEvaluator, sheetPresets, type CellFormat, type Document, type SheetBody } from '../documents';
 import { gridKey } from '../documents/cellKeys';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
 import type { SheetActions } from './actions';
@@ -13,7 +13,7 @@ import { ChartPanel } from './ChartPanel';
 import { SheetRibbon } from './SheetRibbon';
 import { SheetCalc } from './sheetCalc';
 import { formatOf, MIN_COL_WIDTH, MIN_ROW_HEIGHT, openSheetBody, rawOf, savedSheetBody } from './sheetBody';
-import { documentShareServices, sheetEvaluator, type SheetShareServices } from './share';
+import { documentShareServices, type SheetShareServices } from './share';
 import './SheetEditor.css';
 
 export const UNTITLED_SPREADSHEET = 'Untitled spreadsheet';

@@ -1,9 +1,6 @@
 // The CSV export and the send to Lettra go through the exports of the documents subsystem,
 // which take the formula engine as the sheet's evaluator.
-import { exportToFile, newLettraDocument, sheetToCsv, sheetToHtml, type Document, type SheetBody } from '../documents';
-import { FormulaEngine } from '../documents/formula';
-
-export type SheetEvaluatorFactory = (cells: Readonly<Record<string, string>>) => { evaluateCell(raw: string): string };
+import { exportToFile, newLettraDocument, sheetToCsv, sheetToHtml, type Document, type SheetBody, type SheetEvaluatorFactory } from '../documents';
 
 /** What sharing a sheet needs from the documents subsystem; tests hand in their own. */
 export interface SheetShareServices {
@@ -12,9 +9,6 @@ export interface SheetShareServices {
   sheetToHtml(body: SheetBody, title: string, engine: SheetEvaluatorFactory): string;
   newLettraDocument(title: string, html: string): Document;
 }
-
-/** One engine per sheet, so a whole sheet is evaluated once. */
-export const sheetEvaluator: SheetEvaluatorFactory = (cells) => FormulaEngine.forCells(cells);
 
 export function documentShareServices(): SheetShareServices {
   return { exportToFile, newLettraDocument, sheetToCsv, sheetToHtml };
