@@ -14,6 +14,7 @@ import {
   type Document,
 } from '../documents';
 import { deploymentSetting } from '../documents/deployment';
+import { ThemeToggle } from '../editor-kit/ThemeToggle';
 import { loadAccount } from './account';
 import { AppMark } from '../launcher/AppMark';
 import type { ThemedProps } from '../shell/surfaces';
@@ -115,15 +116,7 @@ export function FileBrowser({ theme, onSetTheme, onOpenDoc, services }: FileBrow
           <span className="sp-sync-knob" />
           {syncOn ? 'Sync on' : 'Sync off'}
         </button>
-        <button
-          type="button"
-          className="icon-btn"
-          title="Toggle theme"
-          aria-label="Toggle theme"
-          onClick={() => onSetTheme(theme === 'dark' ? 'light' : 'dark')}
-        >
-          ◐
-        </button>
+        <ThemeToggle theme={theme} onSetTheme={onSetTheme} />
       </header>
       <div className="sp-body-2">
         <FileSideBar session={session} state={state} head={<AppMark app="hollin" size={28} />} />

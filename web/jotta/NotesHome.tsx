@@ -11,6 +11,7 @@ import {
 } from '../documents';
 import { AppMark } from '../launcher/AppMark';
 import { MagnifierIcon } from '../launcher/icons';
+import { ThemeToggle } from '../editor-kit/ThemeToggle';
 import type { ThemedProps } from '../shell/surfaces';
 import { InlineNoteEditor } from './InlineNoteEditor';
 import { NoteList } from './NoteList';
@@ -70,15 +71,7 @@ export function NotesHome({ theme, onSetTheme, services }: NotesHomeProps) {
         <span className="ed-status" role="status">
           {state.status}
         </span>
-        <button
-          type="button"
-          className="icon-btn"
-          title="Toggle theme"
-          aria-label="Toggle theme"
-          onClick={() => onSetTheme(theme === 'dark' ? 'light' : 'dark')}
-        >
-          ◐
-        </button>
+        <ThemeToggle theme={theme} onSetTheme={onSetTheme} />
       </header>
       <div className="nw-body">
         <aside className="nw-side">

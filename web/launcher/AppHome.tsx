@@ -13,6 +13,7 @@ import {
   type Document,
   type RecentEntry,
 } from '../documents';
+import { ThemeToggle } from '../editor-kit/ThemeToggle';
 import { AppMark } from './AppMark';
 import { appInfo, isAppSlug, kindOfApp } from './catalogue';
 import { MagnifierIcon } from './icons';
@@ -115,15 +116,7 @@ export function AppHome({ app, theme, onSetTheme, onNew, onOpen, onOpenDoc }: Ap
         <button type="button" className="btn sm" onClick={() => setDialogOpen(true)}>
           {`+ New ${noun.toLowerCase()}`}
         </button>
-        <button
-          type="button"
-          className="icon-btn"
-          title="Toggle theme"
-          aria-label="Toggle theme"
-          onClick={() => onSetTheme(theme === 'dark' ? 'light' : 'dark')}
-        >
-          ◐
-        </button>
+        <ThemeToggle theme={theme} onSetTheme={onSetTheme} />
       </header>
 
       <div className="wrap">
