@@ -1,9 +1,8 @@
 // The Insert, Design, View and Present tabs.
 import { slideThemes, type DeckBody, type Slide } from '../../documents';
 import type { SlidesActions } from '../actions';
-import { slideBackgrounds } from '../tables';
-import { Swatch } from './HomeTab';
-import { RibbonButton, RibbonGroup } from '../../editor-kit/ribbon/Ribbon';
+import { slideBackgrounds } from '../colours';
+import { RibbonButton, RibbonGroup, RibbonSwatch as Swatch } from '../../editor-kit/ribbon/Ribbon';
 import { ExportIcon, SaveIcon, SendIcon } from '../../editor-kit/ribbon/icons';
 import { ArrowIcon, CircleIcon, ImageIcon, LineIcon, PlayIcon, RectangleIcon, TextBoxIcon } from './icons';
 
