@@ -1,6 +1,6 @@
 // The sheets of the formula benchmark, built the same way for our engine (a cells record) and
 // for HyperFormula (a grid), shared by the page (main.ts) and the profiling driver (profile.ts).
-import { columnName } from '../../web/documents/formula';
+import { gridKey } from '../../web/documents/cellKeys';
 
 export type Cells = Record<string, string>;
 export type Grid = (string | number)[][];
@@ -13,7 +13,7 @@ export interface Case {
   formulas: [col: number, row: number][];
 }
 
-export const key = (c: number, r: number) => columnName(c) + String(r + 1);
+export const key = gridKey;
 
 export function build(rows: number, cols: number, at: (c: number, r: number) => string | number | null): Case {
   const cells: Cells = {};

@@ -2,11 +2,12 @@
 // producer is synchronous and leaves its source untouched; HTML is only ever
 // parsed into an inert document, never into the live page.
 import { writeTextFile, pickSaveTarget } from '../host/native';
+import { parseCanonicalKey, parseKeyWithinLimits } from './cellKeys';
 import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from './sheetLimits';
 import { newDocumentId } from './ids';
 import type { DeckBody, LettraDocument, RavelleDocument, Slide, SlideElement } from './types';
 import { slideThemes, type SlideThemeKey } from './presets';
-import { FormulaEngine, sheetView } from './formula';
+import { FormulaEngine } from './formula';
 
 /** Asks where to write `name`.`ext`, then writes `text` there; false when the dialog was cancelled. */
 export async function exportToFile(name: string, ext: string, label: string, text: string): Promise<boolean> {
@@ -554,8 +555,8 @@ export interface SheetEvaluator {
 /** Makes one evaluator for a whole sheet's cells, so shared references are worked out once. */
 export type SheetEvaluatorFactory = (cells: Readonly<Record<string, string>>) => SheetEvaluator;
 
-/** The formula engine over one unchanging sheet. */
-export const sheetEvaluator: SheetEvaluatorFactory = (cells) => new FormulaEngine(sheetView(cells));
+/** The formula engine over one unchanging sheet: one engine per sheet, so it is evaluated once. */
+export const sheetEvaluator: SheetEvaluatorFactory = (cells) => FormulaEngine.forCells(cells);
 
 // A body claiming more than a sheet can have is cut to the sheet's bounds, so a hostile
 // size cannot make the loops run for ever.
@@ -577,37 +578,12 @@ interface PlacedCell {
 }
 
 /**
- * The row number and one-based column number of a key of capital letters followed by digits
- * (a leading zero and row 0 included), when both lie within the bounds of any sheet.
- */
-function keyExtent(key: string): { row: number; col: number } | null {
-  let i = 0;
-  let col = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 65 || c > 90) break;
-    col = col * 26 + (c - 64);
-    if (col > MAX_SHEET_COLS) return null;
-  }
-  if (i === 0 || i === key.length) return null;
-  let row = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 48 || c > 57) return null;
-    row = row * 10 + (c - 48);
-    if (row > MAX_SHEET_ROWS) return null;
-  }
-  return { row, col };
-}
-
-/**
  * The cell at a key as the grid names it (capital letters, then a row number without a leading
  * zero), when it lies inside `rows` x `cols`; null otherwise.
  */
 function placeKey(key: string, rows: number, cols: number): { row: number; col: number } | null {
-  const at = keyExtent(key);
-  if (!at || at.row === 0 || at.row > rows || at.col > cols || /^[A-Z]+0/.test(key)) return null;
-  return { row: at.row, col: at.col - 1 };
+  const at = parseCanonicalKey(key);
+  return at && at.row >= 1 && at.row <= rows && at.col < cols ? at : null;
 }
 
 function placedCells(cells: Record<string, string>, rows: number, cols: number): PlacedCell[] {
@@ -677,10 +653,11 @@ export function sheetToHtml(body: unknown, title: string, engine: SheetEvaluator
   for (const key of Object.keys(cells)) {
     const raw = cells[key];
     if (typeof raw !== 'string' || raw === '') continue;
-    const at = keyExtent(key);
+    // A key of capital letters then digits counts, a leading zero or row 0 included.
+    const at = parseKeyWithinLimits(key);
     if (!at) continue;
     maxRow = Math.max(maxRow, at.row);
-    maxCol = Math.max(maxCol, at.col);
+    maxCol = Math.max(maxCol, at.col + 1);
   }
   if (maxRow === 0 || maxCol === 0) return heading + '<p></p>';
   const lines = gridRows(placedCells(cells, maxRow, maxCol), maxCol, engine(cells));

@@ -6,8 +6,8 @@ vi.mock('../host/bridge', () => ({ invoke: (cmd: string, args?: Record<string, u
 
 import type { DeckBody, SheetBody } from './types';
 import { openDocumentFile } from './model';
+import { columnName } from './cellKeys';
 import {
-  columnName,
   documentPresets,
   newSheetBody,
   newSlide,
@@ -169,12 +169,6 @@ describe('newSlidesBody and the deck id counter', () => {
     expect(made.filter((id) => taken.has(id))).toEqual([]);
     expect(new Set(made).size).toBe(made.length);
   });
-});
-
-it.each([
-  [0, 'A'], [25, 'Z'], [26, 'AA'], [27, 'AB'], [51, 'AZ'], [52, 'BA'], [701, 'ZZ'], [702, 'AAA'],
-])('columnName(%d) is %s', (index, name) => {
-  expect(columnName(index)).toBe(name);
 });
 
 it.each<[string, string[], string[]]>([

@@ -1,5 +1,6 @@
 // The presets every new document is made from, the slide themes, and the bodies of
 // new sheets and decks.
+import { cellKey } from './cellKeys';
 import { nextDeckId } from './ids';
 import type { DeckBody, SheetBody, Slide, SlideElement } from './types';
 
@@ -160,18 +161,6 @@ function themeOf(key: string): SlideTheme | undefined {
   return Object.prototype.hasOwnProperty.call(slideThemes, key) ? slideThemes[key as SlideThemeKey] : undefined;
 }
 
-/** Zero-based column index to its name: 0 "A", 25 "Z", 26 "AA", 702 "AAA". */
-export function columnName(index: number): string {
-  let name = '';
-  let n = Math.floor(index) + 1;
-  while (n > 0) {
-    const d = (n - 1) % 26;
-    name = String.fromCharCode(65 + d) + name;
-    n = Math.floor((n - 1) / 26);
-  }
-  return name;
-}
-
 export function newSheetBody(key: string, template = false): SheetBody {
   const preset = sheetPresets.find((p) => p.key === key) ?? sheetPresets[0];
   const seed = template ? (preset.seed ?? []) : [];
@@ -182,11 +171,11 @@ export function newSheetBody(key: string, template = false): SheetBody {
   const rowHeights = Array.from({ length: rows }, () => 30);
   const cells: Record<string, string> = {};
   preset.headers.forEach((header, i) => {
-    cells[columnName(i) + '1'] = header;
+    cells[cellKey(i, 1)] = header;
   });
   seed.forEach((row, r) => {
     row.forEach((value, c) => {
-      if (value !== '') cells[columnName(c) + String(r + 2)] = value;
+      if (value !== '') cells[cellKey(c, r + 2)] = value;
     });
   });
   return { cols, rows, colWidths, rowHeights, cells };

@@ -7,6 +7,7 @@ import { getSettingsStore, type Theme } from '../documents/settings';
 import { openDocumentFile } from '../documents/model';
 import type { Document } from '../documents/types';
 import { deploymentSetting } from '../documents/deployment';
+import { ThemeToggle } from '../editor-kit/ThemeToggle';
 import { loadAccount } from './account';
 import { AppMark } from '../catalogue/AppMark';
 import { FileSideBar } from './FileSideBar';
@@ -109,15 +110,7 @@ export function FileBrowser({ theme, onSetTheme, onOpenDoc, services }: FileBrow
           <span className="sp-sync-knob" />
           {syncOn ? 'Sync on' : 'Sync off'}
         </button>
-        <button
-          type="button"
-          className="icon-btn"
-          title="Toggle theme"
-          aria-label="Toggle theme"
-          onClick={() => onSetTheme(theme === 'dark' ? 'light' : 'dark')}
-        >
-          ◐
-        </button>
+        <ThemeToggle theme={theme} onSetTheme={onSetTheme} />
       </header>
       <div className="sp-body-2">
         <FileSideBar session={session} state={state} head={<AppMark app="hollin" size={28} />} />

@@ -7,6 +7,7 @@ import { newDocumentId } from '../documents/ids';
 import type { Theme } from '../documents/settings';
 import { AppMark } from '../catalogue/AppMark';
 import { MagnifierIcon } from '../editor-kit/icons';
+import { ThemeToggle } from '../editor-kit/ThemeToggle';
 import { InlineNoteEditor } from './InlineNoteEditor';
 import { NoteList } from './NoteList';
 import { searchNotes } from './notes';
@@ -67,15 +68,7 @@ export function NotesHome({ theme, onSetTheme, services }: NotesHomeProps) {
         <span className="ed-status" role="status">
           {state.status}
         </span>
-        <button
-          type="button"
-          className="icon-btn"
-          title="Toggle theme"
-          aria-label="Toggle theme"
-          onClick={() => onSetTheme(theme === 'dark' ? 'light' : 'dark')}
-        >
-          ◐
-        </button>
+        <ThemeToggle theme={theme} onSetTheme={onSetTheme} />
       </header>
       <div className="nw-body">
         <aside className="nw-side">

@@ -6,6 +6,7 @@ import type { Document, RecentEntry } from '../documents/types';
 import { AppMark } from '../catalogue/AppMark';
 import { appInfo, isAppSlug, kindOfApp } from '../catalogue/catalogue';
 import { MagnifierIcon } from '../editor-kit/icons';
+import { ThemeToggle } from '../editor-kit/ThemeToggle';
 import { NewDocumentDialog } from './NewDocumentDialog';
 import { PresetCard } from './PresetCard';
 import { appRecents, reopenRecent, shownTitle } from './recents';
@@ -105,15 +106,7 @@ export function AppHome({ app, theme, onSetTheme, onNew, onOpen, onOpenDoc }: Ap
         <button type="button" className="btn sm" onClick={() => setDialogOpen(true)}>
           {`+ New ${noun.toLowerCase()}`}
         </button>
-        <button
-          type="button"
-          className="icon-btn"
-          title="Toggle theme"
-          aria-label="Toggle theme"
-          onClick={() => onSetTheme(theme === 'dark' ? 'light' : 'dark')}
-        >
-          ◐
-        </button>
+        <ThemeToggle theme={theme} onSetTheme={onSetTheme} />
       </header>
 
       <div className="wrap">

@@ -3,7 +3,8 @@
 // thousands of rows opens and moves as fast as a small one.
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
 import type { CellFormat, SheetBody } from '../documents/types';
-import { columnName, isFormula, type FormulaEngine } from '../documents/formula';
+import { columnName, gridKey } from '../documents/cellKeys';
+import { isFormula, type FormulaEngine } from '../documents/formula';
 import { inkOn } from './cellInk';
 import { formatNumber } from './format';
 import type { CellPos } from './ops';
@@ -16,11 +17,9 @@ const MARGIN_ROWS = 8;
 /** Rows drawn before the scroll area has a size (tests, the first frame). */
 const UNMEASURED_ROWS = 60;
 
-export const cellKey = (col: number, row: number) => columnName(col) + String(row + 1);
-
 /** What a cell shows: a formula's result, or the raw text under its number format. */
 export function shownText(body: SheetBody, engine: FormulaEngine, col: number, row: number): string {
-  const key = cellKey(col, row);
+  const key = gridKey(col, row);
   const raw = rawOf(body, key);
   if (raw === '') return formatNumber('', formatOf(body, key).num);
   if (isFormula(raw)) return engine.display(key);
@@ -132,7 +131,7 @@ const GridRow = memo(
           <div className="dg-grip dg-grip-y" onMouseDown={(e) => handlers.current.onGripDown('row', r, e)} />
         </div>
         {body.colWidths.map((width, c) => {
-          const key = cellKey(c, r);
+          const key = gridKey(c, r);
           const raw = rawOf(body, key);
           const fmt = formatOf(body, key);
           let cls = 'dg-cell';

@@ -4,17 +4,19 @@
 import { useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { DocumentKinds } from '../documents/model';
 import { sheetPresets } from '../documents/presets';
+import { sheetEvaluator } from '../documents/exports';
 import type { CellFormat, Document, SheetBody } from '../documents/types';
+import { gridKey } from '../documents/cellKeys';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
 import type { SheetActions } from './actions';
 import { patchFormat } from './format';
-import { cellKey, Grid, type GripKind } from './Grid';
+import { Grid, type GripKind } from './Grid';
 import * as ops from './ops';
 import { ChartPanel } from './ChartPanel';
 import { SheetRibbon } from './SheetRibbon';
 import { SheetCalc } from './sheetCalc';
 import { formatOf, MIN_COL_WIDTH, MIN_ROW_HEIGHT, openSheetBody, rawOf, savedSheetBody } from './sheetBody';
-import { documentShareServices, sheetEvaluator, type SheetShareServices } from './share';
+import { documentShareServices, type SheetShareServices } from './share';
 import './SheetEditor.css';
 
 export const UNTITLED_SPREADSHEET = 'Untitled spreadsheet';
@@ -102,7 +104,7 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
 
   const setCell = (pos: ops.CellPos, text: string) => {
     const prev = bodyRef.current;
-    const key = cellKey(pos.col, pos.row);
+    const key = gridKey(pos.col, pos.row);
     const cells = { ...prev.cells };
     if (text === '') delete cells[key];
     else cells[key] = text;
@@ -118,7 +120,7 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
   const startEdit = (pos: ops.CellPos, initial?: string) => {
     setEditing({
       cell: pos,
-      text: initial ?? rawOf(bodyRef.current, cellKey(pos.col, pos.row)),
+      text: initial ?? rawOf(bodyRef.current, gridKey(pos.col, pos.row)),
       inCell: true,
       caretAtEnd: initial !== undefined,
     });
@@ -177,7 +179,7 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
   // The formula bar: typing makes the active cell the editing cell without moving the focus.
   const barText = editing && editing.cell.col === active.col && editing.cell.row === active.row
     ? editing.text
-    : rawOf(body, cellKey(active.col, active.row));
+    : rawOf(body, gridKey(active.col, active.row));
   const onBarText = (text: string) => {
     const e = editingRef.current;
     const a = activeRef.current;
@@ -279,12 +281,12 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
     deleteCol: () => operate(ops.deleteCol(bodyRef.current, activeRef.current.col)),
     sortCol: (dir) => operate(ops.sortCol(bodyRef.current, activeRef.current.col, dir, hasHeader)),
     openChart: () => setChartOpen(true),
-    selectionFmt: formatOf(body, cellKey(active.col, active.row)),
+    selectionFmt: formatOf(body, gridKey(active.col, active.row)),
     patchFmt: (patch: Partial<Record<keyof CellFormat, unknown>>) => {
       const a = activeRef.current;
-      change(patchFormat(bodyRef.current, cellKey(a.col, a.row), patch));
+      change(patchFormat(bodyRef.current, gridKey(a.col, a.row), patch));
     },
-    selectionRef: cellKey(active.col, active.row),
+    selectionRef: gridKey(active.col, active.row),
   };
   if (!actions.sendToLettra) delete actions.sendToLettra;
 

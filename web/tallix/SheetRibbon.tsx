@@ -2,7 +2,7 @@
 // title and the status line, and below them the groups of the current tab. It holds no
 // document state: it shows what the editor hands it and calls its actions.
 import { useState } from 'react';
-import { RibbonButton, RibbonGroup, RibbonSeparator } from '../editor-kit/ribbon/Ribbon';
+import { Ribbon, RibbonButton, RibbonGroup, RibbonSeparator, RibbonSwatch as Swatch } from '../editor-kit/ribbon/Ribbon';
 import * as icons from '../editor-kit/ribbon/icons';
 import type { SheetActions } from './actions';
 
@@ -18,11 +18,6 @@ export interface SheetRibbonProps {
   presetLabel: string;
   status: string;
   actions: SheetActions;
-}
-
-function Swatch({ colour, tooltip, on, onClick }: { colour: string; tooltip: string; on: boolean; onClick: () => void }) {
-  const style = colour === '' ? { background: 'transparent', border: '1px dashed var(--rb-sw-edge)' } : { background: colour };
-  return <button type="button" className={on ? 'rb-sw is-on' : 'rb-sw'} title={tooltip} aria-label={tooltip} style={style} onClick={onClick} />;
 }
 
 function HomeTab({ actions: a }: { actions: SheetActions }) {
@@ -47,14 +42,14 @@ function HomeTab({ actions: a }: { actions: SheetActions }) {
       <RibbonGroup label="Cell fill">
         <div className="rb-swatches">
           {cellFillColours.map((c) => (
-            <Swatch key={c || 'none'} colour={c} tooltip={c || '(no fill)'} on={c === '' ? !f.bg : f.bg === c} onClick={() => a.patchFmt({ bg: c })} />
+            <Swatch key={c || 'none'} colour={c} tooltip={c || '(no fill)'} on={c === '' ? !f.bg : f.bg === c} onPick={() => a.patchFmt({ bg: c })} />
           ))}
         </div>
       </RibbonGroup>
       <RibbonGroup label="Text colour">
         <div className="rb-swatches">
           {cellTextColours.map((c) => (
-            <Swatch key={c} colour={c} tooltip={c} on={f.color === c} onClick={() => a.patchFmt({ color: c })} />
+            <Swatch key={c} colour={c} tooltip={c} on={f.color === c} onPick={() => a.patchFmt({ color: c })} />
           ))}
         </div>
       </RibbonGroup>
@@ -121,39 +116,23 @@ function ShareTab({ actions: a }: { actions: SheetActions }) {
 export function SheetRibbon({ title, onTitleChange, presetLabel, status, actions }: SheetRibbonProps) {
   const [tab, setTab] = useState<Tab>('home');
   return (
-    <div className="rb-shell">
-      <div className="rb-tabs">
-        <button type="button" className="rb-back" title="Back" aria-label="Back" onClick={actions.back}>
-          ‹
-        </button>
-        <span className="rb-badge" style={{ color: '#1a9e4b', background: '#1a9e4b1a', borderColor: '#1a9e4b39' }}>
-          {presetLabel}
-        </span>
-        <div className="rb-tabbtns">
-          {TABS.map((t) => (
-            <button key={t} type="button" className={t === tab ? 'rb-tab is-on' : 'rb-tab'} onClick={() => setTab(t)}>
-              {t[0].toUpperCase() + t.slice(1)}
-            </button>
-          ))}
-        </div>
-        <input
-          className="rb-title"
-          type="text"
-          aria-label="Title"
-          spellCheck={false}
-          placeholder="Untitled spreadsheet"
-          value={title}
-          onChange={(e) => onTitleChange(e.target.value)}
-        />
-        <span className="rb-status">{`${actions.selectionRef} · ${status}`}</span>
-      </div>
-      <div className="rb-body">
-        {tab === 'home' && <HomeTab actions={actions} />}
-        {tab === 'insert' && <InsertTab actions={actions} />}
-        {tab === 'data' && <DataTab actions={actions} />}
-        {tab === 'view' && <ViewTab />}
-        {tab === 'share' && <ShareTab actions={actions} />}
-      </div>
-    </div>
+    <Ribbon
+      onBack={actions.back}
+      badge={presetLabel}
+      accent="#1a9e4b"
+      tabs={TABS}
+      tab={tab}
+      onTab={setTab}
+      title={title}
+      titlePlaceholder="Untitled spreadsheet"
+      onTitleChange={onTitleChange}
+      end={<span className="rb-status">{`${actions.selectionRef} · ${status}`}</span>}
+    >
+      {tab === 'home' && <HomeTab actions={actions} />}
+      {tab === 'insert' && <InsertTab actions={actions} />}
+      {tab === 'data' && <DataTab actions={actions} />}
+      {tab === 'view' && <ViewTab />}
+      {tab === 'share' && <ShareTab actions={actions} />}
+    </Ribbon>
   );
 }

@@ -1,6 +1,7 @@
 // Which numbers of a column are charted, under which labels and title.
 import type { SheetBody } from '../documents/types';
-import { columnName, toNumber } from '../documents/formula';
+import { cellKey, columnName } from '../documents/cellKeys';
+import { toNumber } from '../documents/formula';
 
 export const chartColours = ['#ff3217', '#ff8a00', '#1a9e4b', '#0071e3', '#a930e0', '#d2a106', '#16161a', '#0e1116', '#7f7f8a', '#ff5a8e'] as const;
 
@@ -20,7 +21,7 @@ const isNumeric = (text: string) => !Number.isNaN(toNumber(text));
 
 /** The text as stored; "" for an absent cell. */
 const stored = (body: SheetBody, col: number, row: number) => {
-  const key = columnName(col) + String(row);
+  const key = cellKey(col, row);
   return Object.prototype.hasOwnProperty.call(body.cells, key) ? body.cells[key] : undefined;
 };
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { SheetBody } from '../documents/types';
+import { columnName } from '../documents/cellKeys';
 import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheetLimits';
-import { columnName } from '../documents/formula';
 import * as ops from './ops';
 
 function sheet(cols: number, rows: number, cells: Record<string, string>, fmts?: SheetBody['fmts']): SheetBody {
@@ -67,6 +67,18 @@ describe('moving keys', () => {
       (b) => ops.deleteCol(b, 1),
       sheet(3, 1, { A1: 'a', B1: 'b', C1: 'c' }),
       { cols: 2, colWidths: [100, 100], cells: { A1: 'a', B1: 'c' } },
+    ],
+    [
+      'insert a row keeps a key with a leading zero where it is, so it cannot land on a cell',
+      (b) => ops.insertRowAbove(b, 0),
+      sheet(1, 2, { A1: 'shown', A01: 'odd' }),
+      { cells: { A2: 'shown', A01: 'odd' } },
+    ],
+    [
+      'sorting leaves a key with a leading zero alone',
+      (b) => ops.sortCol(b, 0, 'asc', false),
+      sheet(1, 2, { A1: 'b', A2: 'a', A01: 'odd' }),
+      { cells: { A1: 'a', A2: 'b', A01: 'odd' } },
     ],
     ['delete the only row does nothing', (b) => ops.deleteRow(b, 0), sheet(2, 1, { A1: 'x' }), null],
     ['delete the only column does nothing', (b) => ops.deleteCol(b, 0), sheet(1, 3, { A1: 'x' }), null],

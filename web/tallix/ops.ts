@@ -1,8 +1,9 @@
 // The row, column and sort operations: each builds a new body from the current one, moving
 // cell texts and formats by rewriting their keys. Formula texts are never rewritten.
 import type { CellFormat, SheetBody } from '../documents/types';
+import { cellKey, parseCanonicalKey } from '../documents/cellKeys';
+import { toNumber } from '../documents/formula';
 import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheetLimits';
-import { columnIndex, columnName, toNumber } from '../documents/formula';
 import { NEW_COL_WIDTH, NEW_ROW_HEIGHT } from './sheetBody';
 
 /** A cell position, zero-based. */
@@ -11,31 +12,22 @@ export interface CellPos {
   readonly row: number;
 }
 
-const MOVABLE = /^([A-Z]+)([0-9]+)$/;
-
-/** Column index and row number of a key that takes part in moves, else null. */
-function parse(key: string): { col: number; row: number } | null {
-  const m = MOVABLE.exec(key);
-  return m ? { col: columnIndex(m[1]), row: Number(m[2]) } : null;
-}
-
-const keyOf = (col: number, row: number) => columnName(col) + String(row);
-
 /**
  * Rewrites the keys of `cells` and `fmts`: `move` gives a key's new (column, row number), or
- * null to drop it; `other` says what happens to keys of any other form.
+ * null to drop it; `other` says what happens to keys of any other form. Only keys spelled as
+ * the grid spells them move: "A01" moved would land on a cell the grid shows and replace it.
  */
 function rekey(body: SheetBody, move: (col: number, row: number) => [number, number] | null, other: 'keep' | 'drop'): Pick<SheetBody, 'cells' | 'fmts'> {
   const map = <T,>(source: Readonly<Record<string, T>>): Record<string, T> => {
     const out: Record<string, T> = {};
     for (const [key, value] of Object.entries(source)) {
-      const p = parse(key);
+      const p = parseCanonicalKey(key);
       if (!p) {
         if (other === 'keep') out[key] = value;
         continue;
       }
       const to = move(p.col, p.row);
-      if (to) out[to[0] === p.col && to[1] === p.row ? key : keyOf(to[0], to[1])] = value;
+      if (to) out[to[0] === p.col && to[1] === p.row ? key : cellKey(to[0], to[1])] = value;
     }
     return out;
   };
@@ -116,10 +108,9 @@ const compareNumbers = (a: number, b: number) => (a < b ? -1 : a > b ? 1 : 0);
 export function sortCol(body: SheetBody, c: number, dir: string, hasHeader: boolean): SheetBody {
   const first = hasHeader ? 2 : 1;
   if (first > body.rows) return { ...body };
-  const letters = columnName(c);
   const rowNumbers = Array.from({ length: body.rows - first + 1 }, (_, i) => first + i);
   const value = (n: number) => {
-    const key = letters + String(n);
+    const key = cellKey(c, n);
     return Object.prototype.hasOwnProperty.call(body.cells, key) ? body.cells[key] : '';
   };
   const values = new Map(rowNumbers.map((n) => [n, value(n)]));

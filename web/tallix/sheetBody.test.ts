@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheetLimits';
 import { openSheetBody, savedSheetBody } from './sheetBody';
 
 describe('a body read from a file', () => {
@@ -8,7 +9,7 @@ describe('a body read from a file', () => {
     ['short size lists are filled with the defaults', { cols: 3, rows: 2, colWidths: [50], rowHeights: [] }, { colWidths: [50, 116, 116], rowHeights: [30, 30] }],
     ['long size lists are cut to the counts', { cols: 1, rows: 1, colWidths: [50, 60], rowHeights: [20, 21] }, { colWidths: [50], rowHeights: [20] }],
     ['bad sizes become defaults', { cols: 2, rows: 1, colWidths: ['x', -4], rowHeights: [null] }, { colWidths: [116, 116], rowHeights: [30] }],
-    ['absurd counts are cut', { cols: 1e12, rows: 5e9 }, { cols: 18278, rows: 1000000 }],
+    ['absurd counts are cut', { cols: 1e12, rows: 5e9 }, { cols: MAX_SHEET_COLS, rows: MAX_SHEET_ROWS }],
     ['only non-empty texts are cells', { cells: { A1: 'x', A2: '', A3: 5, A4: { a: 1 } } }, { cells: { A1: 'x' } }],
     ['only known format members stay', { fmts: { A1: { bold: 'yes', align: 'middle', num: '0%', color: '#f00', x: 1 }, A2: { bold: false } } }, { fmts: { A1: { color: '#f00', num: '0%' } } }],
   ])('%s', (_, raw, expected) => {

@@ -1,21 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { columnIndex, columnName, expandRange } from './cells';
-
-describe('column names', () => {
-  it.each([
-    [0, 'A'],
-    [25, 'Z'],
-    [26, 'AA'],
-    [51, 'AZ'],
-    [52, 'BA'],
-    [701, 'ZZ'],
-    [702, 'AAA'],
-  ])('%d is %s and back', (index, name) => {
-    expect(columnName(index)).toBe(name);
-    expect(columnIndex(name)).toBe(index);
-    expect(columnIndex(name.toLowerCase())).toBe(index);
-  });
-});
+import { expandRange } from './cells';
 
 describe('expandRange', () => {
   it.each([

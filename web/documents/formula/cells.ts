@@ -1,23 +1,4 @@
-/** Zero-based column index to its name: 0 "A", 25 "Z", 26 "AA", 701 "ZZ", 702 "AAA". */
-export function columnName(index: number): string {
-  let name = '';
-  let n = Math.floor(index) + 1;
-  while (n > 0) {
-    const d = (n - 1) % 26;
-    name = String.fromCharCode(65 + d) + name;
-    n = Math.floor((n - 1) / 26);
-  }
-  return name;
-}
-
-/** Column letters (either case) to their zero-based index; "A" 0, "AA" 26. */
-export function columnIndex(name: string): number {
-  let n = 0;
-  for (const ch of name.toUpperCase()) n = n * 26 + (ch.charCodeAt(0) - 64);
-  return n - 1;
-}
-
-const KEY = /^([A-Za-z]+)([0-9]+)$/;
+import { cellKey, columnName, parseCellKey } from '../cellKeys';
 
 /** A rectangle of cells: inclusive column and row bounds, lesser first. */
 export interface Rect {
@@ -25,12 +6,6 @@ export interface Rect {
   readonly c1: number;
   readonly r0: number;
   readonly r1: number;
-}
-
-/** The column index and row number of a key written as letters then digits (either case). */
-export function parseCellKey(key: string): { col: number; row: number } | null {
-  const m = KEY.exec(key);
-  return m ? { col: columnIndex(m[1]), row: Number(m[2]) } : null;
 }
 
 /** The rectangle between two corners, or null when either corner is not letters then digits. */
@@ -75,7 +50,7 @@ export class CellKeyList implements Iterable<string> {
     const rect = this.rect;
     if (!rect || !Number.isInteger(i) || i < 0 || i >= this.length) return undefined;
     const h = rectHeight(rect);
-    return columnName(rect.c0 + Math.floor(i / h)) + String(rect.r0 + (i % h));
+    return cellKey(rect.c0 + Math.floor(i / h), rect.r0 + (i % h));
   }
 
   *[Symbol.iterator](): Iterator<string> {
@@ -91,9 +66,4 @@ export class CellKeyList implements Iterable<string> {
 /** The keys of a rectangular range; empty when either corner is not letters followed by digits. */
 export function expandRange(from: string, to: string): CellKeyList {
   return new CellKeyList(rangeRect(from, to));
-}
-
-/** True when `key` is written exactly as a range lists it (upper case, no leading zeros). */
-export function isCanonicalKey(key: string, col: number, row: number): boolean {
-  return columnName(col) + String(row) === key;
 }

@@ -1,4 +1,5 @@
-import { isCanonicalKey, parseCellKey, type Rect } from './cells';
+import { parseCanonicalKey } from '../cellKeys';
+import type { Rect } from './cells';
 import type { CellAt } from './evaluate';
 
 function lowerBound<T>(list: readonly T[], target: number, of: (item: T) => number): number {
@@ -12,32 +13,6 @@ function lowerBound<T>(list: readonly T[], target: number, of: (item: T) => numb
   return lo;
 }
 
-/** Column index and row number of a key spelled exactly as a range spells it, else null. */
-function canonicalKey(key: string): { col: number; row: number } | null {
-  let i = 0;
-  let col = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 65 || c > 90) break;
-    col = col * 26 + (c - 64);
-  }
-  const digits = key.length - i;
-  if (i === 0 || digits === 0) return null;
-  if (digits > 15) {
-    // Past exact integers the written row must match how the number prints.
-    const p = parseCellKey(key);
-    return p && isCanonicalKey(key, p.col, p.row) ? p : null;
-  }
-  if (key.charCodeAt(i) === 48 && digits > 1) return null;
-  let row = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 48 || c > 57) return null;
-    row = row * 10 + (c - 48);
-  }
-  return { col: col - 1, row };
-}
-
 /**
  * The keys of a sheet by column, rows ascending, so that a range visits only the cells that
  * exist. Only keys spelled the way a range spells them can be reached through one.
@@ -48,7 +23,7 @@ export class ColumnIndex {
 
   constructor(keys: Iterable<string>) {
     for (const key of keys) {
-      const p = canonicalKey(key);
+      const p = parseCanonicalKey(key);
       if (!p) continue;
       let list = this.rows.get(p.col);
       if (!list) this.rows.set(p.col, (list = []));
@@ -59,7 +34,7 @@ export class ColumnIndex {
   }
 
   add(key: string): void {
-    const p = canonicalKey(key);
+    const p = parseCanonicalKey(key);
     if (!p) return;
     let list = this.rows.get(p.col);
     if (!list) {
@@ -71,7 +46,7 @@ export class ColumnIndex {
   }
 
   remove(key: string): void {
-    const p = canonicalKey(key);
+    const p = parseCanonicalKey(key);
     if (!p) return;
     const list = this.rows.get(p.col);
     if (!list) return;

@@ -1,4 +1,4 @@
-import { parseCellKey } from './cells';
+import { parseCellKey } from '../cellKeys';
 import type { References } from './dependencies';
 import { RangeIndex } from './rangeIndex';
 

@@ -1,4 +1,5 @@
-import { isCanonicalKey, parseCellKey, rectPosition, type Rect } from './cells';
+import { isCanonicalKey, parseCellKey } from '../cellKeys';
+import { rectPosition, type Rect } from './cells';
 import { ColumnIndex } from './columns';
 import { formulaReferences, visitComponents } from './dependencies';
 import { DependencyGraph } from './dependencyGraph';

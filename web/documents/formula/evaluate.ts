@@ -1,4 +1,5 @@
-import { columnName, rangeRect, rectPosition, rectSize, type Rect } from './cells';
+import { columnName } from '../cellKeys';
+import { rangeRect, rectPosition, rectSize, type Rect } from './cells';
 import { callFunction } from './functions';
 import { LimitExceeded, MAX_SCANNED_RANGE } from './limits';
 import { parseFormula, type Arg, type BinaryOp, type Expr } from './parser';

@@ -1,4 +1,5 @@
-export { CellKeyList, columnIndex, columnName, expandRange, parseCellKey } from './cells';
+export { columnIndex, columnName, parseCellKey } from '../cellKeys';
+export { CellKeyList, expandRange } from './cells';
 export { evaluateFormula } from './evaluate';
 export { evaluateCell, FormulaEngine, isFormula, sheetView, type CellLookup, type CellSource, type SheetView } from './engine';
 export { FUNCTION_NAMES, type FunctionName } from './functions';

@@ -1,3 +1,4 @@
+import { isCellKey } from '../cellKeys';
 import { isFunctionName } from './functions';
 
 export type TokenKind = 'num' | 'str' | 'func' | 'ref' | 'lp' | 'rp' | 'comma' | 'colon' | 'op';
@@ -9,7 +10,6 @@ export interface Token {
 
 const PUNCTUATION: Record<string, TokenKind> = { '(': 'lp', ')': 'rp', ',': 'comma', ':': 'colon' };
 const OPERATORS = '+-*/^<>=';
-const REFERENCE = /^[A-Za-z]+[0-9]+$/;
 
 const isDigit = (ch: string) => ch >= '0' && ch <= '9';
 const isLetter = (ch: string) => (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
@@ -37,7 +37,7 @@ export function tokenizeFormula(formula: string): Token[] {
       const word = formula.slice(i, j);
       const upper = word.toUpperCase();
       if (formula[j] === '(' && isFunctionName(upper)) tokens.push({ kind: 'func', text: upper });
-      else if (REFERENCE.test(word)) tokens.push({ kind: 'ref', text: upper });
+      else if (isCellKey(word)) tokens.push({ kind: 'ref', text: upper });
       else tokens.push({ kind: 'str', text: word });
       i = j;
     } else if (Object.prototype.hasOwnProperty.call(PUNCTUATION, ch)) {

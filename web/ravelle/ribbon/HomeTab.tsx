@@ -3,28 +3,14 @@
 import type { Slide } from '../../documents/types';
 import { FontPicker } from '../../editor-kit/fonts';
 import type { SlidesActions } from '../actions';
-import { slideColours } from '../tables';
-import { RibbonButton, RibbonGroup, RibbonSeparator } from '../../editor-kit/ribbon/Ribbon';
+import { slideColours } from '../colours';
+import { RibbonButton, RibbonGroup, RibbonSeparator, RibbonSwatch as Swatch } from '../../editor-kit/ribbon/Ribbon';
 import { AlignCentreIcon as CentreIcon, AlignLeftIcon as LeftIcon, AlignRightIcon as RightIcon, BoldIcon, ItalicIcon } from '../../editor-kit/ribbon/icons';
 import { DeleteIcon, DownIcon, DuplicateIcon, NewIcon, UpIcon } from './icons';
 import './ribbon.css';
 
 /** The stroke width a shape is drawn with: its own, or 2. */
 export const strokeWidthOf = (w: unknown) => (typeof w === 'number' && Number.isFinite(w) ? w : 2);
-
-export function Swatch({ colour, title, onPick, disabled = false }: { colour: string; title?: string; onPick: () => void; disabled?: boolean }) {
-  return (
-    <button
-      type="button"
-      className="rb-sw"
-      title={title ?? colour}
-      aria-label={title ?? colour}
-      style={{ background: colour }}
-      disabled={disabled}
-      onClick={onPick}
-    />
-  );
-}
 
 export interface HomeTabProps {
   slides: readonly Slide[];
@@ -70,14 +56,7 @@ export function HomeTab({ slides, cur, actions: a }: HomeTabProps) {
       {shape && (
         <RibbonGroup label="Shape fill">
           <div className="rb-swatches">
-            <button
-              type="button"
-              className="rb-sw"
-              title="No fill"
-              aria-label="No fill"
-              style={{ background: 'transparent', border: '1px dashed var(--rb-sw-edge)' }}
-              onClick={() => a.setShapeFill('transparent')}
-            />
+            <Swatch colour="" tooltip="No fill" onPick={() => a.setShapeFill('transparent')} />
             {slideColours.map((c) => (
               <Swatch key={c} colour={c} onPick={() => a.setShapeFill(`${c}40`)} />
             ))}

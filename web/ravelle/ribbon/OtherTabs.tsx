@@ -2,9 +2,8 @@
 import { slideThemes } from '../../documents/presets';
 import type { DeckBody, Slide } from '../../documents/types';
 import type { SlidesActions } from '../actions';
-import { slideBackgrounds } from '../tables';
-import { Swatch } from './HomeTab';
-import { RibbonButton, RibbonGroup } from '../../editor-kit/ribbon/Ribbon';
+import { slideBackgrounds } from '../colours';
+import { RibbonButton, RibbonGroup, RibbonSwatch as Swatch } from '../../editor-kit/ribbon/Ribbon';
 import { ExportIcon, SaveIcon, SendIcon } from '../../editor-kit/ribbon/icons';
 import { ArrowIcon, CircleIcon, ImageIcon, LineIcon, PlayIcon, RectangleIcon, TextBoxIcon } from './icons';
 

@@ -3,6 +3,7 @@
 // open tab. It holds no deck state: every control calls one member of `actions`.
 import { memo, useState } from 'react';
 import type { DeckBody, Slide } from '../../documents/types';
+import { Ribbon } from '../../editor-kit/ribbon/Ribbon';
 import type { SlidesActions } from '../actions';
 import { HomeTab } from './HomeTab';
 import { DesignTab, InsertTab, PresentTab, ViewTab } from './OtherTabs';
@@ -28,54 +29,32 @@ export const PresentationRibbon = memo(function PresentationRibbon(props: Presen
   const [tab, setTab] = useState<RibbonTab>('home');
   const [custom, setCustom] = useState(false);
   return (
-    <div className="rb-shell">
-      <div className="rb-tabs">
-        <button type="button" className="rb-back" title="Back" aria-label="Back" onClick={actions.back}>
-          ‹
-        </button>
-        <span
-          className="rb-badge"
-          style={{ color: themeAccent, background: `${themeAccent}1a`, borderColor: `${themeAccent}39` }}
-        >
-          {presetLabel}
-        </span>
-        <div className="rb-tabbtns" role="tablist">
-          {TABS.map((t) => (
-            <button
-              key={t}
-              type="button"
-              role="tab"
-              aria-selected={tab === t}
-              className={tab === t ? 'rb-tab is-on' : 'rb-tab'}
-              onClick={() => setTab(t)}
-            >
-              {t.charAt(0).toUpperCase() + t.slice(1)}
-            </button>
-          ))}
-        </div>
-        <input
-          className="rb-title"
-          type="text"
-          aria-label="Title"
-          placeholder="Untitled presentation"
-          spellCheck={false}
-          value={title}
-          onChange={(e) => onTitleChange(e.target.value)}
-        />
-        <button type="button" className="rb-link" onClick={actions.cloudSync}>
-          Hollinet
-        </button>
-        <span className="rb-status" role="status">
-          {status}
-        </span>
-      </div>
-      <div className="rb-body">
-        {tab === 'home' && <HomeTab slides={body.slides} cur={cur} actions={actions} />}
-        {tab === 'insert' && <InsertTab slide={slide} actions={actions} custom={custom} onToggleCustom={() => setCustom((c) => !c)} />}
-        {tab === 'design' && <DesignTab body={body} actions={actions} />}
-        {tab === 'view' && <ViewTab />}
-        {tab === 'present' && <PresentTab actions={actions} />}
-      </div>
-    </div>
+    <Ribbon
+      onBack={actions.back}
+      badge={presetLabel}
+      accent={themeAccent}
+      tabs={TABS}
+      tab={tab}
+      onTab={setTab}
+      title={title}
+      titlePlaceholder="Untitled presentation"
+      onTitleChange={onTitleChange}
+      end={
+        <>
+          <button type="button" className="rb-link" onClick={actions.cloudSync}>
+            Hollinet
+          </button>
+          <span className="rb-status" role="status">
+            {status}
+          </span>
+        </>
+      }
+    >
+      {tab === 'home' && <HomeTab slides={body.slides} cur={cur} actions={actions} />}
+      {tab === 'insert' && <InsertTab slide={slide} actions={actions} custom={custom} onToggleCustom={() => setCustom((c) => !c)} />}
+      {tab === 'design' && <DesignTab body={body} actions={actions} />}
+      {tab === 'view' && <ViewTab />}
+      {tab === 'present' && <PresentTab actions={actions} />}
+    </Ribbon>
   );
 });

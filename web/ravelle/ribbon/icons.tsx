@@ -1,14 +1,5 @@
-// The presentation ribbon's own icons, drawn like the kit's: 18 px on a 24 x 24
-// grid, stroked in the text colour.
-import type { ReactNode } from 'react';
-
-function RibbonIcon({ children }: { children: ReactNode }) {
-  return (
-    <svg width="18" height="18" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="1.8" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
-      {children}
-    </svg>
-  );
-}
+// The presentation ribbon's own icons, in the kit's frame.
+import { RibbonIcon } from '../../editor-kit/ribbon/icons';
 
 export const NewIcon = () => (
   <RibbonIcon>
