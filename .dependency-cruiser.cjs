@@ -64,10 +64,13 @@ module.exports = {
     },
     {
       name: 'formula-engine-stands-alone',
-      comment: 'The formula engine imports nothing else of the documents subsystem.',
+      comment: 'The formula engine imports nothing else of the documents subsystem but the names of cells and the sheet limits.',
       severity: 'error',
       from: { path: '^web/documents/formula/' },
-      to: { path: '^web/', pathNot: ['^web/documents/formula/', '^web/testing/'] },
+      to: {
+        path: '^web/',
+        pathNot: ['^web/documents/formula/', '^web/documents/(cellKeys|sheetLimits)\\.ts$', '^web/testing/'],
+      },
     },
     {
       name: 'only-tests-use-test-helpers',
