@@ -10,7 +10,9 @@ import { saveSettings } from '../../e2e/pages.mjs';
 
 const [build, roundsArg] = process.argv.slice(2);
 const rounds = Number(roundsArg ?? 7);
-const SETTLE_MS = 1500;
+// Long enough for the gap between a page's loading picture and its rendered content on a
+// busy machine; only visible changes restart it.
+const SETTLE_MS = 2500;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const display = await startDisplay();
