@@ -1,7 +1,8 @@
 // Runs a program and watches, from outside, the first top-level window with a given
 // role: when it is mapped, when it first shows something other than one flat colour,
 // and when what it shows last changed before it settled (stayed the same for the
-// settle time, once it has shown something other than its picture at the map). Every
+// settle time, once it has shown something other than its picture at the map; changes
+// of a small share of the window, such as a scrollbar fading out, do not count). Every
 // figure is in milliseconds from the exec.
 //
 // Usage: paint_watch <role> <settle ms> <timeout ms> -- <program> [args...]
@@ -69,8 +70,21 @@ std::vector<Window> client_list(Display* dpy) {
 
 struct Capture {
   bool flat = false;       // every sampled pixel has the colour of the first one
-  std::uint64_t hash = 0;  // of every pixel, to tell a visible change from a repaint of the same
+  std::uint64_t hash = 0;  // of every pixel
+  std::vector<unsigned char> pixels;
 };
+
+// A change counts as new content when it covers more than this share of the window: an
+// overlay scrollbar fading out or a blinking caret is not what the window shows.
+constexpr double kContentShare = 0.005;
+
+bool shows_new_content(const Capture& before, const Capture& now) {
+  if (before.pixels.size() != now.pixels.size()) return true;
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i + 4 <= now.pixels.size(); i += 4)
+    if (std::memcmp(&before.pixels[i], &now.pixels[i], 4) != 0) differing++;
+  return double(differing) > kContentShare * double(now.pixels.size() / 4);
+}
 
 std::optional<Capture> capture(Display* dpy, Window w) {
   XWindowAttributes attrs;
@@ -91,6 +105,7 @@ std::optional<Capture> capture(Display* dpy, Window w) {
   for (std::size_t i = 0, n = std::size_t(image->bytes_per_line) * attrs.height; i < n; i++)
     hash = (hash ^ bytes[i]) * 1099511628211ull;
   out.hash = hash;
+  out.pixels.assign(bytes, bytes + std::size_t(image->bytes_per_line) * attrs.height);
   XDestroyImage(image);
   return out;
 }
@@ -138,7 +153,8 @@ int main(int argc, char** argv) {
   // What the window showed at its map, and whether it has shown anything else since: a
   // picture put up at the map in place of the page (a blank window, a loading picture)
   // may stay longer than the settle wait while the page loads, and is not its content.
-  std::uint64_t at_map = 0, last_hash = 0;
+  std::uint64_t at_map = 0;
+  Capture last_content;
   bool changed_since_map = false;
   const int fd = ConnectionNumber(dpy);
 
@@ -150,13 +166,15 @@ int main(int argc, char** argv) {
     if (!mapped) {
       mapped = now;
       blank_after_map = seen->flat;
-      at_map = last_hash = seen->hash;
+      at_map = seen->hash;
     }
     if (!seen->flat && !first_paint) first_paint = now;
     if (seen->hash != at_map) changed_since_map = true;
     // Only a change that shows counts: a repaint of the same pixels is not new content.
-    if (first_paint && (!last_change || seen->hash != last_hash)) last_change = now;
-    last_hash = seen->hash;
+    if (first_paint && (!last_change || shows_new_content(last_content, *seen))) {
+      last_change = now;
+      last_content = std::move(*seen);
+    }
   };
 
   while (since_start() < timeout_ms) {
