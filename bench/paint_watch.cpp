@@ -1,7 +1,9 @@
 // Runs a program and watches, from outside, the first top-level window with a given
 // role: when it is mapped, when it first shows something other than one flat colour,
-// and when its contents last changed before they settled. Every figure is in
-// milliseconds from the exec.
+// and when what it shows last changed before it settled (stayed the same for the
+// settle time, once it has shown something other than its picture at the map; changes
+// of a small share of the window, such as a scrollbar fading out, do not count). Every
+// figure is in milliseconds from the exec.
 //
 // Usage: paint_watch <role> <settle ms> <timeout ms> -- <program> [args...]
 // Prints one line: "mapped <ms> first_paint <ms> content <ms> blank_after_map <0|1>",
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -65,22 +68,46 @@ std::vector<Window> client_list(Display* dpy) {
   return out;
 }
 
-// A capture is "flat" when every sampled pixel has the colour of the first one.
-std::optional<bool> capture_is_flat(Display* dpy, Window w) {
+struct Capture {
+  bool flat = false;       // every sampled pixel has the colour of the first one
+  std::uint64_t hash = 0;  // of every pixel
+  std::vector<unsigned char> pixels;
+};
+
+// A change counts as new content when it covers more than this share of the window: an
+// overlay scrollbar fading out or a blinking caret is not what the window shows.
+constexpr double kContentShare = 0.005;
+
+bool shows_new_content(const Capture& before, const Capture& now) {
+  if (before.pixels.size() != now.pixels.size()) return true;
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i + 4 <= now.pixels.size(); i += 4)
+    if (std::memcmp(&before.pixels[i], &now.pixels[i], 4) != 0) differing++;
+  return double(differing) > kContentShare * double(now.pixels.size() / 4);
+}
+
+std::optional<Capture> capture(Display* dpy, Window w) {
   XWindowAttributes attrs;
   if (!XGetWindowAttributes(dpy, w, &attrs) || attrs.map_state != IsViewable) return std::nullopt;
   XImage* image = XGetImage(dpy, w, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
   if (!image) return std::nullopt;
+  Capture out;
   const unsigned long first = XGetPixel(image, 0, 0);
-  bool flat = true;
-  for (int y = 0; y < attrs.height && flat; y += 3)
+  out.flat = true;
+  for (int y = 0; y < attrs.height && out.flat; y += 3)
     for (int x = 0; x < attrs.width; x += 3)
       if (XGetPixel(image, x, y) != first) {
-        flat = false;
+        out.flat = false;
         break;
       }
+  std::uint64_t hash = 1469598103934665603ull;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(image->data);
+  for (std::size_t i = 0, n = std::size_t(image->bytes_per_line) * attrs.height; i < n; i++)
+    hash = (hash ^ bytes[i]) * 1099511628211ull;
+  out.hash = hash;
+  out.pixels.assign(bytes, bytes + std::size_t(image->bytes_per_line) * attrs.height);
   XDestroyImage(image);
-  return flat;
+  return out;
 }
 
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
@@ -123,23 +150,35 @@ int main(int argc, char** argv) {
   Window target = 0;
   std::optional<double> mapped, first_paint, last_change;
   bool blank_after_map = false;
+  // What the window showed at its map, and whether it has shown anything else since: a
+  // picture put up at the map in place of the page (a blank window, a loading picture)
+  // may stay longer than the settle wait while the page loads, and is not its content.
+  std::uint64_t at_map = 0;
+  Capture last_content;
+  bool changed_since_map = false;
   const int fd = ConnectionNumber(dpy);
 
   auto look_at_target = [&]() {
     if (!target) return;
-    const auto flat = capture_is_flat(dpy, target);
-    if (!flat) return;
+    const auto seen = capture(dpy, target);
+    if (!seen) return;
     const double now = since_start();
     if (!mapped) {
       mapped = now;
-      blank_after_map = *flat;
+      blank_after_map = seen->flat;
+      at_map = seen->hash;
     }
-    if (!*flat && !first_paint) first_paint = now;
-    if (first_paint) last_change = now;
+    if (!seen->flat && !first_paint) first_paint = now;
+    if (seen->hash != at_map) changed_since_map = true;
+    // Only a change that shows counts: a repaint of the same pixels is not new content.
+    if (first_paint && (!last_change || shows_new_content(last_content, *seen))) {
+      last_change = now;
+      last_content = std::move(*seen);
+    }
   };
 
   while (since_start() < timeout_ms) {
-    if (last_change && since_start() - *last_change > settle_ms) break;
+    if (last_change && changed_since_map && since_start() - *last_change > settle_ms) break;
     while (XPending(dpy)) {
       XEvent ev;
       XNextEvent(dpy, &ev);

@@ -10,7 +10,9 @@ import { saveSettings } from '../../e2e/pages.mjs';
 
 const [build, roundsArg] = process.argv.slice(2);
 const rounds = Number(roundsArg ?? 7);
-const SETTLE_MS = 1500;
+// Long enough for the gap between a page's loading picture and its rendered content on a
+// busy machine; only visible changes restart it.
+const SETTLE_MS = 2500;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const display = await startDisplay();
@@ -52,34 +54,40 @@ async function reference(label) {
   }
 }
 
-const rows = { launcher: [], launcherRef: [], tallix: [], tallixRef: [], mapToPaint: [], blankAtMap: 0, appBlankAtMap: 0 };
+// The launcher, then two app windows opened with --app=: the grid's app and the editor's.
+const cases = [
+  { name: 'launcher', args: [], role: 'main' },
+  { name: '--app=tallix', args: ['--app=tallix'], role: 'wyr-tallix' },
+  { name: '--app=lettra', args: ['--app=lettra'], role: 'wyr-lettra' },
+];
+const rows = cases.map(() => ({ ours: [], ref: [], mapToPaint: [], blankAtMap: 0 }));
 try {
   await ours([], 'main'); // warm the page cache for both programs' libraries
   await reference('main');
   for (let i = 0; i < rounds; i++) {
-    const a = await ours([], 'main');
-    const b = await reference('main');
-    const c = await ours(['--app=tallix'], 'wyr-tallix');
-    const d = await reference('wyr-tallix');
-    rows.launcher.push(a.content);
-    rows.launcherRef.push(b.content);
-    rows.tallix.push(c.content);
-    rows.tallixRef.push(d.content);
-    rows.mapToPaint.push(a.first - a.mapped);
-    if (a.blankAtMap) rows.blankAtMap++;
-    if (c.blankAtMap) rows.appBlankAtMap++;
-    console.log(
-      `round ${i + 1}: launcher ${a.content.toFixed(0)} / ref ${b.content.toFixed(0)} ms; ` +
-        `tallix ${c.content.toFixed(0)} / ref ${d.content.toFixed(0)} ms; main map->paint ${(a.first - a.mapped).toFixed(0)} ms`,
-    );
+    const parts = [];
+    for (const [k, c] of cases.entries()) {
+      const a = await ours(c.args, c.role);
+      const b = await reference(c.role);
+      rows[k].ours.push(a.content);
+      rows[k].ref.push(b.content);
+      rows[k].mapToPaint.push(a.first - a.mapped);
+      if (a.blankAtMap) rows[k].blankAtMap++;
+      parts.push(`${c.name} ${a.content.toFixed(0)} / ref ${b.content.toFixed(0)} ms (mapped ${a.mapped.toFixed(0)} / ref ${b.mapped.toFixed(0)})`);
+    }
+    console.log(`round ${i + 1}: ${parts.join('; ')}`);
   }
   // Each round's pair ran back to back under the same load: the median of their ratios
   // holds up better than the ratio of medians when the machine's load moves.
   const ratio = (x, y) => `${(median(x) / median(y)).toFixed(2)}, per-round median ${median(x.map((v, i) => v / y[i])).toFixed(2)}`;
-  console.log(`exec -> launcher content: median ${median(rows.launcher).toFixed(0)} ms, reference ${median(rows.launcherRef).toFixed(0)} ms, ratio ${ratio(rows.launcher, rows.launcherRef)} (goal <= 1.1)`);
-  console.log(`--app=tallix -> content: median ${median(rows.tallix).toFixed(0)} ms, reference ${median(rows.tallixRef).toFixed(0)} ms, ratio ${ratio(rows.tallix, rows.tallixRef)} (goal <= 1.1)`);
-  console.log(`main mapped -> first painted frame: median ${median(rows.mapToPaint).toFixed(0)} ms, max ${Math.max(...rows.mapToPaint).toFixed(0)} ms (goal <= 50)`);
-  console.log(`rounds whose capture at map was one flat colour: main ${rows.blankAtMap}/${rounds}, tallix ${rows.appBlankAtMap}/${rounds}`);
+  for (const [k, c] of cases.entries()) {
+    const r = rows[k];
+    console.log(`exec -> ${c.name} content: median ${median(r.ours).toFixed(0)} ms, reference ${median(r.ref).toFixed(0)} ms, ratio ${ratio(r.ours, r.ref)} (goal <= 1.1)`);
+  }
+  for (const [k, c] of cases.entries()) {
+    const r = rows[k];
+    console.log(`${c.name} mapped -> first painted frame: median ${median(r.mapToPaint).toFixed(0)} ms, max ${Math.max(...r.mapToPaint).toFixed(0)} ms; captures at map one flat colour: ${r.blankAtMap}/${rounds}`);
+  }
 } finally {
   await display.stop();
 }
