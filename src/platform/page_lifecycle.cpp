@@ -193,8 +193,8 @@ void AppAccess::schedule_reload_after_crash(App::Window& window_ref) {
 void AppAccess::reload_after_crash(App::Window& window) {
   if (!window.view) return;
   webkit_web_view_load_uri(window.view, page_uri(*window.config).c_str());
-  // A process that ends while it starts up ends without a signal: a page not back in
-  // time is loaded again the same way, waiting longer each time.
+  // A page not back in time (its reload went wrong on the way) is loaded again the
+  // same way, waiting longer each time.
   const guint wait = 5000u << std::min(std::max(window.crash_streak - 1, 0), 3);
   if (window.recovery_check) g_source_remove(window.recovery_check);
   window.recovery_check = g_timeout_add_full(
