@@ -201,6 +201,10 @@ void AppAccess::reload_after_crash(App::Window& window) {
       G_PRIORITY_DEFAULT, wait,
       [](gpointer data) -> gboolean {
         auto* w = static_cast<App::Window*>(data);
+        // Still loading, only slowly (a busy machine): loading it again would start a
+        // page that the notice, shown when this load finishes, never reaches. A load
+        // that goes wrong still finishes, and an ended process is reported.
+        if (w->view && webkit_web_view_is_loading(w->view)) return G_SOURCE_CONTINUE;
         w->recovery_check = 0;
         if (!w->closing && !w->owner->quitting_) schedule_reload_after_crash(*w);
         return G_SOURCE_REMOVE;
