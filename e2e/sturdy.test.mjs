@@ -54,6 +54,15 @@ describe('what a call throws', () => {
   });
 });
 
+// Ends a process that may already have ended on its own (the engine ends spare ones).
+function kill(pid) {
+  try {
+    process.kill(pid, 'SIGKILL');
+  } catch (err) {
+    if (err.code !== 'ESRCH') throw err;
+  }
+}
+
 // The web processes this app started: they carry the test profile's HOME.
 const webProcessesOf = (home) => helpersOf(home, 'WebKitWebProces');
 
@@ -153,7 +162,7 @@ describe('the shared web process ending', () => {
     await waitFor(() => inPage('wyr-lettra', "return window.__marlune?.label === 'wyr-lettra'"), { message: 'the Lettra page' });
     const pids = await webProcessesOf(app.profile.home);
     assert.ok(pids.length > 0, 'the web process of the pages');
-    for (const pid of pids) process.kill(pid, 'SIGKILL');
+    for (const pid of pids) kill(pid);
     const notice = await waitFor(async () => {
       try {
         return await inPage('main', `return window.__beforeTheEnd !== true &&
@@ -171,9 +180,10 @@ describe('the shared web process ending', () => {
     assert.equal(app.child.exitCode, null, 'the program is still running');
   });
 
-  // Runs and reports, but does not fail the suite yet: on an idle machine the third
-  // replacement process is not seen within the wait (known, still open).
-  it('brings every page back when the replacement processes end as well', { todo: 'recovery after repeated ends is not yet reliable' }, async () => {
+  // Each replacement is ended as soon as it shows, often before it has told the engine
+  // who it is (the program must not go with it), the next one while the pages wait to
+  // reload.
+  it('brings every page back when the replacement processes end as well', async () => {
     const session = await attach(app, inspector);
     let labels;
     try {
@@ -192,10 +202,10 @@ describe('the shared web process ending', () => {
       const pids = await waitFor(async () => {
         const found = (await webProcessesOf(app.profile.home)).filter((pid) => !ended.has(pid));
         return found.length ? found : null;
-      }, { interval: 10, timeout: 60_000, message: `web process ${round + 1}` });
+      }, { interval: 1, timeout: 60_000, message: `web process ${round + 1}` });
       for (const pid of pids) {
         ended.add(pid);
-        process.kill(pid, 'SIGKILL');
+        kill(pid);
       }
     }
     for (const label of labels) {

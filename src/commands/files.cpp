@@ -64,6 +64,20 @@ CommandResult replace_atomically(const std::string& target, const std::string& c
   return CommandResult::fail(error->text);
 }
 
+// The length of `text` as a JSON string's content: a quote, a backslash and \b \f \n \r
+// \t take two bytes, any other control character six, everything else itself.
+std::size_t escaped_length(std::string_view text) {
+  std::size_t length = text.size();
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\' || byte == '\b' || byte == '\f' || byte == '\n' || byte == '\r' || byte == '\t')
+      length += 1;
+    else if (byte < 0x20)
+      length += 5;
+  }
+  return length;
+}
+
 }  // namespace
 
 std::variant<int, std::string> open_regular_file(const std::string& path) {
@@ -113,6 +127,7 @@ CommandResult read_text_file(const std::string& path) {
   }
   data.resize(length);
   if (!is_valid_utf8(data)) return CommandResult::fail("stream did not contain valid UTF-8");
+  if (escaped_length(data) > kMostTextFileBytes) return CommandResult::fail(kTooLargeEscapedError);
   return CommandResult::ok(std::move(data));
 }
 

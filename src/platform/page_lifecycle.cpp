@@ -193,14 +193,18 @@ void AppAccess::schedule_reload_after_crash(App::Window& window_ref) {
 void AppAccess::reload_after_crash(App::Window& window) {
   if (!window.view) return;
   webkit_web_view_load_uri(window.view, page_uri(*window.config).c_str());
-  // A process that ends while it starts up ends without a signal: a page not back in
-  // time is loaded again the same way, waiting longer each time.
+  // A page not back in time (its reload went wrong on the way) is loaded again the
+  // same way, waiting longer each time.
   const guint wait = 5000u << std::min(std::max(window.crash_streak - 1, 0), 3);
   if (window.recovery_check) g_source_remove(window.recovery_check);
   window.recovery_check = g_timeout_add_full(
       G_PRIORITY_DEFAULT, wait,
       [](gpointer data) -> gboolean {
         auto* w = static_cast<App::Window*>(data);
+        // Still loading, only slowly (a busy machine): loading it again would start a
+        // page that the notice, shown when this load finishes, never reaches. A load
+        // that goes wrong still finishes, and an ended process is reported.
+        if (w->view && webkit_web_view_is_loading(w->view)) return G_SOURCE_CONTINUE;
         w->recovery_check = 0;
         if (!w->closing && !w->owner->quitting_) schedule_reload_after_crash(*w);
         return G_SOURCE_REMOVE;

@@ -3,7 +3,7 @@
 import { readTextFile, writeTextFile } from '../host/native';
 import { getSettingsStore } from './settings';
 import { newDocumentId, reserveDeckIds } from './ids';
-import { checkDeckBody, checkDocumentText, checkHtmlBody, checkSheetBody } from './openLimits';
+import { checkDeckBody, checkHtmlBody, checkSheetBody, readDocumentText } from './openLimits';
 import type { Document, DocumentKind, RecentEntry } from './types';
 
 export interface DocumentKindInfo {
@@ -95,8 +95,7 @@ function checkOpenedBody(doc: Document, path: string): void {
  * size is checked (a `DocumentTooLargeError` names the bound). A deck's ids are reserved so new ones never repeat them.
  */
 export async function openDocumentFile(path: string): Promise<Document> {
-  const text = await readTextFile(path);
-  checkDocumentText(text);
+  const text = await readDocumentText(readTextFile, path);
   const parsed: unknown = JSON.parse(text);
   if (parsed === null || typeof parsed !== 'object') {
     throw new TypeError('not a document object');

@@ -35,6 +35,15 @@ describe('a file too large to show', () => {
     expect(host.calls.map(([cmd]) => cmd)).toEqual(['read_text_file']);
   });
 
+  it('gives the same reason when the host refuses to read a file that large at all', async () => {
+    host.handlers.read_text_file = () => {
+      throw 'file too large to open as text: more than 96 MiB';
+    };
+    const refused = openDocumentFile('/d/huge.wydoc');
+    await expect(refused).rejects.toBeInstanceOf(DocumentTooLargeError);
+    await expect(refused).rejects.toThrow(TooLargeText.file);
+  });
+
   it('names its bounds in the message', () => {
     expect(TooLargeText.file).toBe('The file is larger than 32 MB.');
     expect(TooLargeText.deck).toBe('Its slides hold more than 5,000 elements.');

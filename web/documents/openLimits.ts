@@ -42,6 +42,23 @@ export function checkDocumentText(text: string): void {
   if (text.length > MAX_DOCUMENT_CHARS) throw new DocumentTooLargeError(TooLargeText.file);
 }
 
+/** The host's refusal of a file far too large to open, which never reaches the page as text. */
+export const isRefusedAsTooLarge = (err: unknown): boolean =>
+  typeof err === 'string' && err.startsWith('file too large to open as text:');
+
+/** A document file's text through `read`; one too long to open is refused (`DocumentTooLargeError`). */
+export async function readDocumentText(read: (path: string) => Promise<string>, path: string): Promise<string> {
+  let text: string;
+  try {
+    text = await read(path);
+  } catch (err) {
+    if (isRefusedAsTooLarge(err)) throw new DocumentTooLargeError(TooLargeText.file);
+    throw err;
+  }
+  checkDocumentText(text);
+  return text;
+}
+
 /** The longest run of characters between a '>' and the next '<' (or the ends). */
 function longestTextRun(html: string): number {
   let longest = 0;

@@ -3,7 +3,7 @@
 // A note file is whatever is on disk, so every member is checked before use
 // and members this app does not know are carried through a save unchanged.
 import type { DirectoryEntry } from '../host/native';
-import { MAX_DOCUMENT_CHARS } from '../documents/openLimits';
+import { isRefusedAsTooLarge, MAX_DOCUMENT_CHARS } from '../documents/openLimits';
 
 export const NOTE_EXTENSION = '.wynote';
 export const EMPTY_BODY = '<p></p>';
@@ -71,14 +71,15 @@ export async function readNotes(host: NotesHost, listing: readonly DirectoryEntr
   const entries: NoteEntry[] = [];
   for (const row of listing) {
     if (!isNoteRow(row)) continue;
-    let text: string;
+    let text: string | null;
     try {
       text = await host.readTextFile(row.path);
-    } catch {
-      continue;
+    } catch (err) {
+      if (!isRefusedAsTooLarge(err)) continue;
+      text = null;
     }
     // A file too large to open keeps its row (named by its file), without reading its text.
-    const record = text.length > MAX_DOCUMENT_CHARS ? {} : parseNoteRecord(text);
+    const record = text === null || text.length > MAX_DOCUMENT_CHARS ? {} : parseNoteRecord(text);
     if (record) entries.push(noteEntryOf(row, record));
   }
   return entries.sort((a, b) => b.updated - a.updated);

@@ -5,7 +5,7 @@
 // path and record and writes only there, with the text the editor holds for
 // that note. Switching, creating and deleting run one at a time and carry out
 // a waiting save first; a save that fails keeps its note current.
-import { checkDocumentText, checkHtmlBody, DocumentTooLargeError, openFailureText } from '../documents/openLimits';
+import { checkHtmlBody, DocumentTooLargeError, openFailureText, readDocumentText } from '../documents/openLimits';
 import { trackPendingCycle, trackSave, untrackPendingCycle, type FlushableCycle } from '../editor-kit/pendingSaves';
 import {
   bodyOf,
@@ -177,8 +177,7 @@ export class NotesSession implements FlushableCycle {
     });
     let record: NoteRecord | null = null;
     try {
-      const text = await this.services.readTextFile(entry.path);
-      checkDocumentText(text);
+      const text = await readDocumentText((path) => this.services.readTextFile(path), entry.path);
       record = parseNoteRecord(text);
       if (record) checkHtmlBody(record.body);
     } catch (err) {

@@ -1,4 +1,5 @@
 #include "commands/files.h"
+#include "commands/envelope.h"
 #include "commands/pickers.h"
 
 #include "temp_folder.h"
@@ -110,7 +111,34 @@ TEST(ReadTextFile, AFileBeyondTheBoundIsRefusedUnread) {
   ::close(fd);
   const CommandResult r = read_text_file(path);
   ASSERT_FALSE(r.is_ok());
-  EXPECT_EQ(r.error(), "file too large to open as text: more than 256 MiB");
+  EXPECT_EQ(r.error(), "file too large to open as text: more than 96 MiB");
+}
+
+// A file within the bound can still make an answer several times its size: each control
+// character travels as six bytes. The answer is held to the same bound as the file.
+TEST(ReadTextFile, AnAnswerBeyondTheBoundOnceEscapedIsRefused) {
+  const struct {
+    const char* label;
+    char byte;
+    std::size_t spelled;  // bytes in the answer's JSON text
+  } cases[] = {{"NUL", '\0', 6}, {"quote", '"', 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder dir;
+    const std::size_t fits = kMostTextFileBytes / c.spelled;
+    for (const std::size_t count : {fits, fits + 1}) {
+      write_bytes(dir / "f.txt", std::string(count, c.byte));
+      const CommandResult r = read_text_file(dir / "f.txt");
+      if (count == fits) {
+        ASSERT_TRUE(r.is_ok()) << r.error();
+        // The envelope around the text: {"ok":true,"value":"..."}
+        EXPECT_EQ(envelope_text(r).size() - std::string(R"({"ok":true,"value":""})").size(), count * c.spelled);
+      } else {
+        ASSERT_FALSE(r.is_ok());
+        EXPECT_EQ(r.error(), "file too large to open as text: more than 96 MiB once its control characters are escaped");
+      }
+    }
+  }
 }
 
 TEST(ReadTextFile, Errors) {
