@@ -1,6 +1,7 @@
 // Timings of the exports in the real engine: Markdown, text and slides of a 2 MB
 // body, and CSV of a 5,000 x 10 sheet with formulas, each also at four times the size.
-import { htmlToMarkdown, htmlToSlides, htmlToText, sheetToCsv, type SheetBody } from '../../web/documents';
+import { htmlToMarkdown, htmlToSlides, htmlToText, sheetToCsv } from '../../web/documents/exports';
+import type { SheetBody } from '../../web/documents/types';
 
 const WORDS = 'the harbour morning letter waited eleven years grey broke over with came she had read'.split(' ');
 const words = (n: number, seed: number) => Array.from({ length: n }, (_, i) => WORDS[(seed * 7 + i * 3) % WORDS.length]).join(' ');

@@ -8,7 +8,7 @@ import type { Editor } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
 import '../../web/shell/base.css';
 import { DocumentEditor } from '../../web/lettra/DocumentEditor';
-import type { LettraDocument } from '../../web/documents';
+import type { LettraDocument } from '../../web/documents/types';
 import { loadStartupFonts } from '../../web/editor-kit/fonts/webFonts';
 
 // The loopback font service the runner started, handed over as a test host would.

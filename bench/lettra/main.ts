@@ -22,7 +22,7 @@ import TaskItem from '@tiptap/extension-task-item';
 import Placeholder from '@tiptap/extension-placeholder';
 import { lettraExtensions } from '../../web/lettra/extensions';
 import { DocumentEditor } from '../../web/lettra/DocumentEditor';
-import type { LettraDocument } from '../../web/documents';
+import type { LettraDocument } from '../../web/documents/types';
 
 // The same two attributes with no checking, as a plain editor would have them.
 const BareStyles = Extension.create({

@@ -4,7 +4,7 @@
 // one key press to the next slide drawn, against a key the page ignores.
 import { createElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import type { DeckBody, RavelleDocument, Slide } from '../../web/documents';
+import type { DeckBody, RavelleDocument, Slide } from '../../web/documents/types';
 import { SlidesEditor } from '../../web/ravelle/SlidesEditor';
 import '../../web/shell/base.css';
 

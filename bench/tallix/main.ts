@@ -6,7 +6,7 @@ import { createRoot } from 'react-dom/client';
 import { flushSync } from 'react-dom';
 import { engineRows, median, smallCases } from './engineBench';
 import { SheetEditor } from '../../web/tallix/SheetEditor';
-import type { TallixDocument } from '../../web/documents';
+import type { TallixDocument } from '../../web/documents/types';
 import '../../web/shell/base.css';
 import '../../web/shell/shell.css';
 

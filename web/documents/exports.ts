@@ -2,7 +2,9 @@
 // producer is synchronous and leaves its source untouched; HTML is only ever
 // parsed into an inert document, never into the live page.
 import { writeTextFile, pickSaveTarget } from '../host/native';
-import { MAX_SHEET_COLS, MAX_SHEET_ROWS, newDocumentId, type DeckBody, type LettraDocument, type RavelleDocument, type Slide, type SlideElement } from './model';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from './sheetLimits';
+import { newDocumentId } from './ids';
+import type { DeckBody, LettraDocument, RavelleDocument, Slide, SlideElement } from './types';
 import { slideThemes, type SlideThemeKey } from './presets';
 import { FormulaEngine, sheetView } from './formula';
 

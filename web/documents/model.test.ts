@@ -4,10 +4,9 @@ import { createFakeHost, type FakeHost } from '../testing/fake-host';
 const bridge = vi.hoisted(() => ({ host: null as FakeHost | null }));
 vi.mock('../host/bridge', () => ({ invoke: (cmd: string, args?: Record<string, unknown>) => bridge.host!.invoke(cmd, args) }));
 
-import {
-  addRecent, asOpenedDocument, loadRecents, newDocumentId, openDocumentFile, relativeTime, removeRecent, saveDocument, withRecent,
-  type Document, type RecentEntry,
-} from './model';
+import { addRecent, asOpenedDocument, loadRecents, openDocumentFile, relativeTime, removeRecent, saveDocument, withRecent } from './model';
+import { newDocumentId } from './ids';
+import type { Document, RecentEntry } from './types';
 import { resetSettingsStoreForTests } from './settings';
 
 let host: FakeHost;

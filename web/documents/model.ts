@@ -1,11 +1,10 @@
-// The document object, its four kinds and their bodies, ids, ages, the recents
-// list and the two moves between memory and disk.
+// The four document kinds, ages, the recents list, the two moves between memory
+// and disk, and the notice an editor gives when it wrote into a document.
 import { readTextFile, writeTextFile } from '../host/native';
 import { getSettingsStore } from './settings';
-import { reserveDeckIds } from './presets';
+import { newDocumentId, reserveDeckIds } from './ids';
 import { checkDeckBody, checkDocumentText, checkHtmlBody, checkSheetBody } from './openLimits';
-
-export type DocumentKind = 'lettra' | 'ravelle' | 'tallix' | 'note';
+import type { Document, DocumentKind, RecentEntry } from './types';
 
 export interface DocumentKindInfo {
   extension: string;
@@ -24,132 +23,7 @@ export function isDocumentKind(value: unknown): value is DocumentKind {
   return typeof value === 'string' && Object.prototype.hasOwnProperty.call(DocumentKinds, value);
 }
 
-export type CellAlign = 'left' | 'center' | 'right';
-
-export interface CellFormat {
-  bold?: true;
-  italic?: true;
-  align?: CellAlign;
-  bg?: string;
-  color?: string;
-  num?: '0' | '0.00' | '0%' | '$';
-}
-
-export { MAX_SHEET_COLS, MAX_SHEET_ROWS } from './sheetLimits';
-
-export interface SheetBody {
-  cols: number;
-  rows: number;
-  colWidths: number[];
-  rowHeights: number[];
-  /** Cell key ("B3") to the text as typed; an empty cell has no entry. */
-  cells: Record<string, string>;
-  fmts?: Record<string, CellFormat>;
-}
-
-export interface SlideElement {
-  id: string;
-  type: 'text' | 'image' | 'shape';
-  x: number;
-  y: number;
-  w: number;
-  h?: number;
-  text: string;
-  size: number;
-  weight: number;
-  italic?: boolean;
-  color: string;
-  align: CellAlign;
-  font?: string;
-  src?: string;
-  shape?: 'rect' | 'circle' | 'line' | 'arrow';
-  fill?: string;
-  stroke?: string;
-  strokeWidth?: number;
-}
-
-export interface Slide {
-  id: string;
-  bg: string;
-  elements: SlideElement[];
-  notes?: string;
-}
-
-export interface DeckBody {
-  theme: string;
-  font: string;
-  slides: Slide[];
-}
-
-export interface SidePanelItem {
-  id: string;
-  name: string;
-  text: string;
-}
-
-export interface LettraMeta {
-  characters?: SidePanelItem[];
-  notes?: SidePanelItem[];
-}
-
-interface DocumentBase {
-  id: string;
-  title: string;
-  /** Milliseconds since the Unix epoch of the last save (or the creation). */
-  updated: number;
-  path: string | null;
-  cloud: boolean;
-}
-
-export interface LettraDocument extends DocumentBase {
-  kind: 'lettra';
-  preset: string | null;
-  body: string;
-  meta: LettraMeta;
-}
-
-export interface TallixDocument extends DocumentBase {
-  kind: 'tallix';
-  preset: string | null;
-  body: SheetBody;
-}
-
-export interface RavelleDocument extends DocumentBase {
-  kind: 'ravelle';
-  preset: string | null;
-  body: DeckBody;
-}
-
-export interface NoteDocument extends DocumentBase {
-  kind: 'note';
-  preset: null;
-  body: string;
-}
-
-/**
- * A document of any kind. A file opened from disk is taken as it stands, so a
- * reader checks `kind` (notes-folder files carry none) before trusting the body.
- */
-export type Document = LettraDocument | TallixDocument | RavelleDocument | NoteDocument;
-
-export type DocumentOf<K extends DocumentKind> = Extract<Document, { kind: K }>;
-
-export interface RecentEntry {
-  id: string;
-  kind: DocumentKind;
-  title: string;
-  updated: number;
-  /** Always set: only a saved document reaches the list. */
-  path: string;
-  cloud: boolean;
-}
-
 export const MAX_RECENTS = 60;
-
-/** "d" + up to seven random base-36 digits + the creation time in base 36. */
-export function newDocumentId(): string {
-  return 'd' + Math.random().toString(36).slice(2, 9) + Date.now().toString(36);
-}
 
 /** The age of a time (ms since the epoch) as "just now", "5m ago", "3h ago" or "12d ago". */
 export function relativeTime(time: number, now: number = Date.now()): string {

@@ -4,12 +4,22 @@ import { createFakeHost, type FakeHost } from '../testing/fake-host';
 const bridge = vi.hoisted(() => ({ host: null as FakeHost | null }));
 vi.mock('../host/bridge', () => ({ invoke: (cmd: string, args?: Record<string, unknown>) => bridge.host!.invoke(cmd, args) }));
 
-import type { DeckBody, SheetBody } from './model';
+import type { DeckBody, SheetBody } from './types';
 import { openDocumentFile } from './model';
 import {
-  columnName, documentPresets, newSheetBody, newSlide, newSlidesBody, newTextBox, presetsForApp,
-  resetDeckIdsForTests, sheetPresets, slidePresets, slideThemes, templatesForApp,
+  columnName,
+  documentPresets,
+  newSheetBody,
+  newSlide,
+  newSlidesBody,
+  newTextBox,
+  presetsForApp,
+  sheetPresets,
+  slidePresets,
+  slideThemes,
+  templatesForApp,
 } from './presets';
+import { resetDeckIdsForTests } from './ids';
 
 beforeEach(() => {
   bridge.host = createFakeHost();

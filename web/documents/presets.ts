@@ -1,6 +1,7 @@
-// The presets every new document is made from, the slide themes, the bodies of
-// new sheets and decks, and the page-wide counter behind new slide and element ids.
-import type { DeckBody, SheetBody, Slide, SlideElement } from './model';
+// The presets every new document is made from, the slide themes, and the bodies of
+// new sheets and decks.
+import { nextDeckId } from './ids';
+import type { DeckBody, SheetBody, Slide, SlideElement } from './types';
 
 export interface DocumentPreset {
   key: string;
@@ -191,47 +192,12 @@ export function newSheetBody(key: string, template = false): SheetBody {
   return { cols, rows, colWidths, rowHeights, cells };
 }
 
-// The page-wide deck id counter. Ids already present in a deck opened in this
-// page are remembered and skipped, so a new id never repeats one of them.
-let deckCounter = 0;
-const reservedIds = new Set<string>();
-
-function nextId(make: (value: string) => string): string {
-  for (;;) {
-    const id = make((deckCounter++).toString(36));
-    if (!reservedIds.has(id)) return id;
-  }
-}
-
-/** Remembers every slide and element id of a deck so that new ids avoid them. */
-export function reserveDeckIds(body: unknown): void {
-  if (!body || typeof body !== 'object') return;
-  const slides = (body as { slides?: unknown }).slides;
-  if (!Array.isArray(slides)) return;
-  for (const slide of slides) {
-    if (!slide || typeof slide !== 'object') continue;
-    const { id, elements } = slide as { id?: unknown; elements?: unknown };
-    if (typeof id === 'string') reservedIds.add(id);
-    if (!Array.isArray(elements)) continue;
-    for (const element of elements) {
-      const elementId = element && typeof element === 'object' ? (element as { id?: unknown }).id : undefined;
-      if (typeof elementId === 'string') reservedIds.add(elementId);
-    }
-  }
-}
-
-/** Starts the counter afresh, as a new page would; tests only. */
-export function resetDeckIdsForTests(): void {
-  deckCounter = 0;
-  reservedIds.clear();
-}
-
 export type TextElementInit = Partial<SlideElement> & Pick<SlideElement, 'text' | 'y'>;
 
 /** A text element with the deck defaults, the given members set over them. */
 export function textElement(members: TextElementInit): SlideElement {
   return {
-    id: nextId((v) => `e${v}x`),
+    id: nextDeckId((v) => `e${v}x`),
     type: 'text',
     x: 8,
     w: 84,
@@ -244,7 +210,7 @@ export function textElement(members: TextElementInit): SlideElement {
 }
 
 export function newSlide(theme: string): Slide {
-  return { id: nextId((v) => `s${v}n`), bg: themeOf(theme)?.bg ?? '#ffffff', elements: [] };
+  return { id: nextDeckId((v) => `s${v}n`), bg: themeOf(theme)?.bg ?? '#ffffff', elements: [] };
 }
 
 export function newTextBox(theme: string): SlideElement {
@@ -317,7 +283,7 @@ export function newSlidesBody(key: string, template = false): DeckBody {
   const slides = layouts.map((elements): Slide => {
     // A slide's elements take their ids before the slide itself.
     const made = elements.map(({ color, ...fields }) => textElement({ ...fields, color: theme[color] }));
-    return { id: nextId((v) => `s${v}`), bg: theme.bg, elements: made };
+    return { id: nextDeckId((v) => `s${v}`), bg: theme.bg, elements: made };
   });
   return { theme: preset.theme, font: theme.font, slides };
 }

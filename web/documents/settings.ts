@@ -2,7 +2,10 @@
 // table of the keys the program keeps there. The host owns the in-memory copy
 // and the delayed write; a page only asks it.
 import { invoke } from '../host/bridge';
-import type { RecentEntry } from './model';
+import type { RecentEntry } from './types';
+
+/** The colour theme a window shows. */
+export type Theme = 'light' | 'dark';
 
 export interface StoredAccount {
   id: string;
@@ -20,7 +23,7 @@ export interface HollinCustomFolder {
 
 /** The value each settings key holds. */
 export interface SettingsValues {
-  theme: 'light' | 'dark';
+  theme: Theme;
   onboarded: boolean;
   account: StoredAccount;
   recents: RecentEntry[];

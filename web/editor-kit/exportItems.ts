@@ -1,7 +1,6 @@
 // Menu items shared by the rich-text editors' "Export ▾" and "Send to ▾".
-import {
-  exportToFile, htmlToMarkdown, htmlToSlides, htmlToText, newRavelleDocument, type Document,
-} from '../documents';
+import { exportToFile, htmlToMarkdown, htmlToSlides, htmlToText, newRavelleDocument } from '../documents/exports';
+import type { Document } from '../documents/types';
 import type { ExportMenuItem } from './ExportMenu';
 
 /**

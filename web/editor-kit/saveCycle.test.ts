@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
-import { onDocumentChanged, type Document, type LettraDocument } from '../documents';
+import { onDocumentChanged } from '../documents/model';
+import type { Document, LettraDocument } from '../documents/types';
 import { createSaveCycle, fileName, type SaveCycleOptions } from './saveCycle';
 import { flushPendingSaves, hasPendingSaves } from './pendingSaves';
 

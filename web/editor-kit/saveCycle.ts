@@ -3,14 +3,10 @@
 // path is written and moved to the head of the recents, one without says so.
 // "Save to…" gives a path, Back saves before leaving. The cycle writes into the
 // very document object the tab holds, so the tab always has the last saved state.
-import {
-  deployment,
-  documentChanged,
-  openExternal as openExternalDefault,
-  pickSaveTarget as pickSaveTargetDefault,
-  saveDocument as saveDocumentDefault,
-  type Document,
-} from '../documents';
+import { deployment } from '../documents/deployment';
+import { documentChanged, saveDocument as saveDocumentDefault } from '../documents/model';
+import { openExternal as openExternalDefault, pickSaveTarget as pickSaveTargetDefault } from '../host/native';
+import type { Document } from '../documents/types';
 import { trackPendingCycle, trackSave, untrackPendingCycle, type FlushableCycle } from './pendingSaves';
 
 export const SAVE_WAIT_MS = 600;

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import type { DirectoryEntry, UserFolders } from '../documents';
+import type { DirectoryEntry, UserFolders } from '../host/native';
 import type { BrowserServices } from './browserSession';
 import { FileBrowser } from './FileBrowser';
 

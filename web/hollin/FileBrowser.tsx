@@ -2,21 +2,13 @@
 // breadcrumbs and search, and per place a switch that uploads the folder's
 // files to Hollinet. The state lives in a FileBrowserSession.
 import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
-import {
-  cloudUploadFile,
-  defaultDocumentsDir,
-  getSettingsStore,
-  listDirectory,
-  openDocumentFile,
-  openExternal,
-  pickSuiteFile,
-  userDirectories,
-  type Document,
-} from '../documents';
+import { cloudUploadFile, defaultDocumentsDir, listDirectory, openExternal, pickSuiteFile, userDirectories } from '../host/native';
+import { getSettingsStore, type Theme } from '../documents/settings';
+import { openDocumentFile } from '../documents/model';
+import type { Document } from '../documents/types';
 import { deploymentSetting } from '../documents/deployment';
 import { loadAccount } from './account';
 import { AppMark } from '../catalogue/AppMark';
-import type { ThemedProps } from '../shell/surfaceComponents';
 import { FileSideBar } from './FileSideBar';
 import { FileRows } from './FileRows';
 import { FileBrowserSession, type BrowserServices } from './browserSession';
@@ -44,7 +36,9 @@ export const defaultBrowserServices = (): BrowserServices => ({
   webOfficeUrl: deploymentSetting('webOfficeUrl'),
 });
 
-export interface FileBrowserProps extends ThemedProps {
+export interface FileBrowserProps {
+  theme: Theme;
+  onSetTheme: (theme: Theme) => void;
   onOpenDoc: (doc: Document) => void;
   /** Where the browser reads and uploads; the host's commands unless given. */
   services?: BrowserServices;

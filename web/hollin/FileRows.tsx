@@ -2,7 +2,7 @@
 // page, so a folder of thousands of files draws and filters at once.
 import { memo, useRef } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
-import type { DirectoryEntry } from '../documents';
+import type { DirectoryEntry } from '../host/native';
 import { AppMark } from '../catalogue/AppMark';
 import { FileIcon, FolderIcon } from './icons';
 import { appOfRow, formatAge, formatSize } from './places';

@@ -13,8 +13,8 @@ const host = vi.hoisted(() => ({
   place: 'keyring' as 'keyring' | 'memory',
   values: new Map<string, unknown>(),
 }));
-vi.mock('../documents', async (importOriginal) => {
-  const real = await importOriginal<typeof import('../documents')>();
+vi.mock('../host/native', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../host/native')>();
   return {
     ...real,
     startLinkCallback: async () => {
@@ -25,6 +25,12 @@ vi.mock('../documents', async (importOriginal) => {
     openExternal: async (target: string) => void host.opened.push(target),
     validateJwt: (jwt: string) => host.check(jwt),
     storeAccountToken: async () => host.place,
+  };
+});
+vi.mock('../documents/settings', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../documents/settings')>();
+  return {
+    ...real,
     getSettingsStore: async () => ({
       get: async (k: string) => host.values.get(k),
       set: async (k: string, v: unknown) => void host.values.set(k, v),

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
-import { deployment, openExternal, startLinkCallback } from '../documents';
+import { deployment } from '../documents/deployment';
+import { openExternal, startLinkCallback } from '../host/native';
 import { listen } from '../host/bridge';
 import { linkAccount, type Account } from './account';
 import {

@@ -9,8 +9,8 @@ const host = vi.hoisted(() => ({
   check: vi.fn(async (jwt: string): Promise<unknown> => ({ email: 'ada@example.com', id: `u-${jwt}`, name: 'Ada' })),
   cleared: 0,
 }));
-vi.mock('../documents', async (importOriginal) => {
-  const real = await importOriginal<typeof import('../documents')>();
+vi.mock('../documents/settings', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../documents/settings')>();
   const store = {
     get: async (key: string) => host.values.get(key),
     set: async (key: string, value: unknown) => void host.values.set(key, JSON.parse(JSON.stringify(value))),
@@ -22,6 +22,12 @@ vi.mock('../documents', async (importOriginal) => {
       if (host.storeFails) throw 'store unavailable';
       return store;
     },
+  };
+});
+vi.mock('../host/native', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../host/native')>();
+  return {
+    ...real,
     validateJwt: (jwt: string) => host.check(jwt),
     storeAccountToken: async (jwt: string) => {
       if (host.place === 'reject') throw 'store_account_token is not available in this build';

@@ -1,14 +1,8 @@
 // The linked account: the only code that reads or writes the settings key `account`.
 // The record lives in the settings store without its token; the token lives in the
 // system's secret store, through the host, and never in settings.json.
-import {
-  clearAccountToken,
-  getSettingsStore,
-  loadAccountToken,
-  storeAccountToken,
-  validateJwt,
-  type TokenPlace,
-} from '../documents';
+import { clearAccountToken, loadAccountToken, storeAccountToken, validateJwt, type TokenPlace } from '../host/native';
+import { getSettingsStore } from '../documents/settings';
 
 export interface Account {
   id: string;

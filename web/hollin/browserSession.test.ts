@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { DirectoryEntry, Document, UserFolders } from '../documents';
+import type { DirectoryEntry, UserFolders } from '../host/native';
+import type { Document } from '../documents/types';
 import type { Account } from './account';
 import { BrowserText, FileBrowserSession, PROGRESS_LINGER_MS, type BrowserServices } from './browserSession';
 

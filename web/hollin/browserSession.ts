@@ -6,7 +6,10 @@
 // turned on, never another folder's; runs go one at a time, each reads the
 // account afresh before every file (a sign-out stops it), and nothing new is
 // sent once the browser is closed.
-import { asOpenedDocument, openFailureText, type DirectoryEntry, type Document, type UserFolders } from '../documents';
+import { asOpenedDocument } from '../documents/model';
+import { openFailureText } from '../documents/openLimits';
+import type { DirectoryEntry, UserFolders } from '../host/native';
+import type { Document } from '../documents/types';
 import type { Account } from './account';
 import {
   appOfRow,

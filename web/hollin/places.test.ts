@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { UserFolders } from '../documents';
+import type { UserFolders } from '../host/native';
 import {
   appOfRow, breadcrumbs, folderLabel, folderOfFile, formatAge, formatSize, newFolderId, standardPlaces, storedCustomFolders,
   storedSwitches, type Place,

@@ -2,7 +2,7 @@
 // own folder taken from a picked file, sizes and ages. Paths on this platform
 // are joined with "/" and split only at "/"; a backslash is an ordinary
 // character of a file name.
-import type { UserFolders } from '../documents';
+import type { UserFolders } from '../host/native';
 import { appOfKind, type AppSlug } from '../catalogue/catalogue';
 
 export type PlaceIcon = 'cloud' | 'document' | 'picture' | 'video' | 'download' | 'monitor' | 'hash';

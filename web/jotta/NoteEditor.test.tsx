@@ -1,16 +1,19 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { Editor } from '@tiptap/core';
-import type { Document, NoteDocument } from '../documents';
+import type { Document, NoteDocument } from '../documents/types';
 import { NoteEditor } from './NoteEditor';
 
 const writes: Document[] = [];
 const dialog = vi.hoisted(() => ({ pick: vi.fn() }));
-vi.mock('../documents', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('../documents')>()),
+vi.mock('../documents/model', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../documents/model')>()),
   saveDocument: vi.fn(async (doc: Document) => {
     writes.push(structuredClone(doc));
   }),
+}));
+vi.mock('../host/native', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../host/native')>()),
   pickSaveTarget: dialog.pick,
 }));
 

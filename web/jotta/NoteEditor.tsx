@@ -2,7 +2,8 @@
 // around the note's lighter feature set, kept on disk by the save cycle.
 import { useRef, useState } from 'react';
 import type { Editor } from '@tiptap/core';
-import { DocumentKinds, type Document } from '../documents';
+import { DocumentKinds } from '../documents/model';
+import type { Document } from '../documents/types';
 import { DocToolbar } from '../editor-kit/DocToolbar';
 import { BackButton, SaveButtons, TitleField } from '../editor-kit/EditorBarParts';
 import { useRichTextEditor } from '../editor-kit/useRichTextEditor';

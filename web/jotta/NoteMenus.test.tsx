@@ -1,15 +1,18 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import type { Document, NoteDocument } from '../documents';
+import type { Document, NoteDocument } from '../documents/types';
 import { NoteEditor } from './NoteEditor';
 
 const mocks = vi.hoisted(() => ({
   exports: [] as Array<[string, string, string, string]>,
   answer: (): Promise<boolean> => Promise.resolve(true),
 }));
-vi.mock('../documents', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('../documents')>()),
+vi.mock('../documents/model', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../documents/model')>()),
   saveDocument: vi.fn(async () => undefined),
+}));
+vi.mock('../documents/exports', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../documents/exports')>()),
   exportToFile: vi.fn((name: string, ext: string, label: string, text: string) => {
     mocks.exports.push([name, ext, label, text]);
     return mocks.answer();

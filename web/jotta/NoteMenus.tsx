@@ -1,6 +1,7 @@
 // The note editor bar's "Export ▾" and "Send to ▾" menus.
 import type { Editor } from '@tiptap/core';
-import { newLettraDocument, type Document } from '../documents';
+import { newLettraDocument } from '../documents/exports';
+import type { Document } from '../documents/types';
 import { ExportMenu } from '../editor-kit/ExportMenu';
 import { sendToRavelleItem, textExportItems } from '../editor-kit/exportItems';
 

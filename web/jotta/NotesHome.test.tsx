@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Editor } from '@tiptap/core';
-import type { DirectoryEntry } from '../documents';
+import type { DirectoryEntry } from '../host/native';
 import { NotesHome } from './NotesHome';
 import type { NotesServices } from './session';
 

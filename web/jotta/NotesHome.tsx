@@ -2,16 +2,11 @@
 // the current note in an inline editor that saves itself half a second after
 // the last change. The screen's state lives in a NotesSession.
 import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
-import {
-  defaultDocumentsDir,
-  listDirectory,
-  newDocumentId,
-  readTextFile,
-  writeTextFile,
-} from '../documents';
+import { defaultDocumentsDir, listDirectory, readTextFile, writeTextFile } from '../host/native';
+import { newDocumentId } from '../documents/ids';
+import type { Theme } from '../documents/settings';
 import { AppMark } from '../catalogue/AppMark';
 import { MagnifierIcon } from '../editor-kit/icons';
-import type { ThemedProps } from '../shell/surfaceComponents';
 import { InlineNoteEditor } from './InlineNoteEditor';
 import { NoteList } from './NoteList';
 import { searchNotes } from './notes';
@@ -28,7 +23,9 @@ export const defaultNotesServices = (): NotesServices => ({
   confirm: (text) => window.confirm(text),
 });
 
-export interface NotesHomeProps extends ThemedProps {
+export interface NotesHomeProps {
+  theme: Theme;
+  onSetTheme: (theme: Theme) => void;
   /** Where the screen reads and writes; the host's commands unless given. */
   services?: NotesServices;
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createFakeHost } from '../testing/fake-host';
-import type { DirectoryEntry } from '../documents';
+import type { DirectoryEntry } from '../host/native';
 import { noteAge, notePreview, readNotes, safeFileName, savedRecord, searchNotes, type NoteEntry, type NotesHost } from './notes';
 
 const row = (name: string, modified = 5, over: Partial<DirectoryEntry> = {}): DirectoryEntry => ({

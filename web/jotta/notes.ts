@@ -2,7 +2,7 @@
 // folder listing becomes the list of notes, and the texts the list shows.
 // A note file is whatever is on disk, so every member is checked before use
 // and members this app does not know are carried through a save unchanged.
-import type { DirectoryEntry } from '../documents';
+import type { DirectoryEntry } from '../host/native';
 import { MAX_DOCUMENT_CHARS } from '../documents/openLimits';
 
 export const NOTE_EXTENSION = '.wynote';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { DirectoryEntry } from '../documents';
+import type { DirectoryEntry } from '../host/native';
 import { hasPendingSaves } from '../editor-kit/pendingSaves';
 import { NOTE_SAVE_WAIT_MS, NotesSession, type NotesServices } from './session';
 

@@ -1,8 +1,8 @@
 import { useState } from 'react';
-import { accountInitial, accountLabel, type Account } from './account';
+import { accountInitial, accountLabel, type LinkedAccount } from './account';
 
 export interface AccountChipProps {
-  account: Account;
+  account: LinkedAccount;
   onOpenWeb: () => void;
   onRelink: () => void;
   onSignOut: () => Promise<void>;

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { RecentEntry } from '../documents';
+import type { RecentEntry } from '../documents/types';
 import { AppHome } from './AppHome';
 
 // An in-memory recents list behind the documents services the home calls.
@@ -12,11 +12,14 @@ const docs = vi.hoisted(() => ({
   openDocumentFile: vi.fn(),
   pickSuiteFile: vi.fn(),
 }));
-vi.mock('../documents', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('../documents')>()),
+vi.mock('../documents/model', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../documents/model')>()),
   loadRecents: docs.loadRecents,
   removeRecent: docs.removeRecent,
   openDocumentFile: docs.openDocumentFile,
+}));
+vi.mock('../host/native', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../host/native')>()),
   pickSuiteFile: docs.pickSuiteFile,
 }));
 

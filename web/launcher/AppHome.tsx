@@ -1,18 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import {
-  asOpenedDocument,
-  DocumentKinds,
-  isDocumentKind,
-  loadRecents,
-  openDocumentFile,
-  pickSuiteFile,
-  presetsForApp,
-  relativeTime,
-  removeRecent,
-  templatesForApp,
-  type Document,
-  type RecentEntry,
-} from '../documents';
+import { asOpenedDocument, DocumentKinds, isDocumentKind, loadRecents, openDocumentFile, relativeTime, removeRecent } from '../documents/model';
+import { pickSuiteFile } from '../host/native';
+import { presetsForApp, templatesForApp } from '../documents/presets';
+import type { Document, RecentEntry } from '../documents/types';
 import { AppMark } from '../catalogue/AppMark';
 import { appInfo, isAppSlug, kindOfApp } from '../catalogue/catalogue';
 import { MagnifierIcon } from '../editor-kit/icons';

@@ -1,11 +1,11 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { RecentEntry } from '../documents';
+import type { RecentEntry } from '../documents/types';
 import { CommandPalette } from './CommandPalette';
 
 const docs = vi.hoisted(() => ({ loadRecents: vi.fn() }));
-vi.mock('../documents', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('../documents')>()),
+vi.mock('../documents/model', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../documents/model')>()),
   loadRecents: docs.loadRecents,
 }));
 

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { flushSync } from 'react-dom';
-import { loadRecents, relativeTime, type RecentEntry } from '../documents';
+import { loadRecents, relativeTime } from '../documents/model';
+import type { RecentEntry } from '../documents/types';
 import { rememberFocus, type FocusReturn } from '../editor-kit/focus';
 import { AppMark } from '../catalogue/AppMark';
 import { MagnifierIcon } from '../editor-kit/icons';

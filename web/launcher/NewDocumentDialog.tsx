@@ -1,5 +1,5 @@
 import { useRef } from 'react';
-import type { AppPreset } from '../documents';
+import type { AppPreset } from '../documents/presets';
 import { useDialogFocus } from '../editor-kit/focus';
 import { PresetCard } from './PresetCard';
 

@@ -1,39 +1,45 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import deployment from '../../config/deployment.json';
-import type { RecentEntry } from '../documents';
+import type { RecentEntry } from '../documents/types';
+import type { AccountLink, LinkedAccount } from './account';
 import { OfficeHome } from './OfficeHome';
 
-// One in-memory settings store behind the recents and the account.
+// An in-memory recents list, and an account link that keeps its account in memory.
 const docs = vi.hoisted(() => ({
   values: new Map<string, unknown>(),
   failing: false,
-  token: 'stored-token' as string | null,
   openExternal: vi.fn(async () => {}),
 }));
-vi.mock('../documents', async (importOriginal) => {
-  const real = await importOriginal<typeof import('../documents')>();
-  const store = {
-    get: async (key: string) => docs.values.get(key),
-    set: async (key: string, value: unknown) => void docs.values.set(key, value),
-    delete: async (key: string) => docs.values.delete(key),
-  };
-  const getSettingsStore = async () => {
+vi.mock('../documents/model', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../documents/model')>()),
+  loadRecents: async () => {
     if (docs.failing) throw 'store unavailable';
-    return store;
-  };
-  return {
-    ...real,
-    getSettingsStore,
-    loadRecents: async () => ((await getSettingsStore()).get('recents') as Promise<RecentEntry[]>).then((v) => v ?? []),
-    openExternal: docs.openExternal,
-    loadAccountToken: async () => docs.token,
-    clearAccountToken: async () => {
-      docs.token = null;
-      return null;
-    },
-  };
-});
+    return (docs.values.get('recents') as RecentEntry[] | undefined) ?? [];
+  },
+}));
+vi.mock('../host/native', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../host/native')>()),
+  openExternal: docs.openExternal,
+}));
+
+let linked: LinkedAccount | null;
+const accountLink: AccountLink = {
+  load: vi.fn(async () => linked),
+  signOut: vi.fn(async () => {
+    linked = null;
+  }),
+  Dialog: ({ onLinked, onCancel }) => (
+    <div role="dialog" aria-label="link">
+      <button type="button" onClick={() => onLinked((linked = { name: 'Ada Lovelace', email: 'ada@pelmora.com' }))}>
+        link
+      </button>
+      <button type="button" onClick={onCancel}>
+        cancel
+      </button>
+    </div>
+  ),
+};
 
 const recent = (id: string, kind: string, title: string): RecentEntry =>
   ({ id, kind, title, updated: Date.now(), path: `/d/${id}`, cloud: false }) as RecentEntry;
@@ -41,13 +47,14 @@ const recent = (id: string, kind: string, title: string): RecentEntry =>
 beforeEach(() => {
   docs.values = new Map();
   docs.failing = false;
-  docs.token = 'stored-token';
   docs.openExternal.mockClear();
+  linked = null;
+  vi.mocked(accountLink.signOut).mockClear();
 });
 afterEach(cleanup);
 
 async function setup() {
-  const props = { onOpenLocal: vi.fn(), onLaunch: vi.fn() };
+  const props = { onOpenLocal: vi.fn(), onLaunch: vi.fn(), accountLink };
   await act(async () => {
     render(<OfficeHome {...props} />);
   });
@@ -114,7 +121,7 @@ describe('OfficeHome', () => {
   });
 
   it('a stored account shows the chip; its menu opens the web and signs out', async () => {
-    docs.values.set('account', { id: 'u1', email: 'mira.k@pelmora.com', name: '', linkedAt: 1 });
+    linked = { email: 'mira.k@pelmora.com', name: '' };
     await setup();
     const chip = screen.getByTitle('mira.k@pelmora.com');
     expect(chip.querySelector('.oh-acct-name')!.textContent).toBe('mira.k');
@@ -127,7 +134,17 @@ describe('OfficeHome', () => {
     await act(async () => fireEvent.click(screen.getByRole('menuitem', { name: 'Sign out of this desktop' })));
     expect(screen.getByRole('button', { name: 'Sign in' })).toBeTruthy();
     expect(screen.queryByRole('menu')).toBeNull();
-    expect(docs.values.has('account')).toBe(false);
-    expect(docs.token).toBeNull();
+    expect(accountLink.signOut).toHaveBeenCalledTimes(1);
+  });
+
+  it('"Sign in" opens the link dialog handed in; a cancel closes it, a link shows the chip', async () => {
+    await setup();
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+    fireEvent.click(screen.getByRole('button', { name: 'cancel' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+    fireEvent.click(screen.getByRole('button', { name: 'link' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(screen.getByTitle('ada@pelmora.com').querySelector('.oh-acct-name')!.textContent).toBe('Ada Lovelace');
   });
 });

@@ -1,7 +1,10 @@
 import { useEffect, useState } from 'react';
-import { DocumentKinds, deployment, isDocumentKind, loadRecents, openExternal, relativeTime, type RecentEntry } from '../documents';
+import { DocumentKinds, isDocumentKind, loadRecents, relativeTime } from '../documents/model';
+import { deployment } from '../documents/deployment';
+import { openExternal } from '../host/native';
+import type { RecentEntry } from '../documents/types';
 import { AccountChip } from './AccountChip';
-import { LinkDialog, loadAccount, signOut, type Account } from './account';
+import type { AccountLink, LinkedAccount } from './account';
 import { AppMark } from '../catalogue/AppMark';
 import { AppCatalogue, appOfKind } from '../catalogue/catalogue';
 import { greetingAt } from './greeting';
@@ -13,6 +16,7 @@ import './OfficeHome.css';
 export interface OfficeHomeProps {
   onOpenLocal: (path: string) => void;
   onLaunch: (app: AppSlug) => void;
+  accountLink: AccountLink;
 }
 
 const TILE_APPS: readonly AppSlug[] = ['lettra', 'ravelle', 'tallix', 'hollin'];
@@ -20,10 +24,11 @@ const TILE_APPS: readonly AppSlug[] = ['lettra', 'ravelle', 'tallix', 'hollin'];
 const nounOf = (kind: unknown) => (isDocumentKind(kind) ? DocumentKinds[kind].noun : '');
 
 /** The launcher: greeting, app tiles, recents across the suite and the account. */
-export function OfficeHome({ onOpenLocal, onLaunch }: OfficeHomeProps) {
+export function OfficeHome({ onOpenLocal, onLaunch, accountLink }: OfficeHomeProps) {
+  const { Dialog: LinkDialog } = accountLink;
   const [recents, setRecents] = useState<RecentEntry[]>([]);
   const [query, setQuery] = useState('');
-  const [account, setAccount] = useState<Account | null>(null);
+  const [account, setAccount] = useState<LinkedAccount | null>(null);
   const [linkOpen, setLinkOpen] = useState(false);
 
   useEffect(() => {
@@ -32,11 +37,11 @@ export function OfficeHome({ onOpenLocal, onLaunch }: OfficeHomeProps) {
       (list) => live && setRecents(list),
       () => undefined, // an unreadable store leaves the section hidden
     );
-    loadAccount().then((a) => live && setAccount(a));
+    accountLink.load().then((a) => live && setAccount(a));
     return () => {
       live = false;
     };
-  }, []);
+  }, [accountLink]);
 
   const shown = officeRecents(recents, query);
 
@@ -63,7 +68,7 @@ export function OfficeHome({ onOpenLocal, onLaunch }: OfficeHomeProps) {
             onOpenWeb={() => void openExternal(`${deployment.webOfficeUrl}/home`)}
             onRelink={() => setLinkOpen(true)}
             onSignOut={async () => {
-              await signOut();
+              await accountLink.signOut();
               setAccount(null);
             }}
           />

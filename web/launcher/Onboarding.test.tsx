@@ -4,8 +4,8 @@ import deployment from '../../config/deployment.json';
 import { Onboarding } from './Onboarding';
 
 const docs = vi.hoisted(() => ({ openExternal: vi.fn(async () => {}) }));
-vi.mock('../documents', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('../documents')>()),
+vi.mock('../host/native', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../host/native')>()),
   openExternal: docs.openExternal,
 }));
 

@@ -1,5 +1,6 @@
 import { useState } from 'react';
-import { deployment, openExternal } from '../documents';
+import { deployment } from '../documents/deployment';
+import { openExternal } from '../host/native';
 import { AppMark } from '../catalogue/AppMark';
 import { AppCatalogue } from '../catalogue/catalogue';
 import { ArrowIcon } from '../editor-kit/icons';

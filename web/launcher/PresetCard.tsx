@@ -1,4 +1,4 @@
-import type { AppPreset } from '../documents';
+import type { AppPreset } from '../documents/presets';
 
 /** The stylesheet-drawn miniature of a preset: a page, a slide or a grid, by app. */
 function Preview({ app }: { app: string }) {

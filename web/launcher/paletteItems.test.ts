@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { RecentEntry } from '../documents';
+import type { RecentEntry } from '../documents/types';
 import { paletteItems, runPaletteAction, type PaletteHandlers } from './paletteItems';
 
 const recent = (id: string, title: string, kind: RecentEntry['kind'] = 'lettra'): RecentEntry => ({

@@ -1,7 +1,7 @@
 // The command palette's rows as plain data: the fixed rows are actions of the
 // registry, the recents open their files.
 import { actionById, runAction, type ActionContext, type ActionId } from '../actions/registry';
-import type { RecentEntry } from '../documents';
+import type { RecentEntry } from '../documents/types';
 import { appOfKind, type AppSlug } from '../catalogue/catalogue';
 import { shownTitle } from './recents';
 

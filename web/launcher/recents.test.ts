@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { RecentEntry } from '../documents';
+import type { RecentEntry } from '../documents/types';
 import { DocumentTooLargeError, TooLargeText } from '../documents/openLimits';
 import { MISSING_FILE_ALERT, appRecents, officeRecents, reopenRecent } from './recents';
 

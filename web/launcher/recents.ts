@@ -1,5 +1,6 @@
 // Filtering and pruning of the recents list as the office home and the app homes show it.
-import { DocumentTooLargeError, type RecentEntry } from '../documents';
+import { DocumentTooLargeError } from '../documents/openLimits';
+import type { RecentEntry } from '../documents/types';
 
 /** The root's alert for a file that is there but cannot be opened. */
 const OPEN_FAILED = "Couldn't open that file as a Marlune document.";

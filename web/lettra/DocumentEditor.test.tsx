@@ -1,16 +1,19 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { Editor } from '@tiptap/core';
-import type { Document, LettraDocument } from '../documents';
+import type { Document, LettraDocument } from '../documents/types';
 import { runEditCommand } from '../actions/editCommands';
 import { DocumentEditor } from './DocumentEditor';
 
 const writes: Document[] = [];
-vi.mock('../documents', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('../documents')>()),
+vi.mock('../documents/model', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../documents/model')>()),
   saveDocument: vi.fn(async (doc: Document) => {
     writes.push(structuredClone(doc));
   }),
+}));
+vi.mock('../host/native', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../host/native')>()),
   pickSaveTarget: vi.fn(async () => '/home/u/Pelmora Marlune/Plan.wydoc'),
 }));
 

@@ -2,7 +2,8 @@
 // formatting toolbar band, the page and the status bar.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Editor } from '@tiptap/core';
-import { DocumentKinds, type Document, type LettraMeta } from '../documents';
+import { DocumentKinds } from '../documents/model';
+import type { Document, LettraMeta } from '../documents/types';
 import { DocToolbar } from '../editor-kit/DocToolbar';
 import { BackButton, SaveButtons, TitleField } from '../editor-kit/EditorBarParts';
 import { useRichTextEditor } from '../editor-kit/useRichTextEditor';

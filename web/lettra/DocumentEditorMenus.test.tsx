@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { Editor } from '@tiptap/core';
-import type { Document, LettraDocument } from '../documents';
+import type { Document, LettraDocument } from '../documents/types';
 import { DocumentEditor } from './DocumentEditor';
 
 const mocks = vi.hoisted(() => ({
@@ -10,11 +10,14 @@ const mocks = vi.hoisted(() => ({
   exportAnswer: (): Promise<boolean> => Promise.resolve(true),
 }));
 
-vi.mock('../documents', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('../documents')>()),
+vi.mock('../documents/model', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../documents/model')>()),
   saveDocument: vi.fn(async (doc: Document) => {
     mocks.writes.push(structuredClone(doc));
   }),
+}));
+vi.mock('../documents/exports', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../documents/exports')>()),
   exportToFile: vi.fn((name: string, ext: string, label: string, text: string) => {
     mocks.exports.push([name, ext, label, text]);
     return mocks.exportAnswer();

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { Editor } from '@tiptap/core';
-import type { LettraMeta } from '../documents';
+import type { LettraMeta } from '../documents/types';
 import { lettraExtensions } from './extensions';
 import { buildOutline } from './outline';
 import { OutlinePanel } from './OutlinePanel';

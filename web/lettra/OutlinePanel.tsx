@@ -2,7 +2,7 @@
 // and story-note lists.
 import { memo, useEffect, useState } from 'react';
 import type { Editor } from '@tiptap/core';
-import type { LettraMeta } from '../documents';
+import type { LettraMeta } from '../documents/types';
 import { buildOutline, sameOutline, type OutlineEntry } from './outline';
 import { storedList, withList } from './storyLists';
 import { StoryList } from './StoryList';

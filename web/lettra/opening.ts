@@ -1,7 +1,8 @@
 // What a Lettra document opens with: its preset and page style, title, first
 // content and side-panel record. A file is taken as it stands, so every member
 // is checked before it is used.
-import { documentPresets, type Document, type DocumentPreset, type LettraMeta } from '../documents';
+import { documentPresets, type DocumentPreset } from '../documents/presets';
+import type { Document, LettraMeta } from '../documents/types';
 
 export const UNTITLED_DOCUMENT = 'Untitled document';
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { newPanelItemId, shownItems, storedList, withAdded, withList, withRemoved, withText } from './storyLists';
-import type { LettraMeta } from '../documents';
+import type { LettraMeta } from '../documents/types';
 
 const item = (id: string, name: string, text = '') => ({ id, name, text });
 

@@ -1,7 +1,7 @@
 // The novel's two story lists, kept in the document's `meta` record. A list is
 // changed by building the next one; members of the record that the panel does
 // not know, and list entries it cannot show, are carried over unchanged.
-import type { LettraMeta, SidePanelItem } from '../documents';
+import type { LettraMeta, SidePanelItem } from '../documents/types';
 
 export type StoryListKey = 'characters' | 'notes';
 

@@ -2,7 +2,7 @@
 // speaker notes and a small control bar. It draws from the editor's working
 // deck and keeps its two values in the editor's state.
 import { useEffect, useRef } from 'react';
-import type { Slide } from '../documents';
+import type { Slide } from '../documents/types';
 import { presenterKey, type PresenterOp } from './presenter';
 import { SlideCanvas } from './SlideCanvas';
 import './Presenter.css';

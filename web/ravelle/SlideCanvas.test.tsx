@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
-import type { Slide, SlideElement } from '../documents';
+import type { Slide, SlideElement } from '../documents/types';
 import { SlideCanvas, type SlideCanvasProps } from './SlideCanvas';
 
 afterEach(cleanup);

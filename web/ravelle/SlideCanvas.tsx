@@ -3,7 +3,7 @@
 // reports what the user does and draws the slide it is handed. Its own state is
 // the text box being retyped and, outside the drawn state, the drag under way.
 import { memo, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from 'react';
-import type { Slide, SlideElement } from '../documents';
+import type { Slide, SlideElement } from '../documents/types';
 import { safeColour } from '../editor-kit/cssValues';
 import {
   elementFontFamily,

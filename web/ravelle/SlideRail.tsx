@@ -1,7 +1,7 @@
 // The column of slide thumbnails: each a read-only canvas 150 px wide that
 // redraws only when its own slide changes.
 import { memo } from 'react';
-import type { Slide } from '../documents';
+import type { Slide } from '../documents/types';
 import { SlideCanvas } from './SlideCanvas';
 
 const Thumb = memo(function Thumb({

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import type { DeckBody, Document, RavelleDocument } from '../documents';
+import type { DeckBody, Document, RavelleDocument } from '../documents/types';
 import { SlidesEditor } from './SlidesEditor';
 
 const writes: RavelleDocument[] = [];
@@ -9,11 +9,14 @@ vi.mock('../editor-kit/fonts/webFonts', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../editor-kit/fonts/webFonts')>()),
   loadWebFont: fonts.load,
 }));
-vi.mock('../documents', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('../documents')>()),
+vi.mock('../documents/model', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../documents/model')>()),
   saveDocument: vi.fn(async (doc: RavelleDocument) => {
     writes.push(structuredClone(doc));
   }),
+}));
+vi.mock('../host/native', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../host/native')>()),
   pickSaveTarget: vi.fn(async () => '/home/u/Pelmora Marlune/Talk.wypres'),
 }));
 

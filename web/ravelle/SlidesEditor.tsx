@@ -1,7 +1,7 @@
 // The surface that edits one Ravelle deck in a tab: the controls on top, the
 // slide rail and the stage below.
 import { useEffect, useRef } from 'react';
-import type { Document, RavelleDocument } from '../documents';
+import type { Document, RavelleDocument } from '../documents/types';
 import { currentIndex } from './deck';
 import { Presenter } from './Presenter';
 import { PresentationRibbon } from './ribbon/PresentationRibbon';

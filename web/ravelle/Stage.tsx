@@ -1,7 +1,7 @@
 // The stage: its tools row and slide counter, the editable slide, the hint and
 // the speaker notes of the current slide.
 import { memo, useMemo } from 'react';
-import type { Slide } from '../documents';
+import type { Slide } from '../documents/types';
 import type { SlidesOperations } from './actions';
 import { SlideCanvas, type SlideCanvasProps } from './SlideCanvas';
 

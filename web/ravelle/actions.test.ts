@@ -1,5 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetDeckIdsForTests, slideThemes, type DeckBody, type SlideElement } from '../documents';
+import { resetDeckIdsForTests } from '../documents/ids';
+import { slideThemes } from '../documents/presets';
+import type { DeckBody, SlideElement } from '../documents/types';
 import { createSlidesOperations, createStageOperations, selectedElement, type SlidesHost, type SlidesState } from './actions';
 import { deckIds, openDeck } from './deck';
 

@@ -2,7 +2,8 @@
 // its members, the stage tools and the rail call some of them too. Every deck
 // change is one edit of the editor; each reads the working state at the moment
 // it runs, never a value an earlier drawing captured.
-import { newSlide, newTextBox, type DeckBody, type SlideElement } from '../documents';
+import { newSlide, newTextBox } from '../documents/presets';
+import type { DeckBody, SlideElement } from '../documents/types';
 import { presenterStep, type PresenterOp } from './presenter';
 import {
   bumpedSize,

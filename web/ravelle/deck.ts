@@ -3,16 +3,9 @@
 // touches and sharing the rest, which no one changes either. So a save under
 // way keeps writing the deck it began with, and the rail redraws only the
 // thumbnails of slides that changed.
-import {
-  newSlide,
-  reserveDeckIds,
-  slidePresets,
-  slideThemes,
-  type DeckBody,
-  type Slide,
-  type SlideElement,
-  type SlideTheme,
-} from '../documents';
+import { newSlide, slidePresets, slideThemes, type SlideTheme } from '../documents/presets';
+import { reserveDeckIds } from '../documents/ids';
+import type { DeckBody, Slide, SlideElement } from '../documents/types';
 
 export type ShapeKind = 'rect' | 'circle' | 'line' | 'arrow';
 

@@ -1,6 +1,6 @@
 // The slide's geometry: a logical 960 x 540 box in which every position and
 // size is a percentage, so one slide draws the same at any pixel width.
-import type { SlideElement } from '../documents';
+import type { SlideElement } from '../documents/types';
 
 export const SLIDE_W = 960;
 export const SLIDE_H = 540;

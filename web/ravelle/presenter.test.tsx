@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import type { DeckBody, RavelleDocument } from '../documents';
+import type { DeckBody, RavelleDocument } from '../documents/types';
 import { presenterKey, presenterStep, type PresenterOp } from './presenter';
 import { SlidesEditor } from './SlidesEditor';
 
-vi.mock('../documents', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('../documents')>()),
+vi.mock('../documents/model', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../documents/model')>()),
   saveDocument: vi.fn(async () => undefined),
 }));
 

@@ -4,17 +4,10 @@
 // and mirrored into React state for drawing. The save cycle writes the deck of
 // the ref as it stands when the save runs.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import {
-  DocumentKinds,
-  exportToFile,
-  newLettraDocument,
-  pickImageDataUrl,
-  slidesToHtml,
-  slidesToOutline,
-  type DeckBody,
-  type Document,
-  type RavelleDocument,
-} from '../documents';
+import { DocumentKinds } from '../documents/model';
+import { exportToFile, newLettraDocument, slidesToHtml, slidesToOutline } from '../documents/exports';
+import { pickImageDataUrl } from '../host/native';
+import type { DeckBody, Document, RavelleDocument } from '../documents/types';
 import { loadDocumentFonts } from '../editor-kit/fonts/documentFonts';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
 import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';

@@ -16,9 +16,9 @@ vi.mock('../host/bridge', () => ({
   },
 }));
 
-import { documentChanged, resetSettingsStoreForTests } from '../documents';
+import { documentChanged } from '../documents/model';
+import { resetSettingsStoreForTests } from '../documents/settings';
 import { AppHome } from '../launcher/AppHome';
-import { requestedWebFonts } from '../editor-kit/fonts/webFonts';
 import { AppRoot, OPEN_FAILED } from './AppRoot';
 import { RenderErrorBoundary, rootOptions } from './ErrorBoundary';
 import { placeholderSurfaces, SurfacesProvider, type EditorProps, type SurfaceComponents } from './surfaceComponents';
@@ -129,21 +129,6 @@ const settle = () => act(async () => void (await new Promise((r) => setTimeout(r
 const called = (cmd: string) => host.calls.filter(([c]) => c === cmd).length;
 
 describe('start', () => {
-  it('adds the five start-up font stylesheets as it mounts, before the settings are read', async () => {
-    document.head.innerHTML = '';
-    requestedWebFonts.clear();
-    const reads: string[][] = [];
-    const read = host.invoke.bind(host);
-    host.invoke = (cmd, args) => {
-      reads.push([...document.head.querySelectorAll('link')].map((l) => l.id));
-      return read(cmd, args);
-    };
-    mount();
-    await screen.findByRole('tablist');
-    expect(reads.length).toBeGreaterThan(0);
-    expect(reads[0]).toEqual(['gf-Inter', 'gf-Roboto', 'gf-Lora', 'gf-Playfair-Display', 'gf-JetBrains-Mono']);
-  });
-
   it('an app window opens its home, without onboarding or ready', async () => {
     bridge.label = 'wyr-tallix';
     host.settings.delete('onboarded');

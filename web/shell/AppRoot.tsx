@@ -1,7 +1,10 @@
 import { useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { canRun, keyCommand, menuEventCommand, runAction, type ActionContext } from '../actions/registry';
-import { asOpenedDocument, newDocumentId, onDocumentChanged, openDocumentFile, openFailureText, pickSuiteFile, signalReady, type Document } from '../documents';
-import { loadStartupFonts } from '../editor-kit/fonts/webFonts';
+import { asOpenedDocument, onDocumentChanged, openDocumentFile } from '../documents/model';
+import { newDocumentId } from '../documents/ids';
+import { openFailureText } from '../documents/openLimits';
+import { pickSuiteFile, signalReady } from '../host/native';
+import type { Document } from '../documents/types';
 import type { AppSlug } from '../catalogue/catalogue';
 import { listen } from '../host/bridge';
 import { BootScreen } from './Loading';
@@ -89,9 +92,8 @@ export function AppRoot() {
       closeTab: (tabId: string) => dispatch({ type: 'closeTab', tabId, newId: newDocumentId() }), select: (tabId: string) => dispatch({ type: 'select', tabId }) };
   }, []);
 
-  // Start: the start-up fonts, settings, then tell the host the launcher can be shown.
+  // Start: the settings, then tell the host the launcher can be shown.
   useEffect(() => {
-    loadStartupFonts();
     let gone = false;
     const main = isMainWindow();
     void readStartSettings(main).then((start) => {

@@ -1,4 +1,4 @@
-import type { Document } from '../documents';
+import type { Document } from '../documents/types';
 import { AppMark } from '../catalogue/AppMark';
 import { AppCatalogue, type AppSlug } from '../catalogue/catalogue';
 

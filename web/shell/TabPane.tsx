@@ -1,5 +1,5 @@
 import { memo, Suspense } from 'react';
-import type { Document, DocumentOf } from '../documents';
+import type { Document, DocumentOf } from '../documents/types';
 import type { AppSlug } from '../catalogue/catalogue';
 import { SurfaceLoading } from './Loading';
 import type { Tab } from './tabSurface';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { documentPresets, newSheetBody } from '../documents';
+import { documentPresets, newSheetBody } from '../documents/presets';
 import { createDocument } from './newDocument';
 
 const preset = (key: string) => documentPresets.find((p) => p.key === key)!;

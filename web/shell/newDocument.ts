@@ -1,5 +1,7 @@
 // New documents made from an app home's presets and templates.
-import { documentPresets, newDocumentId, newSheetBody, newSlidesBody, type Document } from '../documents';
+import { documentPresets, newSheetBody, newSlidesBody } from '../documents/presets';
+import { newDocumentId } from '../documents/ids';
+import type { Document } from '../documents/types';
 import type { AppSlug } from '../catalogue/catalogue';
 
 /** A fresh, unsaved document of the app's kind, or null for an app without presets. */

@@ -1,6 +1,6 @@
 // What a page reads before it shows its tabs: the stored theme, and in the
 // launcher window whether the onboarding was completed.
-import { getSettingsStore } from '../documents';
+import { getSettingsStore } from '../documents/settings';
 import { applyTheme, themeFromStored, type Theme } from './theme';
 
 export interface StartSettings {

@@ -1,5 +1,5 @@
 import { createContext, useContext, useEffect, type ComponentType } from 'react';
-import type { Document, DocumentOf } from '../documents';
+import type { Document, DocumentOf } from '../documents/types';
 import type { AppSlug } from '../catalogue/catalogue';
 import { Placeholder } from './Placeholder';
 import type { Theme } from './theme';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Document } from '../documents';
+import type { Document } from '../documents/types';
 import { initialSurface, isMainWindow, tabAppKey, tabTitle, type FirstSurfaceSources, type Surface } from './tabSurface';
 
 const boom = () => {

@@ -1,6 +1,7 @@
 // What one tab shows, how the tab strip names it, and which surface a window
 // opens with.
-import { DocumentKinds, type Document } from '../documents';
+import { DocumentKinds } from '../documents/model';
+import type { Document } from '../documents/types';
 import { AppCatalogue, isAppSlug, type AppSlug } from '../catalogue/catalogue';
 import { windowLabel } from '../host/bridge';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Document } from '../documents';
+import type { Document } from '../documents/types';
 import { APP_SLUGS } from '../catalogue/catalogue';
 import { isDocumentSurface, type Surface } from './tabSurface';
 import { activeTab, tabsReducer, type TabsAction, type TabsState } from './tabs';

@@ -1,7 +1,7 @@
 // The tab rules of a window as a pure reducer. Every action that may create a
 // tab carries the fresh id to give it, so the reducer itself stays
 // deterministic; the strip is never left empty.
-import type { Document } from '../documents';
+import type { Document } from '../documents/types';
 import type { AppSlug } from '../catalogue/catalogue';
 import { appHome, documentSurface, homeOfEditor, isDocumentSurface, officeHome, type Surface, type Tab } from './tabSurface';
 

@@ -1,8 +1,9 @@
 // The colour theme of one window: the `dark` class on the root element, its
 // mirror in local storage (read by the pre-paint script of index.html), and the
 // settings key that the next page load starts from.
+import type { Theme } from '../documents/settings';
 
-export type Theme = 'light' | 'dark';
+export type { Theme };
 
 /** Local-storage key shared by every window of the program's origin. */
 export const THEME_STORAGE_KEY = 'wyr-theme';

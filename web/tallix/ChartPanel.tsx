@@ -1,7 +1,7 @@
 // A modal card that charts the active column as bars, a line or a pie. The column is read
 // once per opening (and when the body or column changes); switching the kind only redraws.
 import { useMemo, useState } from 'react';
-import type { SheetBody } from '../documents';
+import type { SheetBody } from '../documents/types';
 import { chartData, chartDescription } from './chartData';
 import { BarChart, LineChart, PieChart } from './Charts';
 import './ChartPanel.css';

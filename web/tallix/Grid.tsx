@@ -2,7 +2,7 @@
 // the resize grips. Only the rows in view (and a margin) are in the page, so a sheet of
 // thousands of rows opens and moves as fast as a small one.
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
-import type { CellFormat, SheetBody } from '../documents';
+import type { CellFormat, SheetBody } from '../documents/types';
 import { columnName, isFormula, type FormulaEngine } from '../documents/formula';
 import { inkOn } from './cellInk';
 import { formatNumber } from './format';

@@ -2,7 +2,9 @@
 // the grid. It keeps a working copy of the title and body; every change builds a new body and
 // starts the save wait.
 import { useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
-import { DocumentKinds, sheetPresets, type CellFormat, type Document, type SheetBody } from '../documents';
+import { DocumentKinds } from '../documents/model';
+import { sheetPresets } from '../documents/presets';
+import type { CellFormat, Document, SheetBody } from '../documents/types';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
 import type { SheetActions } from './actions';
 import { patchFormat } from './format';

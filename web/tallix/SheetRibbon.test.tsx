@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import type { Document, TallixDocument } from '../documents';
+import type { Document, TallixDocument } from '../documents/types';
 import type { SheetActions } from './actions';
 import { SheetEditor } from './SheetEditor';
 import { SheetRibbon } from './SheetRibbon';
 
 const writes: Document[] = [];
-vi.mock('../documents', async (importOriginal) => ({
-  ...(await importOriginal<typeof import('../documents')>()),
+vi.mock('../documents/model', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../documents/model')>()),
   saveDocument: vi.fn(async (doc: Document) => {
     writes.push(structuredClone(doc));
   }),

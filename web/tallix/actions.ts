@@ -1,4 +1,4 @@
-import type { CellFormat } from '../documents';
+import type { CellFormat } from '../documents/types';
 
 /** What the ribbon (or the plain bar before it) can do; each control calls one member. */
 export interface SheetActions {

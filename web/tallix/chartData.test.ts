@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { SheetBody } from '../documents';
+import type { SheetBody } from '../documents/types';
 import { chartData, chartDescription, truncateLabel } from './chartData';
 
 const body = (cells: Record<string, string>, rows = 50): SheetBody => ({ cols: 4, rows, colWidths: [], rowHeights: [], cells });

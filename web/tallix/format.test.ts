@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { SheetBody } from '../documents';
+import type { SheetBody } from '../documents/types';
 import { formatNumber, patchFormat } from './format';
 
 describe('formatNumber', () => {

@@ -1,5 +1,5 @@
 // What a cell shows once its number format is applied, and how a format patch lands.
-import type { CellFormat, SheetBody } from '../documents';
+import type { CellFormat, SheetBody } from '../documents/types';
 import { numberText, toNumber } from '../documents/formula';
 import { cleanFormat } from './sheetBody';
 

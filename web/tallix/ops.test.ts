@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { SheetBody } from '../documents';
-import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/model';
+import type { SheetBody } from '../documents/types';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheetLimits';
 import { columnName } from '../documents/formula';
 import * as ops from './ops';
 

@@ -1,7 +1,7 @@
 // The row, column and sort operations: each builds a new body from the current one, moving
 // cell texts and formats by rewriting their keys. Formula texts are never rewritten.
-import type { CellFormat, SheetBody } from '../documents';
-import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/model';
+import type { CellFormat, SheetBody } from '../documents/types';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheetLimits';
 import { columnIndex, columnName, toNumber } from '../documents/formula';
 import { NEW_COL_WIDTH, NEW_ROW_HEIGHT } from './sheetBody';
 

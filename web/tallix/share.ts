@@ -1,6 +1,7 @@
 // The CSV export and the send to Lettra go through the exports of the documents subsystem,
 // which take the formula engine as the sheet's evaluator.
-import { exportToFile, newLettraDocument, sheetToCsv, sheetToHtml, type Document, type SheetBody } from '../documents';
+import { exportToFile, newLettraDocument, sheetToCsv, sheetToHtml } from '../documents/exports';
+import type { Document, SheetBody } from '../documents/types';
 import { FormulaEngine } from '../documents/formula';
 
 export type SheetEvaluatorFactory = (cells: Readonly<Record<string, string>>) => { evaluateCell(raw: string): string };

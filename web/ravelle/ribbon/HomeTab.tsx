@@ -1,6 +1,6 @@
 // The Home tab: slides, the selected element's font, format and colour, and a
 // selected shape's fill and outline.
-import type { Slide } from '../../documents';
+import type { Slide } from '../../documents/types';
 import { FontPicker } from '../../editor-kit/fonts';
 import type { SlidesActions } from '../actions';
 import { slideColours } from '../tables';

@@ -1,5 +1,6 @@
 // The Insert, Design, View and Present tabs.
-import { slideThemes, type DeckBody, type Slide } from '../../documents';
+import { slideThemes } from '../../documents/presets';
+import type { DeckBody, Slide } from '../../documents/types';
 import type { SlidesActions } from '../actions';
 import { slideBackgrounds } from '../tables';
 import { Swatch } from './HomeTab';

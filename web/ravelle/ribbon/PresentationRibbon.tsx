@@ -2,7 +2,7 @@
 // five tabs, the title, Hollinet and the save status) over the groups of the
 // open tab. It holds no deck state: every control calls one member of `actions`.
 import { memo, useState } from 'react';
-import type { DeckBody, Slide } from '../../documents';
+import type { DeckBody, Slide } from '../../documents/types';
 import type { SlidesActions } from '../actions';
 import { HomeTab } from './HomeTab';
 import { DesignTab, InsertTab, PresentTab, ViewTab } from './OtherTabs';
