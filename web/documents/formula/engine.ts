@@ -6,6 +6,7 @@ import { evaluateOrFail, scanRect, type CellAt, type EvalContext } from './evalu
 import { walkCycle, type Known } from './cycles';
 import { LimitExceeded } from './limits';
 import { parseFormula, type Expr } from './parser';
+import { MIN_SHARED_HEIGHT, PrefixLists } from './prefixLists';
 import { tokenizeFormula } from './tokenizer';
 import { leadingNumber, type RangeList } from './values';
 
@@ -46,15 +47,23 @@ interface Compiled {
 }
 
 interface Node {
+  readonly key: string;
   readonly compiled: Compiled;
-  /** Formula cells this one reads (single references and the filled cells of its ranges). */
+  /** The same references, as the dependency graph reads them. */
+  readonly refs: Compiled;
+  /** False once the cell's formula is forgotten. */
+  live: boolean;
+  /** Formula cells this one reads (single references and the formula cells of its ranges). */
   readonly next: readonly string[];
-  /** How many cells one evaluation reads, the filled cells of its ranges included. */
-  readonly reads: number;
+  /**
+   * How many cells one evaluation reads, the filled cells of its ranges included; worked out
+   * when a cycle needs it, unless the cells were listed anyway.
+   */
+  reads: number;
   /** Set when finding the cells of a range was already over the limits. */
   readonly failed: boolean;
-  /** The filled cells of each range, by the range's rectangle. */
-  readonly rectCells: ReadonlyMap<string, readonly CellAt[]>;
+  /** The filled cells of each range, by the range's rectangle, for a sheet that cannot list its keys. */
+  readonly rectCells: ReadonlyMap<string, readonly CellAt[]> | null;
   /** Each range's list as the last evaluation from outside any cycle read it. */
   readonly lists: Map<string, RangeList>;
   /** Cells of a kept list that show something else since, by the range's rectangle. */
@@ -89,7 +98,11 @@ export class FormulaEngine {
   private readonly shownByKey = new Map<string, string>();
   private readonly shownByText = new Map<string, string>();
   private columns: ColumnIndex | null = null;
-  /** Reverse edges of the nodes that exist, kept from the first update on. */
+  /** The formula cells of the sheet by column, for a sheet that can list its keys. */
+  private formulaColumns: ColumnIndex | null = null;
+  /** Lists of tall one-column ranges, shared by ranges that extend one another. */
+  private readonly prefixes = new PrefixLists();
+  /** Reverse edges of the nodes that exist, made for the columns edits reach. */
   private readonly graph = new DependencyGraph();
 
   /**
@@ -126,30 +139,37 @@ export class FormulaEngine {
    */
   update(cells: Readonly<Record<string, string>>, changed: Iterable<string>): void {
     if (this.cells === null) throw new Error('update needs an engine made by FormulaEngine.forCells');
-    if (!this.graph.isTracking) this.graph.track([...this.nodes].map(([key, n]) => [key, n.compiled] as const));
     const before = this.cells;
     this.cells = cells;
     this.shownByText.clear();
     const stale: string[] = [];
+    // Cells whose readers read other cells now, or count other cells: those readers' nodes go.
+    const reshaped: string[] = [];
     for (const key of changed) {
       const was = own(before, key) ? before[key] : '';
       const now = own(cells, key) ? cells[key] : '';
       if (was === now) continue;
-      if (this.columns && (was === '') !== (now === '')) {
-        if (now === '') this.columns.remove(key);
-        else this.columns.add(key);
+      if ((was === '') !== (now === '')) {
+        reshaped.push(key);
+        if (now === '') this.columns?.remove(key);
+        else this.columns?.add(key);
+      }
+      if (isFormula(was) !== isFormula(now)) {
+        if (now !== '' && was !== '') reshaped.push(key);
+        if (this.formulaColumns) {
+          if (isFormula(now)) this.formulaColumns.add(key);
+          else this.formulaColumns.remove(key);
+        }
       }
       stale.push(key);
     }
-    // The changed cells and their direct readers read different cells now: their nodes go.
-    const direct = new Set<string>();
-    for (const key of stale) {
-      direct.add(key);
-      for (const r of this.graph.readersOf(key)) direct.add(r);
-    }
-    for (const key of direct) this.dropNode(key);
     // Everything that reads them, however far removed, shows something else now.
-    for (const key of this.graph.dependents(direct)) {
+    const reached = this.graph.dependents(stale);
+    // The changed cells have other formulas (or none) now.
+    const direct = new Set<string>(stale);
+    for (const key of reshaped) for (const r of this.graph.readersOf(key)) direct.add(r);
+    for (const key of direct) this.dropNode(key);
+    for (const key of reached) {
       this.entry.delete(key);
       this.cyclic.delete(key);
       this.shownByKey.delete(key);
@@ -162,6 +182,7 @@ export class FormulaEngine {
     const p = parseCellKey(key);
     // Ranges reach only keys spelled as they spell them.
     if (!p || !isCanonicalKey(key, p.col, p.row)) return;
+    this.prefixes.forget(p.col, p.row);
     for (const owner of this.graph.rangeReadersAt(p.col, p.row)) {
       const n = this.nodes.get(owner);
       if (!n) continue;
@@ -180,6 +201,14 @@ export class FormulaEngine {
   private outside(n: Node): EvalContext {
     const ctx = this.context((k) => this.seen(k), n);
     ctx.rangeList = (rect, build) => {
+      const columns = this.columnIndex();
+      if (columns && rect.c0 === rect.c1 && rect.r1 - rect.r0 + 1 >= MIN_SHARED_HEIGHT) {
+        return this.prefixes.list(
+          rect,
+          (col, r0, r1) => this.filledIn({ c0: col, c1: col, r0, r1 }, columns),
+          (key) => leadingNumber(this.seen(key)),
+        );
+      }
       const id = rectId(rect);
       let list = n.lists.get(id);
       try {
@@ -274,39 +303,83 @@ export class FormulaEngine {
     let n = this.nodes.get(key);
     if (!n) {
       const compiled = this.compile(this.raw(key).trim().slice(1));
-      const next = new Set<string>();
-      const rectCells = new Map<string, readonly CellAt[]>();
-      let reads = compiled.keys.length;
-      let failed = false;
-      for (const k of compiled.keys) if (this.isNode(k)) next.add(k);
-      try {
-        for (const rect of compiled.rects) {
-          const id = rectId(rect);
-          if (rectCells.has(id)) {
-            reads += rectCells.get(id)!.length;
-            continue;
-          }
-          const list = [...this.listCells(rect)];
-          rectCells.set(id, list);
-          reads += list.length;
-          for (const c of list) if (this.isNode(c.key)) next.add(c.key);
-        }
-      } catch (err) {
-        if (!(err instanceof LimitExceeded)) throw err;
-        failed = true;
-      }
-      n = { compiled, next: [...next], reads, failed, rectCells, lists: new Map(), stale: new Map() };
+      n = this.listKeys ? this.indexedNode(key, compiled) : this.scannedNode(key, compiled);
       this.nodes.set(key, n);
-      this.graph.add(key, compiled);
+      this.graph.add(n);
     }
     return n;
+  }
+
+  /** A node over a sheet that lists its keys: the formula cells of its ranges come from an index. */
+  private indexedNode(key: string, compiled: Compiled): Node {
+    const next: string[] = [];
+    for (const k of compiled.keys) if (this.isNode(k) && !next.includes(k)) next.push(k);
+    let all: Set<string> | null = null;
+    if (compiled.rects.length > 0) {
+      if (!this.formulaColumns) {
+        const keys: string[] = [];
+        for (const k of this.listKeys!()) if (isFormula(this.raw(k))) keys.push(k);
+        this.formulaColumns = new ColumnIndex(keys);
+      }
+      for (const rect of compiled.rects) {
+        for (const c of this.formulaColumns.inside(rect)) {
+          if (this.onChain.has(c.key)) continue;
+          all ??= new Set(next);
+          all.add(c.key);
+        }
+      }
+    }
+    return {
+      key, compiled, refs: compiled, live: true, next: all ? [...all] : next, reads: -1, failed: false,
+      rectCells: null, lists: new Map(), stale: new Map(),
+    };
+  }
+
+  /** A node over a bare lookup: its ranges' cells are looked up one by one, within the limits. */
+  private scannedNode(key: string, compiled: Compiled): Node {
+    const next = new Set<string>();
+    const rectCells = new Map<string, readonly CellAt[]>();
+    let reads = compiled.keys.length;
+    let failed = false;
+    for (const k of compiled.keys) if (this.isNode(k)) next.add(k);
+    try {
+      for (const rect of compiled.rects) {
+        const id = rectId(rect);
+        if (rectCells.has(id)) {
+          reads += rectCells.get(id)!.length;
+          continue;
+        }
+        const list = [...this.listCells(rect)];
+        rectCells.set(id, list);
+        reads += list.length;
+        for (const c of list) if (this.isNode(c.key)) next.add(c.key);
+      }
+    } catch (err) {
+      if (!(err instanceof LimitExceeded)) throw err;
+      failed = true;
+    }
+    return {
+      key, compiled, refs: compiled, live: true, next: [...next], reads, failed, rectCells,
+      lists: new Map(), stale: new Map(),
+    };
+  }
+
+  /** How many cells one evaluation of `n` reads. */
+  private readsOf(n: Node): number {
+    if (n.reads < 0) {
+      let reads = n.compiled.keys.length;
+      for (const rect of n.compiled.rects) for (const _ of this.listCells(rect)) reads++;
+      n.reads = reads;
+    }
+    return n.reads;
   }
 
   private dropNode(key: string): void {
     const n = this.nodes.get(key);
     if (!n) return;
     this.nodes.delete(key);
-    this.graph.remove(key, n.compiled);
+    n.live = false;
+    this.graph.remove(n);
   }
 
   /** The text a reference to `key` sees from outside any cycle through it. */
@@ -365,9 +438,9 @@ export class FormulaEngine {
         if (text === null) throw new LimitExceeded();
         return text;
       },
-      cellsIn: (rect) => nodes[current].rectCells.get(rectId(rect)) ?? this.listCells(rect),
+      cellsIn: (rect) => nodes[current].rectCells?.get(rectId(rect)) ?? this.listCells(rect),
     };
-    const results = walkCycle({ succ, cost: nodes.map((n) => n.compiled.cost + n.reads) }, (i, texts) => {
+    const results = walkCycle({ succ, cost: nodes.map((n) => n.compiled.cost + this.readsOf(n)) }, (i, texts) => {
       const n = nodes[i];
       if (n.failed) return null;
       current = i;
@@ -383,18 +456,28 @@ export class FormulaEngine {
   private context(resolve: (key: string) => string, node?: Node): EvalContext {
     return {
       resolve,
-      cellsIn: (rect) => node?.rectCells.get(rectId(rect)) ?? this.listCells(rect),
+      cellsIn: (rect) => node?.rectCells?.get(rectId(rect)) ?? this.listCells(rect),
     };
   }
 
   /** The cells of a rectangle that hold something, in list order. */
-  private *listCells(rect: Rect): Generator<CellAt> {
-    if (!this.listKeys) {
-      for (const c of scanRect(rect)) if (this.raw(c.key) !== '') yield c;
-      return;
-    }
-    if (!this.columns) this.columns = new ColumnIndex(this.listKeys());
-    for (const c of this.columns.inside(rect)) if (this.raw(c.key) !== '') yield c;
+  private listCells(rect: Rect): Iterable<CellAt> {
+    const columns = this.columnIndex();
+    return columns ? this.filledIn(rect, columns) : this.scannedIn(rect);
+  }
+
+  /** The sheet's keys by column; null for a sheet that cannot list them. */
+  private columnIndex(): ColumnIndex | null {
+    if (!this.columns && this.listKeys) this.columns = new ColumnIndex(this.listKeys());
+    return this.columns;
+  }
+
+  private *scannedIn(rect: Rect): Generator<CellAt> {
+    for (const c of scanRect(rect)) if (this.raw(c.key) !== '') yield c;
+  }
+
+  private *filledIn(rect: Rect, columns: ColumnIndex): Generator<CellAt> {
+    for (const c of columns.inside(rect)) if (this.raw(c.key) !== '') yield c;
   }
 }
 
