@@ -44,6 +44,12 @@ export class DependencyGraph {
   private spans = new Int32Array(3 * 1024);
   private spanCount = 0;
   private dead = 0;
+  private ranged = false;
+
+  /** False while no reader noted so far reads a range: then no cell is read through one. */
+  get readsRanges(): boolean {
+    return this.ranged;
+  }
 
   /** Notes a new live reader, and files its edges in the columns made. */
   add(reader: Reader): void {
@@ -74,6 +80,7 @@ export class DependencyGraph {
       this.span(index, col, col);
     }
     for (const r of rects) this.span(index, Math.min(r.c0, MAX_COLUMN), Math.min(r.c1, MAX_COLUMN));
+    if (rects.length > 0) this.ranged = true;
   }
 
   private span(index: number, lo: number, hi: number): void {
@@ -134,7 +141,7 @@ export class DependencyGraph {
     const col = columnOf(key);
     if (!this.made.has(col)) this.make(col);
     const set = this.readers.get(key);
-    const p = parseCellKey(key);
+    const p = this.ranged ? parseCellKey(key) : null;
     const out = p ? this.rangeReaders.covering(p.col, p.row) : [];
     if (set) for (const r of set) out.push(r);
     return out;

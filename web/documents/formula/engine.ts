@@ -35,8 +35,8 @@ export function sheetView(cells: Readonly<Record<string, string>>): SheetView {
 const FORMULA = /^\s*=/;
 
 export function isFormula(raw: unknown): raw is string {
-  // \s is the white space that trim() removes.
-  return typeof raw === 'string' && FORMULA.test(raw);
+  // \s is the white space that trim() removes; most formulas begin with "=" itself.
+  return typeof raw === 'string' && (raw.charCodeAt(0) === 61 || FORMULA.test(raw));
 }
 
 interface Compiled {
@@ -53,6 +53,12 @@ interface Node {
   readonly refs: Compiled;
   /** False once the cell's formula is forgotten. */
   live: boolean;
+  /** The cell's text as seen from any cell outside its cycle (or from anywhere, if none). */
+  entry: Known | undefined;
+  /** Set when the cell lies on a cycle: what it shows differs from its entry text. */
+  cyclic: boolean;
+  /** What a cell on a cycle shows, once worked out. */
+  shown: string | undefined;
   /** Formula cells this one reads (single references and the formula cells of its ranges). */
   readonly next: readonly string[];
   /**
@@ -64,10 +70,10 @@ interface Node {
   readonly failed: boolean;
   /** The filled cells of each range, by the range's rectangle, for a sheet that cannot list its keys. */
   readonly rectCells: ReadonlyMap<string, readonly CellAt[]> | null;
-  /** Each range's list as the last evaluation from outside any cycle read it. */
-  readonly lists: Map<string, RangeList>;
+  /** Each range's list as the last evaluation from outside any cycle read it (null: none yet). */
+  lists: Map<string, RangeList> | null;
   /** Cells of a kept list that show something else since, by the range's rectangle. */
-  readonly stale: Map<string, Set<string>>;
+  stale: Map<string, Set<string>> | null;
 }
 
 const rectId = (r: Rect) => `${r.c0}:${r.r0}:${r.c1}:${r.r1}`;
@@ -91,11 +97,6 @@ export class FormulaEngine {
   private readonly raws = new Map<string, string>();
   private readonly compiledByText = new Map<string, Compiled>();
   private readonly nodes = new Map<string, Node>();
-  /** A formula cell's text as seen from any cell outside its cycle (or from anywhere, if none). */
-  private readonly entry = new Map<string, Known>();
-  /** Settled cells that lie on a cycle: what they show differs from their entry text. */
-  private readonly cyclic = new Set<string>();
-  private readonly shownByKey = new Map<string, string>();
   private readonly shownByText = new Map<string, string>();
   private columns: ColumnIndex | null = null;
   /** The formula cells of the sheet by column, for a sheet that can list its keys. */
@@ -170,15 +171,19 @@ export class FormulaEngine {
     for (const key of reshaped) for (const r of this.graph.readersOf(key)) direct.add(r);
     for (const key of direct) this.dropNode(key);
     for (const key of reached) {
-      this.entry.delete(key);
-      this.cyclic.delete(key);
-      this.shownByKey.delete(key);
+      const n = this.nodes.get(key);
+      if (n) {
+        n.entry = undefined;
+        n.cyclic = false;
+        n.shown = undefined;
+      }
       this.markStale(key);
     }
   }
 
   /** Notes, in every kept range list that covers `key`, that its number must be read again. */
   private markStale(key: string): void {
+    if (!this.graph.readsRanges) return;
     const p = parseCellKey(key);
     // Ranges reach only keys spelled as they spell them.
     if (!p || !isCanonicalKey(key, p.col, p.row)) return;
@@ -189,7 +194,8 @@ export class FormulaEngine {
       for (const rect of n.compiled.rects) {
         if (p.col < rect.c0 || p.col > rect.c1 || p.row < rect.r0 || p.row > rect.r1) continue;
         const id = rectId(rect);
-        if (!n.lists.has(id)) continue;
+        if (!n.lists?.has(id)) continue;
+        n.stale ??= new Map();
         let set = n.stale.get(id);
         if (!set) n.stale.set(id, (set = new Set()));
         set.add(key);
@@ -197,39 +203,57 @@ export class FormulaEngine {
     }
   }
 
+  /** The node being evaluated from outside any cycle, for `outsideContext`. */
+  private current: Node | null = null;
+
   /** The context of a node evaluated from outside any cycle: its range lists are kept. */
-  private outside(n: Node): EvalContext {
-    const ctx = this.context((k) => this.seen(k), n);
-    ctx.rangeList = (rect, build) => {
-      const columns = this.columnIndex();
-      if (columns && rect.c0 === rect.c1 && rect.r1 - rect.r0 + 1 >= MIN_SHARED_HEIGHT) {
-        return this.prefixes.list(
-          rect,
-          (col, r0, r1) => this.filledIn({ c0: col, c1: col, r0, r1 }, columns),
-          (key) => leadingNumber(this.seen(key)),
-        );
-      }
-      const id = rectId(rect);
-      let list = n.lists.get(id);
-      try {
-        const stale = n.stale.get(id);
-        if (list && stale) {
-          for (const key of stale) {
-            const p = parseCellKey(key)!;
-            list = list.with(rectPosition(rect, p.col, p.row), leadingNumber(this.seen(key)));
-          }
+  private readonly outsideContext: EvalContext = {
+    resolve: (key) => this.seen(key),
+    cellsIn: (rect) => this.current?.rectCells?.get(rectId(rect)) ?? this.listCells(rect),
+    rangeList: (rect, build) => this.keptList(this.current!, rect, build),
+  };
+
+  /** Evaluates `n` from outside any cycle: every cell it reads shows its entry text. */
+  private evaluateOutside(n: Node): Known {
+    if (n.failed) return null;
+    // Evaluation reads only texts already known, so it never nests.
+    this.current = n;
+    try {
+      return evaluateOrFail(n.compiled.expr, this.outsideContext);
+    } finally {
+      this.current = null;
+    }
+  }
+
+  private keptList(n: Node, rect: Rect, build: () => RangeList): RangeList {
+    const columns = this.columnIndex();
+    if (columns && rect.c0 === rect.c1 && rect.r1 - rect.r0 + 1 >= MIN_SHARED_HEIGHT) {
+      return this.prefixes.list(
+        rect,
+        (col, r0, r1) => this.filledIn({ c0: col, c1: col, r0, r1 }, columns),
+        (key) => leadingNumber(this.seen(key)),
+      );
+    }
+    const id = rectId(rect);
+    const lists = (n.lists ??= new Map());
+    let list = lists.get(id);
+    try {
+      const stale = n.stale?.get(id);
+      if (list && stale) {
+        for (const key of stale) {
+          const p = parseCellKey(key)!;
+          list = list.with(rectPosition(rect, p.col, p.row), leadingNumber(this.seen(key)));
         }
-        n.stale.delete(id);
-        if (!list) list = build();
-      } catch (err) {
-        n.lists.delete(id);
-        n.stale.delete(id);
-        throw err;
       }
-      n.lists.set(id, list);
-      return list;
-    };
-    return ctx;
+      n.stale?.delete(id);
+      if (!list) list = build();
+    } catch (err) {
+      lists.delete(id);
+      n.stale?.delete(id);
+      throw err;
+    }
+    lists.set(id, list);
+    return list;
   }
 
   /** What a cell with this raw text shows. */
@@ -256,21 +280,21 @@ export class FormulaEngine {
 
   /** What the cell at `key` shows. */
   display(key: string): string {
-    const known = this.shownByKey.get(key);
-    if (known !== undefined) return known;
-    const raw = this.raw(key);
-    if (!isFormula(raw)) return raw;
-    if (this.onChain.has(key)) return this.evaluateCell(raw);
-    this.settle([key]);
-    let text: Known;
-    if (this.cyclic.has(key)) {
-      // The cell itself starts the chain and is not on it, so it may read its cycle afresh.
-      const n = this.node(key);
-      text = n.failed ? null : evaluateOrFail(n.compiled.expr, this.outside(n));
-    } else text = this.entry.get(key)!;
-    const shown = text ?? '#ERR';
-    this.shownByKey.set(key, shown);
-    return shown;
+    // A cell off any cycle shows its entry text; nodes exist only for formula cells.
+    let n = this.nodes.get(key);
+    if (n && n.entry !== undefined) {
+      if (!n.cyclic) return n.entry ?? '#ERR';
+      if (n.shown !== undefined) return n.shown;
+    } else {
+      const raw = this.raw(key);
+      if (!isFormula(raw)) return raw;
+      if (this.onChain.has(key)) return this.evaluateCell(raw);
+      this.settleOne(key);
+      n = this.nodes.get(key)!;
+      if (!n.cyclic) return n.entry ?? '#ERR';
+    }
+    // The cell itself starts the chain and is not on it, so it may read its cycle afresh.
+    return (n.shown = this.evaluateOutside(n) ?? '#ERR');
   }
 
   private raw(key: string): string {
@@ -289,7 +313,8 @@ export class FormulaEngine {
     if (!c) {
       const tokens = tokenizeFormula(formula);
       const expr = parseFormula(tokens);
-      c = { expr, ...formulaReferences(expr), cost: tokens.length + 1 };
+      const { keys, rects } = formulaReferences(expr);
+      c = { expr, keys, rects, cost: tokens.length + 1 };
       this.compiledByText.set(formula, c);
     }
     return c;
@@ -330,8 +355,9 @@ export class FormulaEngine {
       }
     }
     return {
-      key, compiled, refs: compiled, live: true, next: all ? [...all] : next, reads: -1, failed: false,
-      rectCells: null, lists: new Map(), stale: new Map(),
+      key, compiled, refs: compiled, live: true, entry: undefined, cyclic: false, shown: undefined,
+      next: all ? [...all] : next, reads: -1, failed: false,
+      rectCells: null, lists: null, stale: null,
     };
   }
 
@@ -359,8 +385,9 @@ export class FormulaEngine {
       failed = true;
     }
     return {
-      key, compiled, refs: compiled, live: true, next: [...next], reads, failed, rectCells,
-      lists: new Map(), stale: new Map(),
+      key, compiled, refs: compiled, live: true, entry: undefined, cyclic: false, shown: undefined,
+      next: [...next], reads, failed, rectCells,
+      lists: null, stale: null,
     };
   }
 
@@ -384,24 +411,47 @@ export class FormulaEngine {
 
   /** The text a reference to `key` sees from outside any cycle through it. */
   private seen(key: string): string {
+    // Nodes exist only for formula cells off the chain.
+    const text = this.nodes.get(key)?.entry;
+    if (text !== undefined) {
+      // Not known: whatever reads it is not known either.
+      if (text === null) throw new LimitExceeded();
+      return text;
+    }
     if (this.onChain.has(key)) return '0';
     const raw = this.raw(key);
     if (!isFormula(raw)) return raw;
-    const text = this.entry.get(key);
-    // Not known: whatever reads it is not known either.
-    if (text === null || text === undefined) throw new LimitExceeded();
-    return text;
+    throw new LimitExceeded();
+  }
+
+  /** True when the entry text of `key` is worked out. */
+  private known(key: string): boolean {
+    return this.nodes.get(key)?.entry !== undefined;
+  }
+
+  /** `settle([key])` without the list, for the usual case of a cell whose formula cells are known. */
+  private settleOne(key: string): void {
+    if (this.known(key) || !this.isNode(key)) return;
+    const n = this.node(key);
+    const next = n.next;
+    for (let i = 0; i < next.length; i++) {
+      if (next[i] === key || !this.known(next[i])) {
+        this.settle([key]);
+        return;
+      }
+    }
+    n.entry = this.evaluateOutside(n);
   }
 
   /** Works out the entry text of every formula cell reachable from `roots`. */
   private settle(roots: readonly string[]): void {
     let todo: string[] | null = null;
     for (const k of roots) {
-      if (this.entry.has(k) || !this.isNode(k)) continue;
+      if (this.known(k) || !this.isNode(k)) continue;
       // The usual case, a cell whose formula cells are all known already, needs no graph walk.
       const n = this.node(k);
-      if (n.next.every((d) => d !== k && this.entry.has(d))) {
-        this.entry.set(k, n.failed ? null : evaluateOrFail(n.compiled.expr, this.outside(n)));
+      if (n.next.every((d) => d !== k && this.known(d))) {
+        n.entry = this.evaluateOutside(n);
         continue;
       }
       (todo ??= []).push(k);
@@ -410,12 +460,12 @@ export class FormulaEngine {
     visitComponents(
       todo,
       (k) => this.node(k).next,
-      (k) => this.entry.has(k),
+      (k) => this.known(k),
       (component) => {
         const only = component[0];
         const n = this.node(only);
         if (component.length === 1 && !n.next.includes(only)) {
-          this.entry.set(only, n.failed ? null : evaluateOrFail(n.compiled.expr, this.outside(n)));
+          n.entry = this.evaluateOutside(n);
         } else this.settleCycle(component);
       },
     );
@@ -447,9 +497,9 @@ export class FormulaEngine {
       got = texts;
       return evaluateOrFail(n.compiled.expr, context);
     });
-    members.forEach((k, i) => {
-      this.entry.set(k, results[i]);
-      this.cyclic.add(k);
+    nodes.forEach((n, i) => {
+      n.entry = results[i];
+      n.cyclic = true;
     });
   }
 
