@@ -289,8 +289,8 @@ export class FormulaEngine {
       const raw = this.raw(key);
       if (!isFormula(raw)) return raw;
       if (this.onChain.has(key)) return this.evaluateCell(raw);
-      this.settleOne(key);
-      n = this.nodes.get(key)!;
+      n ??= this.newNode(key, raw);
+      this.settleNode(n);
       if (!n.cyclic) return n.entry ?? '#ERR';
     }
     // The cell itself starts the chain and is not on it, so it may read its cycle afresh.
@@ -325,13 +325,15 @@ export class FormulaEngine {
   }
 
   private node(key: string): Node {
-    let n = this.nodes.get(key);
-    if (!n) {
-      const compiled = this.compile(this.raw(key).trim().slice(1));
-      n = this.listKeys ? this.indexedNode(key, compiled) : this.scannedNode(key, compiled);
-      this.nodes.set(key, n);
-      this.graph.add(n);
-    }
+    return this.nodes.get(key) ?? this.newNode(key, this.raw(key));
+  }
+
+  /** The node of a formula cell that has none yet; `raw` is its text. */
+  private newNode(key: string, raw: string): Node {
+    const compiled = this.compile(raw.trim().slice(1));
+    const n = this.listKeys ? this.indexedNode(key, compiled) : this.scannedNode(key, compiled);
+    this.nodes.set(key, n);
+    this.graph.add(n);
     return n;
   }
 
@@ -341,13 +343,9 @@ export class FormulaEngine {
     for (const k of compiled.keys) if (this.isNode(k) && !next.includes(k)) next.push(k);
     let all: Set<string> | null = null;
     if (compiled.rects.length > 0) {
-      if (!this.formulaColumns) {
-        const keys: string[] = [];
-        for (const k of this.listKeys!()) if (isFormula(this.raw(k))) keys.push(k);
-        this.formulaColumns = new ColumnIndex(keys);
-      }
+      if (!this.formulaColumns) this.indexKeys();
       for (const rect of compiled.rects) {
-        for (const c of this.formulaColumns.inside(rect)) {
+        for (const c of this.formulaColumns!.inside(rect)) {
           if (this.onChain.has(c.key)) continue;
           all ??= new Set(next);
           all.add(c.key);
@@ -429,14 +427,15 @@ export class FormulaEngine {
     return this.nodes.get(key)?.entry !== undefined;
   }
 
-  /** `settle([key])` without the list, for the usual case of a cell whose formula cells are known. */
-  private settleOne(key: string): void {
-    if (this.known(key) || !this.isNode(key)) return;
-    const n = this.node(key);
+  /**
+   * Works out the entry text of a node that has none yet: at once in the usual case of a cell
+   * whose formula cells are all known already, else through `settle`.
+   */
+  private settleNode(n: Node): void {
     const next = n.next;
     for (let i = 0; i < next.length; i++) {
-      if (next[i] === key || !this.known(next[i])) {
-        this.settle([key]);
+      if (next[i] === n.key || !this.known(next[i])) {
+        this.settle([n.key]);
         return;
       }
     }
@@ -518,8 +517,17 @@ export class FormulaEngine {
 
   /** The sheet's keys by column; null for a sheet that cannot list them. */
   private columnIndex(): ColumnIndex | null {
-    if (!this.columns && this.listKeys) this.columns = new ColumnIndex(this.listKeys());
+    if (!this.columns && this.listKeys) this.indexKeys();
     return this.columns;
+  }
+
+  /** Both indexes by column, the sheet's keys and its formula cells, in one pass over the keys. */
+  private indexKeys(): void {
+    const keys = [...this.listKeys!()];
+    const formulas: string[] = [];
+    for (const k of keys) if (isFormula(this.raw(k))) formulas.push(k);
+    this.columns ??= new ColumnIndex(keys);
+    this.formulaColumns ??= new ColumnIndex(formulas);
   }
 
   private *scannedIn(rect: Rect): Generator<CellAt> {
