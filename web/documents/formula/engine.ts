@@ -95,7 +95,6 @@ export class FormulaEngine {
   private cells: Readonly<Record<string, string>> | null = null;
   private readonly onChain: ReadonlySet<string>;
   private readonly raws = new Map<string, string>();
-  private readonly compiledByText = new Map<string, Compiled>();
   private readonly nodes = new Map<string, Node>();
   private readonly shownByText = new Map<string, string>();
   private columns: ColumnIndex | null = null;
@@ -308,16 +307,12 @@ export class FormulaEngine {
     return raw;
   }
 
+  /** Formulas are parsed once per cell, not shared by text: keeping them by text costs more than parsing again. */
   private compile(formula: string): Compiled {
-    let c = this.compiledByText.get(formula);
-    if (!c) {
-      const tokens = tokenizeFormula(formula);
-      const expr = parseFormula(tokens);
-      const { keys, rects } = formulaReferences(expr);
-      c = { expr, keys, rects, cost: tokens.length + 1 };
-      this.compiledByText.set(formula, c);
-    }
-    return c;
+    const tokens = tokenizeFormula(formula);
+    const expr = parseFormula(tokens);
+    const { keys, rects } = formulaReferences(expr);
+    return { expr, keys, rects, cost: tokens.length + 1 };
   }
 
   private isNode(key: string): boolean {
