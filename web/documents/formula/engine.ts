@@ -1,4 +1,4 @@
-import { isCanonicalKey, parseCellKey, rectPosition, type Rect } from './cells';
+import { isCanonicalKey, parseCellKey, rectPosition, rectSize, type Rect } from './cells';
 import { ColumnIndex } from './columns';
 import { formulaReferences, visitComponents } from './dependencies';
 import { DependencyGraph } from './dependencyGraph';
@@ -75,6 +75,9 @@ interface Node {
   /** Cells of a kept list that show something else since, by the range's rectangle. */
   stale: Map<string, Set<string>> | null;
 }
+
+/** Ranges of fewer cells than this have no list kept between evaluations. */
+const MIN_KEPT_SIZE = 32;
 
 const rectId = (r: Rect) => `${r.c0}:${r.r0}:${r.c1}:${r.r1}`;
 
@@ -208,7 +211,8 @@ export class FormulaEngine {
   /** The context of a node evaluated from outside any cycle: its range lists are kept. */
   private readonly outsideContext: EvalContext = {
     resolve: (key) => this.seen(key),
-    cellsIn: (rect) => this.current?.rectCells?.get(rectId(rect)) ?? this.listCells(rect),
+    // Empty cells read as "", which is no number: the keys of the index need no filtering here.
+    cellsIn: (rect) => this.current?.rectCells?.get(rectId(rect)) ?? this.columns?.inside(rect) ?? this.listCells(rect),
     rangeList: (rect, build) => this.keptList(this.current!, rect, build),
   };
 
@@ -229,10 +233,12 @@ export class FormulaEngine {
     if (columns && rect.c0 === rect.c1 && rect.r1 - rect.r0 + 1 >= MIN_SHARED_HEIGHT) {
       return this.prefixes.list(
         rect,
-        (col, r0, r1) => this.filledIn({ c0: col, c1: col, r0, r1 }, columns),
+        (col, r0, r1) => columns.inside({ c0: col, c1: col, r0, r1 }),
         (key) => leadingNumber(this.seen(key)),
       );
     }
+    // Small ranges are read afresh: keeping their lists for edits would cost more than it saves.
+    if (rectSize(rect) < MIN_KEPT_SIZE) return build();
     const id = rectId(rect);
     const lists = (n.lists ??= new Map());
     let list = lists.get(id);
@@ -497,11 +503,8 @@ export class FormulaEngine {
     });
   }
 
-  private context(resolve: (key: string) => string, node?: Node): EvalContext {
-    return {
-      resolve,
-      cellsIn: (rect) => node?.rectCells?.get(rectId(rect)) ?? this.listCells(rect),
-    };
+  private context(resolve: (key: string) => string): EvalContext {
+    return { resolve, cellsIn: (rect) => this.listCells(rect) };
   }
 
   /** The cells of a rectangle that hold something, in list order. */
