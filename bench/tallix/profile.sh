@@ -12,5 +12,5 @@ npx vite build --config bench/tallix/vite.node.config.ts
 node --cpu-prof --cpu-prof-dir="$out/running" --cpu-prof-interval 500 bench/tallix/dist-node/profile.js running
 node bench/tallix/profileTop.mjs "$out"/running/*.cpuprofile 25 "timeOurs bench/tallix/engineBench.ts:54"
 node --cpu-prof --cpu-prof-dir="$out/first-edit" --cpu-prof-interval 100 bench/tallix/dist-node/profile.js first-edit
-node bench/tallix/profileTop.mjs "$out"/first-edit/*.cpuprofile 15 "update web/documents/formula/engine.ts:130"
+node bench/tallix/profileTop.mjs "$out"/first-edit/*.cpuprofile 15 update
 echo "profiles in $out"

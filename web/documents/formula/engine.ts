@@ -1,5 +1,5 @@
 import { isCanonicalKey, parseCellKey } from '../cellKeys';
-import { rectPosition, type Rect } from './cells';
+import { rectPosition, rectSize, type Rect } from './cells';
 import { ColumnIndex } from './columns';
 import { formulaReferences, visitComponents } from './dependencies';
 import { DependencyGraph } from './dependencyGraph';
@@ -7,6 +7,7 @@ import { evaluateOrFail, scanRect, type CellAt, type EvalContext } from './evalu
 import { walkCycle, type Known } from './cycles';
 import { LimitExceeded } from './limits';
 import { parseFormula, type Expr } from './parser';
+import { MIN_SHARED_HEIGHT, PrefixLists } from './prefixLists';
 import { tokenizeFormula } from './tokenizer';
 import { leadingNumber, type RangeList } from './values';
 
@@ -35,8 +36,8 @@ export function sheetView(cells: Readonly<Record<string, string>>): SheetView {
 const FORMULA = /^\s*=/;
 
 export function isFormula(raw: unknown): raw is string {
-  // \s is the white space that trim() removes.
-  return typeof raw === 'string' && FORMULA.test(raw);
+  // \s is the white space that trim() removes; most formulas begin with "=" itself.
+  return typeof raw === 'string' && (raw.charCodeAt(0) === 61 || FORMULA.test(raw));
 }
 
 interface Compiled {
@@ -47,20 +48,37 @@ interface Compiled {
 }
 
 interface Node {
+  readonly key: string;
   readonly compiled: Compiled;
-  /** Formula cells this one reads (single references and the filled cells of its ranges). */
+  /** The same references, as the dependency graph reads them. */
+  readonly refs: Compiled;
+  /** False once the cell's formula is forgotten. */
+  live: boolean;
+  /** The cell's text as seen from any cell outside its cycle (or from anywhere, if none). */
+  entry: Known | undefined;
+  /** Set when the cell lies on a cycle: what it shows differs from its entry text. */
+  cyclic: boolean;
+  /** What a cell on a cycle shows, once worked out. */
+  shown: string | undefined;
+  /** Formula cells this one reads (single references and the formula cells of its ranges). */
   readonly next: readonly string[];
-  /** How many cells one evaluation reads, the filled cells of its ranges included. */
-  readonly reads: number;
+  /**
+   * How many cells one evaluation reads, the filled cells of its ranges included; worked out
+   * when a cycle needs it, unless the cells were listed anyway.
+   */
+  reads: number;
   /** Set when finding the cells of a range was already over the limits. */
   readonly failed: boolean;
-  /** The filled cells of each range, by the range's rectangle. */
-  readonly rectCells: ReadonlyMap<string, readonly CellAt[]>;
-  /** Each range's list as the last evaluation from outside any cycle read it. */
-  readonly lists: Map<string, RangeList>;
+  /** The filled cells of each range, by the range's rectangle, for a sheet that cannot list its keys. */
+  readonly rectCells: ReadonlyMap<string, readonly CellAt[]> | null;
+  /** Each range's list as the last evaluation from outside any cycle read it (null: none yet). */
+  lists: Map<string, RangeList> | null;
   /** Cells of a kept list that show something else since, by the range's rectangle. */
-  readonly stale: Map<string, Set<string>>;
+  stale: Map<string, Set<string>> | null;
 }
+
+/** Ranges of fewer cells than this have no list kept between evaluations. */
+const MIN_KEPT_SIZE = 32;
 
 const rectId = (r: Rect) => `${r.c0}:${r.r0}:${r.c1}:${r.r1}`;
 
@@ -81,16 +99,14 @@ export class FormulaEngine {
   private cells: Readonly<Record<string, string>> | null = null;
   private readonly onChain: ReadonlySet<string>;
   private readonly raws = new Map<string, string>();
-  private readonly compiledByText = new Map<string, Compiled>();
   private readonly nodes = new Map<string, Node>();
-  /** A formula cell's text as seen from any cell outside its cycle (or from anywhere, if none). */
-  private readonly entry = new Map<string, Known>();
-  /** Settled cells that lie on a cycle: what they show differs from their entry text. */
-  private readonly cyclic = new Set<string>();
-  private readonly shownByKey = new Map<string, string>();
   private readonly shownByText = new Map<string, string>();
   private columns: ColumnIndex | null = null;
-  /** Reverse edges of the nodes that exist, kept from the first update on. */
+  /** The formula cells of the sheet by column, for a sheet that can list its keys. */
+  private formulaColumns: ColumnIndex | null = null;
+  /** Lists of tall one-column ranges, shared by ranges that extend one another. */
+  private readonly prefixes = new PrefixLists();
+  /** Reverse edges of the nodes that exist, made for the columns edits reach. */
   private readonly graph = new DependencyGraph();
 
   /**
@@ -127,49 +143,62 @@ export class FormulaEngine {
    */
   update(cells: Readonly<Record<string, string>>, changed: Iterable<string>): void {
     if (this.cells === null) throw new Error('update needs an engine made by FormulaEngine.forCells');
-    if (!this.graph.isTracking) this.graph.track([...this.nodes].map(([key, n]) => [key, n.compiled] as const));
     const before = this.cells;
     this.cells = cells;
     this.shownByText.clear();
     const stale: string[] = [];
+    // Cells whose readers read other cells now, or count other cells: those readers' nodes go.
+    const reshaped: string[] = [];
     for (const key of changed) {
       const was = own(before, key) ? before[key] : '';
       const now = own(cells, key) ? cells[key] : '';
       if (was === now) continue;
-      if (this.columns && (was === '') !== (now === '')) {
-        if (now === '') this.columns.remove(key);
-        else this.columns.add(key);
+      if ((was === '') !== (now === '')) {
+        reshaped.push(key);
+        if (now === '') this.columns?.remove(key);
+        else this.columns?.add(key);
+      }
+      if (isFormula(was) !== isFormula(now)) {
+        if (now !== '' && was !== '') reshaped.push(key);
+        if (this.formulaColumns) {
+          if (isFormula(now)) this.formulaColumns.add(key);
+          else this.formulaColumns.remove(key);
+        }
       }
       stale.push(key);
     }
-    // The changed cells and their direct readers read different cells now: their nodes go.
-    const direct = new Set<string>();
-    for (const key of stale) {
-      direct.add(key);
-      for (const r of this.graph.readersOf(key)) direct.add(r);
-    }
-    for (const key of direct) this.dropNode(key);
     // Everything that reads them, however far removed, shows something else now.
-    for (const key of this.graph.dependents(direct)) {
-      this.entry.delete(key);
-      this.cyclic.delete(key);
-      this.shownByKey.delete(key);
+    const reached = this.graph.dependents(stale);
+    // The changed cells have other formulas (or none) now.
+    const direct = new Set<string>(stale);
+    for (const key of reshaped) for (const r of this.graph.readersOf(key)) direct.add(r);
+    for (const key of direct) this.dropNode(key);
+    for (const key of reached) {
+      const n = this.nodes.get(key);
+      if (n) {
+        n.entry = undefined;
+        n.cyclic = false;
+        n.shown = undefined;
+      }
       this.markStale(key);
     }
   }
 
   /** Notes, in every kept range list that covers `key`, that its number must be read again. */
   private markStale(key: string): void {
+    if (!this.graph.readsRanges) return;
     const p = parseCellKey(key);
     // Ranges reach only keys spelled as they spell them.
     if (!p || !isCanonicalKey(key, p.col, p.row)) return;
+    this.prefixes.forget(p.col, p.row);
     for (const owner of this.graph.rangeReadersAt(p.col, p.row)) {
       const n = this.nodes.get(owner);
       if (!n) continue;
       for (const rect of n.compiled.rects) {
         if (p.col < rect.c0 || p.col > rect.c1 || p.row < rect.r0 || p.row > rect.r1) continue;
         const id = rectId(rect);
-        if (!n.lists.has(id)) continue;
+        if (!n.lists?.has(id)) continue;
+        n.stale ??= new Map();
         let set = n.stale.get(id);
         if (!set) n.stale.set(id, (set = new Set()));
         set.add(key);
@@ -177,31 +206,60 @@ export class FormulaEngine {
     }
   }
 
+  /** The node being evaluated from outside any cycle, for `outsideContext`. */
+  private current: Node | null = null;
+
   /** The context of a node evaluated from outside any cycle: its range lists are kept. */
-  private outside(n: Node): EvalContext {
-    const ctx = this.context((k) => this.seen(k), n);
-    ctx.rangeList = (rect, build) => {
-      const id = rectId(rect);
-      let list = n.lists.get(id);
-      try {
-        const stale = n.stale.get(id);
-        if (list && stale) {
-          for (const key of stale) {
-            const p = parseCellKey(key)!;
-            list = list.with(rectPosition(rect, p.col, p.row), leadingNumber(this.seen(key)));
-          }
+  private readonly outsideContext: EvalContext = {
+    resolve: (key) => this.seen(key),
+    // Empty cells read as "", which is no number: the keys of the index need no filtering here.
+    cellsIn: (rect) => this.current?.rectCells?.get(rectId(rect)) ?? this.columns?.inside(rect) ?? this.listCells(rect),
+    rangeList: (rect, build) => this.keptList(this.current!, rect, build),
+  };
+
+  /** Evaluates `n` from outside any cycle: every cell it reads shows its entry text. */
+  private evaluateOutside(n: Node): Known {
+    if (n.failed) return null;
+    // Evaluation reads only texts already known, so it never nests.
+    this.current = n;
+    try {
+      return evaluateOrFail(n.compiled.expr, this.outsideContext);
+    } finally {
+      this.current = null;
+    }
+  }
+
+  private keptList(n: Node, rect: Rect, build: () => RangeList): RangeList {
+    const columns = this.columnIndex();
+    if (columns && rect.c0 === rect.c1 && rect.r1 - rect.r0 + 1 >= MIN_SHARED_HEIGHT) {
+      return this.prefixes.list(
+        rect,
+        (col, r0, r1) => columns.inside({ c0: col, c1: col, r0, r1 }),
+        (key) => leadingNumber(this.seen(key)),
+      );
+    }
+    // Small ranges are read afresh: keeping their lists for edits would cost more than it saves.
+    if (rectSize(rect) < MIN_KEPT_SIZE) return build();
+    const id = rectId(rect);
+    const lists = (n.lists ??= new Map());
+    let list = lists.get(id);
+    try {
+      const stale = n.stale?.get(id);
+      if (list && stale) {
+        for (const key of stale) {
+          const p = parseCellKey(key)!;
+          list = list.with(rectPosition(rect, p.col, p.row), leadingNumber(this.seen(key)));
         }
-        n.stale.delete(id);
-        if (!list) list = build();
-      } catch (err) {
-        n.lists.delete(id);
-        n.stale.delete(id);
-        throw err;
       }
-      n.lists.set(id, list);
-      return list;
-    };
-    return ctx;
+      n.stale?.delete(id);
+      if (!list) list = build();
+    } catch (err) {
+      lists.delete(id);
+      n.stale?.delete(id);
+      throw err;
+    }
+    lists.set(id, list);
+    return list;
   }
 
   /** What a cell with this raw text shows. */
@@ -228,21 +286,21 @@ export class FormulaEngine {
 
   /** What the cell at `key` shows. */
   display(key: string): string {
-    const known = this.shownByKey.get(key);
-    if (known !== undefined) return known;
-    const raw = this.raw(key);
-    if (!isFormula(raw)) return raw;
-    if (this.onChain.has(key)) return this.evaluateCell(raw);
-    this.settle([key]);
-    let text: Known;
-    if (this.cyclic.has(key)) {
-      // The cell itself starts the chain and is not on it, so it may read its cycle afresh.
-      const n = this.node(key);
-      text = n.failed ? null : evaluateOrFail(n.compiled.expr, this.outside(n));
-    } else text = this.entry.get(key)!;
-    const shown = text ?? '#ERR';
-    this.shownByKey.set(key, shown);
-    return shown;
+    // A cell off any cycle shows its entry text; nodes exist only for formula cells.
+    let n = this.nodes.get(key);
+    if (n && n.entry !== undefined) {
+      if (!n.cyclic) return n.entry ?? '#ERR';
+      if (n.shown !== undefined) return n.shown;
+    } else {
+      const raw = this.raw(key);
+      if (!isFormula(raw)) return raw;
+      if (this.onChain.has(key)) return this.evaluateCell(raw);
+      n ??= this.newNode(key, raw);
+      this.settleNode(n);
+      if (!n.cyclic) return n.entry ?? '#ERR';
+    }
+    // The cell itself starts the chain and is not on it, so it may read its cycle afresh.
+    return (n.shown = this.evaluateOutside(n) ?? '#ERR');
   }
 
   private raw(key: string): string {
@@ -256,15 +314,12 @@ export class FormulaEngine {
     return raw;
   }
 
+  /** Formulas are parsed once per cell, not shared by text: keeping them by text costs more than parsing again. */
   private compile(formula: string): Compiled {
-    let c = this.compiledByText.get(formula);
-    if (!c) {
-      const tokens = tokenizeFormula(formula);
-      const expr = parseFormula(tokens);
-      c = { expr, ...formulaReferences(expr), cost: tokens.length + 1 };
-      this.compiledByText.set(formula, c);
-    }
-    return c;
+    const tokens = tokenizeFormula(formula);
+    const expr = parseFormula(tokens);
+    const { keys, rects } = formulaReferences(expr);
+    return { expr, keys, rects, cost: tokens.length + 1 };
   }
 
   private isNode(key: string): boolean {
@@ -272,64 +327,132 @@ export class FormulaEngine {
   }
 
   private node(key: string): Node {
-    let n = this.nodes.get(key);
-    if (!n) {
-      const compiled = this.compile(this.raw(key).trim().slice(1));
-      const next = new Set<string>();
-      const rectCells = new Map<string, readonly CellAt[]>();
-      let reads = compiled.keys.length;
-      let failed = false;
-      for (const k of compiled.keys) if (this.isNode(k)) next.add(k);
-      try {
-        for (const rect of compiled.rects) {
-          const id = rectId(rect);
-          if (rectCells.has(id)) {
-            reads += rectCells.get(id)!.length;
-            continue;
-          }
-          const list = [...this.listCells(rect)];
-          rectCells.set(id, list);
-          reads += list.length;
-          for (const c of list) if (this.isNode(c.key)) next.add(c.key);
-        }
-      } catch (err) {
-        if (!(err instanceof LimitExceeded)) throw err;
-        failed = true;
-      }
-      n = { compiled, next: [...next], reads, failed, rectCells, lists: new Map(), stale: new Map() };
-      this.nodes.set(key, n);
-      this.graph.add(key, compiled);
-    }
+    return this.nodes.get(key) ?? this.newNode(key, this.raw(key));
+  }
+
+  /** The node of a formula cell that has none yet; `raw` is its text. */
+  private newNode(key: string, raw: string): Node {
+    const compiled = this.compile(raw.trim().slice(1));
+    const n = this.listKeys ? this.indexedNode(key, compiled) : this.scannedNode(key, compiled);
+    this.nodes.set(key, n);
+    this.graph.add(n);
     return n;
+  }
+
+  /** A node over a sheet that lists its keys: the formula cells of its ranges come from an index. */
+  private indexedNode(key: string, compiled: Compiled): Node {
+    const next: string[] = [];
+    for (const k of compiled.keys) if (this.isNode(k) && !next.includes(k)) next.push(k);
+    let all: Set<string> | null = null;
+    if (compiled.rects.length > 0) {
+      if (!this.formulaColumns) this.indexKeys();
+      for (const rect of compiled.rects) {
+        for (const c of this.formulaColumns!.inside(rect)) {
+          if (this.onChain.has(c.key)) continue;
+          all ??= new Set(next);
+          all.add(c.key);
+        }
+      }
+    }
+    return {
+      key, compiled, refs: compiled, live: true, entry: undefined, cyclic: false, shown: undefined,
+      next: all ? [...all] : next, reads: -1, failed: false,
+      rectCells: null, lists: null, stale: null,
+    };
+  }
+
+  /** A node over a bare lookup: its ranges' cells are looked up one by one, within the limits. */
+  private scannedNode(key: string, compiled: Compiled): Node {
+    const next = new Set<string>();
+    const rectCells = new Map<string, readonly CellAt[]>();
+    let reads = compiled.keys.length;
+    let failed = false;
+    for (const k of compiled.keys) if (this.isNode(k)) next.add(k);
+    try {
+      for (const rect of compiled.rects) {
+        const id = rectId(rect);
+        if (rectCells.has(id)) {
+          reads += rectCells.get(id)!.length;
+          continue;
+        }
+        const list = [...this.listCells(rect)];
+        rectCells.set(id, list);
+        reads += list.length;
+        for (const c of list) if (this.isNode(c.key)) next.add(c.key);
+      }
+    } catch (err) {
+      if (!(err instanceof LimitExceeded)) throw err;
+      failed = true;
+    }
+    return {
+      key, compiled, refs: compiled, live: true, entry: undefined, cyclic: false, shown: undefined,
+      next: [...next], reads, failed, rectCells,
+      lists: null, stale: null,
+    };
+  }
+
+  /** How many cells one evaluation of `n` reads. */
+  private readsOf(n: Node): number {
+    if (n.reads < 0) {
+      let reads = n.compiled.keys.length;
+      for (const rect of n.compiled.rects) for (const _ of this.listCells(rect)) reads++;
+      n.reads = reads;
+    }
+    return n.reads;
   }
 
   private dropNode(key: string): void {
     const n = this.nodes.get(key);
     if (!n) return;
     this.nodes.delete(key);
-    this.graph.remove(key, n.compiled);
+    n.live = false;
+    this.graph.remove(n);
   }
 
   /** The text a reference to `key` sees from outside any cycle through it. */
   private seen(key: string): string {
+    // Nodes exist only for formula cells off the chain.
+    const text = this.nodes.get(key)?.entry;
+    if (text !== undefined) {
+      // Not known: whatever reads it is not known either.
+      if (text === null) throw new LimitExceeded();
+      return text;
+    }
     if (this.onChain.has(key)) return '0';
     const raw = this.raw(key);
     if (!isFormula(raw)) return raw;
-    const text = this.entry.get(key);
-    // Not known: whatever reads it is not known either.
-    if (text === null || text === undefined) throw new LimitExceeded();
-    return text;
+    throw new LimitExceeded();
+  }
+
+  /** True when the entry text of `key` is worked out. */
+  private known(key: string): boolean {
+    return this.nodes.get(key)?.entry !== undefined;
+  }
+
+  /**
+   * Works out the entry text of a node that has none yet: at once in the usual case of a cell
+   * whose formula cells are all known already, else through `settle`.
+   */
+  private settleNode(n: Node): void {
+    const next = n.next;
+    for (let i = 0; i < next.length; i++) {
+      if (next[i] === n.key || !this.known(next[i])) {
+        this.settle([n.key]);
+        return;
+      }
+    }
+    n.entry = this.evaluateOutside(n);
   }
 
   /** Works out the entry text of every formula cell reachable from `roots`. */
   private settle(roots: readonly string[]): void {
     let todo: string[] | null = null;
     for (const k of roots) {
-      if (this.entry.has(k) || !this.isNode(k)) continue;
+      if (this.known(k) || !this.isNode(k)) continue;
       // The usual case, a cell whose formula cells are all known already, needs no graph walk.
       const n = this.node(k);
-      if (n.next.every((d) => d !== k && this.entry.has(d))) {
-        this.entry.set(k, n.failed ? null : evaluateOrFail(n.compiled.expr, this.outside(n)));
+      if (n.next.every((d) => d !== k && this.known(d))) {
+        n.entry = this.evaluateOutside(n);
         continue;
       }
       (todo ??= []).push(k);
@@ -338,12 +461,12 @@ export class FormulaEngine {
     visitComponents(
       todo,
       (k) => this.node(k).next,
-      (k) => this.entry.has(k),
+      (k) => this.known(k),
       (component) => {
         const only = component[0];
         const n = this.node(only);
         if (component.length === 1 && !n.next.includes(only)) {
-          this.entry.set(only, n.failed ? null : evaluateOrFail(n.compiled.expr, this.outside(n)));
+          n.entry = this.evaluateOutside(n);
         } else this.settleCycle(component);
       },
     );
@@ -366,36 +489,52 @@ export class FormulaEngine {
         if (text === null) throw new LimitExceeded();
         return text;
       },
-      cellsIn: (rect) => nodes[current].rectCells.get(rectId(rect)) ?? this.listCells(rect),
+      cellsIn: (rect) => nodes[current].rectCells?.get(rectId(rect)) ?? this.listCells(rect),
     };
-    const results = walkCycle({ succ, cost: nodes.map((n) => n.compiled.cost + n.reads) }, (i, texts) => {
+    const results = walkCycle({ succ, cost: nodes.map((n) => n.compiled.cost + this.readsOf(n)) }, (i, texts) => {
       const n = nodes[i];
       if (n.failed) return null;
       current = i;
       got = texts;
       return evaluateOrFail(n.compiled.expr, context);
     });
-    members.forEach((k, i) => {
-      this.entry.set(k, results[i]);
-      this.cyclic.add(k);
+    nodes.forEach((n, i) => {
+      n.entry = results[i];
+      n.cyclic = true;
     });
   }
 
-  private context(resolve: (key: string) => string, node?: Node): EvalContext {
-    return {
-      resolve,
-      cellsIn: (rect) => node?.rectCells.get(rectId(rect)) ?? this.listCells(rect),
-    };
+  private context(resolve: (key: string) => string): EvalContext {
+    return { resolve, cellsIn: (rect) => this.listCells(rect) };
   }
 
   /** The cells of a rectangle that hold something, in list order. */
-  private *listCells(rect: Rect): Generator<CellAt> {
-    if (!this.listKeys) {
-      for (const c of scanRect(rect)) if (this.raw(c.key) !== '') yield c;
-      return;
-    }
-    if (!this.columns) this.columns = new ColumnIndex(this.listKeys());
-    for (const c of this.columns.inside(rect)) if (this.raw(c.key) !== '') yield c;
+  private listCells(rect: Rect): Iterable<CellAt> {
+    const columns = this.columnIndex();
+    return columns ? this.filledIn(rect, columns) : this.scannedIn(rect);
+  }
+
+  /** The sheet's keys by column; null for a sheet that cannot list them. */
+  private columnIndex(): ColumnIndex | null {
+    if (!this.columns && this.listKeys) this.indexKeys();
+    return this.columns;
+  }
+
+  /** Both indexes by column, the sheet's keys and its formula cells, in one pass over the keys. */
+  private indexKeys(): void {
+    const keys = [...this.listKeys!()];
+    const formulas: string[] = [];
+    for (const k of keys) if (isFormula(this.raw(k))) formulas.push(k);
+    this.columns ??= new ColumnIndex(keys);
+    this.formulaColumns ??= new ColumnIndex(formulas);
+  }
+
+  private *scannedIn(rect: Rect): Generator<CellAt> {
+    for (const c of scanRect(rect)) if (this.raw(c.key) !== '') yield c;
+  }
+
+  private *filledIn(rect: Rect, columns: ColumnIndex): Generator<CellAt> {
+    for (const c of columns.inside(rect)) if (this.raw(c.key) !== '') yield c;
   }
 }
 

@@ -32,9 +32,11 @@ function sumAndCount(args: readonly Value[]): [number, number] {
   let sum = 0;
   let count = 0;
   for (const arg of args) {
-    // Adding +0 never changes a sum that starts at +0, so a range's zeros only count.
+    // Adding +0 never changes a sum that starts at +0, so a range's zeros only count. A sum
+    // that is still +0 (it cannot become -0) goes on exactly as the list's own running sum.
     if (arg instanceof RangeList) {
-      for (const v of arg.filled) sum += v;
+      if (sum === 0) sum = arg.sum();
+      else for (let i = 0; i < arg.count; i++) sum += arg.valueAt(i);
       count += arg.size;
     } else if (typeof arg === 'number') {
       sum += arg;
@@ -69,8 +71,9 @@ function product(args: readonly Value[]): number {
 function countA(args: readonly Value[]): number {
   let n = 0;
   for (const arg of args) {
-    if (arg instanceof RangeList) n += arg.filled.filter((x) => x !== 0).length;
-    else if (arg !== '') n++;
+    if (arg instanceof RangeList) {
+      for (let i = 0; i < arg.count; i++) if (arg.valueAt(i) !== 0) n++;
+    } else if (arg !== '') n++;
   }
   return n;
 }

@@ -43,14 +43,18 @@ class Parser {
 
   /** Comparison, additive, multiplicative and power levels; every one left-associative. */
   level(n: number): Expr {
-    const operand = () => (n + 1 < LEVELS.length ? this.level(n + 1) : this.unary());
-    const first = operand();
-    const rest: [BinaryOp, Expr][] = [];
+    const first = this.operand(n);
+    // Most operands have no operator at most levels: nothing is allocated for those.
+    let rest: [BinaryOp, Expr][] | null = null;
     for (let t = this.peek(); t && t.kind === 'op' && LEVELS[n].includes(t.text); t = this.peek()) {
       this.pos++;
-      rest.push([t.text as BinaryOp, operand()]);
+      (rest ??= []).push([t.text as BinaryOp, this.operand(n)]);
     }
-    return rest.length === 0 ? first : { kind: 'chain', first, rest };
+    return rest === null ? first : { kind: 'chain', first, rest };
+  }
+
+  private operand(n: number): Expr {
+    return n + 1 < LEVELS.length ? this.level(n + 1) : this.unary();
   }
 
   private unary(): Expr {

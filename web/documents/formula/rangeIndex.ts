@@ -1,67 +1,81 @@
 import type { Rect } from './cells';
 
-/** Rows per bucket of the index: a range is filed under every (column, block) it touches. */
+/** Rows per bucket of the index: a short range is filed under every block of rows it touches. */
 const BLOCK = 64;
 
-/** Ranges filed under more buckets than this are kept on one list and checked one by one. */
-const MAX_BUCKETS = 1024;
+/** Ranges over more blocks than this are tall: kept on one list per column and checked one by one. */
+const MAX_BLOCKS = 16;
+
+/** A formula cell that reads ranges; `live` turns false when its formula is forgotten. */
+export interface RangeOwner {
+  readonly key: string;
+  readonly live: boolean;
+}
 
 interface Entry {
   readonly rect: Rect;
-  readonly owner: string;
+  readonly owner: RangeOwner;
 }
 
-const bucketCount = (rect: Rect) =>
-  (rect.c1 - rect.c0 + 1) * (Math.floor(rect.r1 / BLOCK) - Math.floor(rect.r0 / BLOCK) + 1);
-
-function* buckets(rect: Rect): Generator<string> {
-  for (let c = rect.c0; c <= rect.c1; c++) {
-    for (let b = Math.floor(rect.r0 / BLOCK); b <= Math.floor(rect.r1 / BLOCK); b++) yield `${c}:${b}`;
-  }
+interface Column {
+  readonly blocks: Map<number, Entry[]>;
+  tall: Entry[];
 }
 
 /**
- * Which cells' formulas read a given position through a range: the reverse edges of ranges,
- * found without looking at every range of the sheet.
+ * Which cells' formulas read a given position through a range, column by column: the reverse
+ * edges of ranges, found without looking at every range of the sheet. Owners that are no
+ * longer live drop out of the lists they are met in.
  */
 export class RangeIndex {
-  private readonly byBucket = new Map<string, Entry[]>();
-  private readonly wide: Entry[] = [];
+  private readonly columns = new Map<number, Column>();
 
-  add(rect: Rect, owner: string): void {
+  /** Files `rect` under column `col` (which it covers) for `owner`. */
+  add(col: number, rect: Rect, owner: RangeOwner): void {
+    let column = this.columns.get(col);
+    if (!column) this.columns.set(col, (column = { blocks: new Map(), tall: [] }));
     const entry = { rect, owner };
-    if (bucketCount(rect) > MAX_BUCKETS) {
-      this.wide.push(entry);
+    const b0 = Math.floor(rect.r0 / BLOCK);
+    const b1 = Math.floor(rect.r1 / BLOCK);
+    if (b1 - b0 + 1 > MAX_BLOCKS) {
+      column.tall.push(entry);
       return;
     }
-    for (const b of buckets(rect)) {
-      let list = this.byBucket.get(b);
-      if (!list) this.byBucket.set(b, (list = []));
-      list.push(entry);
+    for (let b = b0; b <= b1; b++) {
+      const list = column.blocks.get(b);
+      if (list) list.push(entry);
+      else column.blocks.set(b, [entry]);
     }
   }
 
-  remove(rect: Rect, owner: string): void {
-    const drop = (list: Entry[]) => {
-      const i = list.findIndex((e) => e.owner === owner && e.rect === rect);
-      if (i >= 0) list.splice(i, 1);
-    };
-    if (bucketCount(rect) > MAX_BUCKETS) {
-      drop(this.wide);
-      return;
+  /** The keys of the live owners of every range filed under `col` that covers row `row`. */
+  covering(col: number, row: number): string[] {
+    const out: string[] = [];
+    const column = this.columns.get(col);
+    if (!column) return out;
+    const block = Math.floor(row / BLOCK);
+    const list = column.blocks.get(block);
+    if (list) {
+      const kept = scan(list, row, out);
+      if (kept.length === 0) column.blocks.delete(block);
+      else if (kept !== list) column.blocks.set(block, kept);
     }
-    for (const b of buckets(rect)) {
-      const list = this.byBucket.get(b);
-      if (!list) continue;
-      drop(list);
-      if (list.length === 0) this.byBucket.delete(b);
-    }
+    if (column.tall.length > 0) column.tall = scan(column.tall, row, out);
+    return out;
   }
+}
 
-  /** The owners of every range that covers column `col`, row `row`. */
-  *covering(col: number, row: number): Generator<string> {
-    const inside = (r: Rect) => col >= r.c0 && col <= r.c1 && row >= r.r0 && row <= r.r1;
-    for (const e of this.byBucket.get(`${col}:${Math.floor(row / BLOCK)}`) ?? []) if (inside(e.rect)) yield e.owner;
-    for (const e of this.wide) if (inside(e.rect)) yield e.owner;
+/** Adds to `out` the live owners in `list` whose range covers `row`; the list without the others. */
+function scan(list: Entry[], row: number, out: string[]): Entry[] {
+  let kept: Entry[] | null = null;
+  for (let i = 0; i < list.length; i++) {
+    const e = list[i];
+    if (!e.owner.live) {
+      kept ??= list.slice(0, i);
+      continue;
+    }
+    if (kept) kept.push(e);
+    if (row >= e.rect.r0 && row <= e.rect.r1) out.push(e.owner.key);
   }
+  return kept ?? list;
 }

@@ -7,12 +7,18 @@ export type RangeRun = { readonly value: number } | { readonly zeros: number };
  * The numbers of a range, in list order. Stored sparsely: `size` numbers in all, of which only
  * those at `positions` are listed (ascending); every other number is 0. A huge, mostly empty
  * range therefore costs only its filled cells.
+ *
+ * Only the first `count` entries of `positions` and `values` belong to the list: lists of ranges
+ * that extend one another share one pair of arrays that only ever grows at its end. `sums` holds
+ * the running sums of those entries as far as they were asked for, shared the same way.
  */
 export class RangeList {
   constructor(
     readonly size: number,
     private readonly positions: readonly number[] = [],
     private readonly values: readonly number[] = [],
+    readonly count: number = values.length,
+    private readonly sums: number[] = [],
   ) {}
 
   static of(numbers: readonly number[]): RangeList {
@@ -23,16 +29,16 @@ export class RangeList {
   with(position: number, n: number): RangeList {
     const stored = !Number.isNaN(n) && !Object.is(n, 0);
     let lo = 0;
-    let hi = this.positions.length;
+    let hi = this.count;
     while (lo < hi) {
       const mid = (lo + hi) >> 1;
       if (this.positions[mid] < position) lo = mid + 1;
       else hi = mid;
     }
-    const present = this.positions[lo] === position;
+    const present = lo < this.count && this.positions[lo] === position;
     if (!present && !stored) return this;
-    const positions = this.positions.slice();
-    const values = this.values.slice();
+    const positions = this.positions.slice(0, this.count);
+    const values = this.values.slice(0, this.count);
     if (present && stored) values[lo] = n;
     else if (present) {
       positions.splice(lo, 1);
@@ -44,14 +50,25 @@ export class RangeList {
     return new RangeList(this.size, positions, values);
   }
 
-  /** The listed numbers that are not 0, in order. */
-  get filled(): readonly number[] {
-    return this.values;
+  /** The `i`th listed number (not 0), for `i` below `count`. */
+  valueAt(i: number): number {
+    return this.values[i];
+  }
+
+  /** The listed numbers added in order, starting from +0: exactly what a loop over them gives. */
+  sum(): number {
+    const { sums, values, count } = this;
+    let i = sums.length;
+    if (i < count) {
+      let acc = i === 0 ? 0 : sums[i - 1];
+      for (; i < count; i++) sums.push((acc += values[i]));
+    }
+    return count === 0 ? 0 : sums[count - 1];
   }
 
   *runs(): Generator<RangeRun> {
     let next = 0;
-    for (let i = 0; i < this.positions.length; i++) {
+    for (let i = 0; i < this.count; i++) {
       const gap = this.positions[i] - next;
       if (gap > 0) yield { zeros: gap };
       yield { value: this.values[i] };
@@ -81,7 +98,7 @@ export function toNumber(value: Value | undefined): number {
   if (typeof value === 'number') return value;
   if (typeof value === 'string') return Number(value);
   if (value.size === 0) return 0;
-  if (value.size === 1) return value.filled.length > 0 ? value.filled[0] : 0;
+  if (value.size === 1) return value.count > 0 ? value.valueAt(0) : 0;
   return NaN;
 }
 
