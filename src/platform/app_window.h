@@ -30,8 +30,8 @@ struct App::Window {
   int crash_streak = 0;
   gint64 recovered_at = 0;  // monotonic, microseconds
   guint reload_timer = 0;
-  // The check that a reload after an end brought the page back: a process killed while
-  // it starts up ends without any signal, and the page would stay blank.
+  // The check that a reload after an end brought the page back: a reload can still fail
+  // to load without a further end being reported, and the page would stay blank.
   guint recovery_check = 0;
   // Painted over the view from the window's first map until the page's first frame
   // after it; `frames_wait` names the wait for that frame in flight (0: none).
