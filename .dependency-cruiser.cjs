@@ -63,13 +63,20 @@ module.exports = {
       to: { path: '^web/[^/]+\\.tsx?$' },
     },
     {
+      name: 'subfolders-import-no-parent',
+      comment: 'A folder composes its subfolders; a subfolder never reaches back to the files of the folder around it.',
+      severity: 'error',
+      from: { path: '^web/([^/]+)/[^/]+/', pathNot: TESTS },
+      to: { path: '^web/$1/[^/]+$' },
+    },
+    {
       name: 'formula-engine-stands-alone',
-      comment: 'The formula engine imports nothing else of the documents subsystem but the names of cells and the sheet limits.',
+      comment: 'The formula engine imports nothing else of the documents subsystem but the names and limits of sheet cells (documents/sheet).',
       severity: 'error',
       from: { path: '^web/documents/formula/' },
       to: {
         path: '^web/',
-        pathNot: ['^web/documents/formula/', '^web/documents/(cellKeys|sheetLimits)\\.ts$', '^web/testing/'],
+        pathNot: ['^web/documents/formula/', '^web/documents/sheet/', '^web/testing/'],
       },
     },
     {

@@ -1,6 +1,6 @@
 // The sheets of the formula benchmark, built the same way for our engine (a cells record) and
 // for HyperFormula (a grid), shared by the page (main.ts) and the profiling driver (profile.ts).
-import { gridKey } from '../../web/documents/cellKeys';
+import { gridKey } from '../../web/documents/sheet/cellKeys';
 
 export type Cells = Record<string, string>;
 export type Grid = (string | number)[][];

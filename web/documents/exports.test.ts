@@ -9,7 +9,7 @@ import {
   escapeHtml, exportToFile, htmlToMarkdown, htmlToSlides, htmlToText, newLettraDocument, newRavelleDocument,
   sheetEvaluator, sheetToCsv, sheetToHtml, slidesToHtml, slidesToOutline, type SheetEvaluatorFactory,
 } from './exports';
-import { MAX_SHEET_COLS } from './sheetLimits';
+import { MAX_SHEET_COLS } from './sheet/sheetLimits';
 import type { DeckBody, SheetBody, SlideElement } from './types';
 
 const realEngine: SheetEvaluatorFactory = sheetEvaluator;

@@ -2,8 +2,8 @@
 // producer is synchronous and leaves its source untouched; HTML is only ever
 // parsed into an inert document, never into the live page.
 import { writeTextFile, pickSaveTarget } from '../host/native';
-import { parseCanonicalKey, parseKeyWithinLimits } from './cellKeys';
-import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from './sheetLimits';
+import { parseCanonicalKey, parseKeyWithinLimits } from './sheet/cellKeys';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from './sheet/sheetLimits';
 import { newDocumentId } from './ids';
 import type { DeckBody, LettraDocument, RavelleDocument, Slide, SlideElement } from './types';
 import { slideThemes, type SlideThemeKey } from './presets';

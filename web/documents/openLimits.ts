@@ -1,7 +1,7 @@
 // Bounds on what a page agrees to open. Every window shares one web process, so a
 // file whose text or content is too large to show would stall them all; such a
 // file is refused before anything is built from it, and left as it is on disk.
-import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from './sheetLimits';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from './sheet/sheetLimits';
 
 /** A document file's text, in characters (images, as data URLs, included). */
 export const MAX_DOCUMENT_CHARS = 32 * 1024 * 1024;

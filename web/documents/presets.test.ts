@@ -6,7 +6,7 @@ vi.mock('../host/bridge', () => ({ invoke: (cmd: string, args?: Record<string, u
 
 import type { DeckBody, SheetBody } from './types';
 import { openDocumentFile } from './model';
-import { columnName } from './cellKeys';
+import { columnName } from './sheet/cellKeys';
 import {
   documentPresets,
   newSheetBody,

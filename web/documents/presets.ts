@@ -1,6 +1,6 @@
 // The presets every new document is made from, the slide themes, and the bodies of
 // new sheets and decks.
-import { cellKey } from './cellKeys';
+import { cellKey } from './sheet/cellKeys';
 import { nextDeckId } from './ids';
 import type { DeckBody, SheetBody, Slide, SlideElement } from './types';
 

@@ -5,7 +5,7 @@
 // Every editor reads and writes one and the same document schema, so a body
 // keeps what it holds in whichever editor it is opened; an editor that does
 // not offer a feature keeps its nodes and marks but has no way to make them.
-import type { AnyExtension, Editor, Extension } from '@tiptap/core';
+import type { AnyExtension, Extension } from '@tiptap/core';
 import StarterKit from '@tiptap/starter-kit';
 import Underline from '@tiptap/extension-underline';
 import TextStyle from '@tiptap/extension-text-style';
@@ -204,20 +204,6 @@ const kept = {
   taskList: keptOnly(TaskList, 'all'),
   taskItem: keptOnly(NestedTaskItem, [], true),
 };
-
-// An editor's commands are fixed when it is made; the toolbar asks at every selection change.
-const commandNames = new WeakMap<Editor, ReadonlySet<string>>();
-
-/** Whether the editor offers a command (the note editors lack those that make images, tables and task lists). */
-export function offersCommand(editor: Editor | null, name: string): boolean {
-  if (!editor || editor.isDestroyed) return false;
-  let names = commandNames.get(editor);
-  if (!names) {
-    names = new Set(Object.keys(editor.commands));
-    commandNames.set(editor, names);
-  }
-  return names.has(name);
-}
 
 /** The editor extensions for one rich-text surface. */
 export function richTextExtensions(options: RichTextOptions): AnyExtension[] {

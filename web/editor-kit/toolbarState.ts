@@ -4,7 +4,7 @@
 // images or tables) changes nothing.
 import type { ChainedCommands, Editor } from '@tiptap/core';
 import { isSystemFont } from './fonts/catalogue';
-import { offersCommand } from './richText';
+import { offersCommand } from './toolbar/offersCommand';
 
 export type Alignment = 'left' | 'center' | 'right' | 'justify';
 export type ParagraphStyle = 'body' | 'h1' | 'h2' | 'h3';

@@ -4,7 +4,7 @@ import { useEffect, useRef } from 'react';
 import type { Document, RavelleDocument } from '../documents/types';
 import { currentIndex } from './deck';
 import { Presenter } from './Presenter';
-import { PresentationRibbon } from './ribbon/PresentationRibbon';
+import { PresentationRibbon } from './PresentationRibbon';
 import { SlideRail } from './SlideRail';
 import { Stage } from './Stage';
 import { useSlidesEditor } from './useSlidesEditor';

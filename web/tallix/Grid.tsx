@@ -3,7 +3,7 @@
 // thousands of rows opens and moves as fast as a small one.
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
 import type { CellFormat, SheetBody } from '../documents/types';
-import { columnName, gridKey } from '../documents/cellKeys';
+import { columnName, gridKey } from '../documents/sheet/cellKeys';
 import { isFormula, type FormulaEngine } from '../documents/formula';
 import { inkOn } from './cellInk';
 import { formatNumber } from './format';

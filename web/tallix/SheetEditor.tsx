@@ -6,7 +6,7 @@ import { DocumentKinds } from '../documents/model';
 import { sheetPresets } from '../documents/presets';
 import { sheetEvaluator } from '../documents/exports';
 import type { CellFormat, Document, SheetBody } from '../documents/types';
-import { gridKey } from '../documents/cellKeys';
+import { gridKey } from '../documents/sheet/cellKeys';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
 import type { SheetActions } from './actions';
 import { patchFormat } from './format';

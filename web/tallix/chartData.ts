@@ -1,6 +1,6 @@
 // Which numbers of a column are charted, under which labels and title.
 import type { SheetBody } from '../documents/types';
-import { cellKey, columnName } from '../documents/cellKeys';
+import { cellKey, columnName } from '../documents/sheet/cellKeys';
 import { toNumber } from '../documents/formula';
 
 export const chartColours = ['#ff3217', '#ff8a00', '#1a9e4b', '#0071e3', '#a930e0', '#d2a106', '#16161a', '#0e1116', '#7f7f8a', '#ff5a8e'] as const;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { SheetBody } from '../documents/types';
-import { columnName } from '../documents/cellKeys';
-import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheetLimits';
+import { columnName } from '../documents/sheet/cellKeys';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheet/sheetLimits';
 import * as ops from './ops';
 
 function sheet(cols: number, rows: number, cells: Record<string, string>, fmts?: SheetBody['fmts']): SheetBody {

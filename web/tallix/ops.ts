@@ -1,9 +1,9 @@
 // The row, column and sort operations: each builds a new body from the current one, moving
 // cell texts and formats by rewriting their keys. Formula texts are never rewritten.
 import type { CellFormat, SheetBody } from '../documents/types';
-import { cellKey, parseCanonicalKey } from '../documents/cellKeys';
+import { cellKey, parseCanonicalKey } from '../documents/sheet/cellKeys';
 import { toNumber } from '../documents/formula';
-import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheetLimits';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheet/sheetLimits';
 import { NEW_COL_WIDTH, NEW_ROW_HEIGHT } from './sheetBody';
 
 /** A cell position, zero-based. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheetLimits';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheet/sheetLimits';
 import { openSheetBody, savedSheetBody } from './sheetBody';
 
 describe('a body read from a file', () => {

@@ -1,6 +1,6 @@
 // The sheet body as the editor holds it: read tolerantly from a file, so that the grid's
 // counts always match its size lists, and written back with only what is set.
-import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheetLimits';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheet/sheetLimits';
 import type { CellAlign, CellFormat, SheetBody } from '../documents/types';
 import { isFormula } from '../documents/formula';
 import { safeColour } from '../editor-kit/cssValues';

@@ -1,4 +1,4 @@
-import { cellKey, columnName, parseCellKey } from '../cellKeys';
+import { cellKey, columnName, parseCellKey } from '../sheet/cellKeys';
 
 /** A rectangle of cells: inclusive column and row bounds, lesser first. */
 export interface Rect {

@@ -1,4 +1,4 @@
-import { parseCanonicalKey } from '../cellKeys';
+import { parseCanonicalKey } from '../sheet/cellKeys';
 import type { Rect } from './cells';
 import type { CellAt } from './evaluate';
 

@@ -1,4 +1,4 @@
-import { parseCellKey } from '../cellKeys';
+import { parseCellKey } from '../sheet/cellKeys';
 import type { References } from './dependencies';
 import { RangeIndex } from './rangeIndex';
 

@@ -1,4 +1,4 @@
-import { isCanonicalKey, parseCellKey } from '../cellKeys';
+import { isCanonicalKey, parseCellKey } from '../sheet/cellKeys';
 import { rectPosition, rectSize, type Rect } from './cells';
 import { ColumnIndex } from './columns';
 import { formulaReferences, visitComponents } from './dependencies';

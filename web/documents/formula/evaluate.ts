@@ -1,4 +1,4 @@
-import { columnName } from '../cellKeys';
+import { columnName } from '../sheet/cellKeys';
 import { rangeRect, rectPosition, rectSize, type Rect } from './cells';
 import { callFunction } from './functions';
 import { LimitExceeded, MAX_SCANNED_RANGE } from './limits';

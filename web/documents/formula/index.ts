@@ -1,4 +1,4 @@
-export { columnIndex, columnName, parseCellKey } from '../cellKeys';
+export { columnIndex, columnName, parseCellKey } from '../sheet/cellKeys';
 export { CellKeyList, expandRange } from './cells';
 export { evaluateFormula } from './evaluate';
 export { evaluateCell, FormulaEngine, isFormula, sheetView, type CellLookup, type CellSource, type SheetView } from './engine';

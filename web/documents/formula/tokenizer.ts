@@ -1,4 +1,4 @@
-import { isCellKey } from '../cellKeys';
+import { isCellKey } from '../sheet/cellKeys';
 import { isFunctionName } from './functions';
 
 export type TokenKind = 'num' | 'str' | 'func' | 'ref' | 'lp' | 'rp' | 'comma' | 'colon' | 'op';

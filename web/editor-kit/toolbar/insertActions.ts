@@ -4,7 +4,7 @@
 // entries do nothing.
 import { getMarkRange, type Editor } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
-import { offersCommand } from '../richText';
+import { offersCommand } from './offersCommand';
 
 export function insertImage(editor: Editor, dataUrl: string): boolean {
   if (!offersCommand(editor, 'setImage')) return false;

@@ -1,11 +1,11 @@
 // The Home tab: slides, the selected element's font, format and colour, and a
 // selected shape's fill and outline.
-import type { Slide } from '../../documents/types';
-import { FontPicker } from '../../editor-kit/fonts';
-import type { SlidesActions } from '../actions';
-import { slideColours } from '../colours';
-import { RibbonButton, RibbonGroup, RibbonSeparator, RibbonSwatch as Swatch } from '../../editor-kit/ribbon/Ribbon';
-import { AlignCentreIcon as CentreIcon, AlignLeftIcon as LeftIcon, AlignRightIcon as RightIcon, BoldIcon, ItalicIcon } from '../../editor-kit/ribbon/icons';
+import type { Slide } from '../documents/types';
+import { FontPicker } from '../editor-kit/fonts';
+import type { SlidesActions } from './actions';
+import { slideColours } from './colours';
+import { RibbonButton, RibbonGroup, RibbonSeparator, RibbonSwatch as Swatch } from '../editor-kit/ribbon/Ribbon';
+import { AlignCentreIcon as CentreIcon, AlignLeftIcon as LeftIcon, AlignRightIcon as RightIcon, BoldIcon, ItalicIcon } from '../editor-kit/ribbon/icons';
 import { DeleteIcon, DownIcon, DuplicateIcon, NewIcon, UpIcon } from './icons';
 import './ribbon.css';
 

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import type { DeckBody, SlideElement } from '../../documents/types';
-import type { SlidesActions } from '../actions';
+import type { DeckBody, SlideElement } from '../documents/types';
+import type { SlidesActions } from './actions';
 import { PresentationRibbon } from './PresentationRibbon';
 
 afterEach(cleanup);

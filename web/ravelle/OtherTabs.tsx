@@ -1,10 +1,10 @@
 // The Insert, Design, View and Present tabs.
-import { slideThemes } from '../../documents/presets';
-import type { DeckBody, Slide } from '../../documents/types';
-import type { SlidesActions } from '../actions';
-import { slideBackgrounds } from '../colours';
-import { RibbonButton, RibbonGroup, RibbonSwatch as Swatch } from '../../editor-kit/ribbon/Ribbon';
-import { ExportIcon, SaveIcon, SendIcon } from '../../editor-kit/ribbon/icons';
+import { slideThemes } from '../documents/presets';
+import type { DeckBody, Slide } from '../documents/types';
+import type { SlidesActions } from './actions';
+import { slideBackgrounds } from './colours';
+import { RibbonButton, RibbonGroup, RibbonSwatch as Swatch } from '../editor-kit/ribbon/Ribbon';
+import { ExportIcon, SaveIcon, SendIcon } from '../editor-kit/ribbon/icons';
 import { ArrowIcon, CircleIcon, ImageIcon, LineIcon, PlayIcon, RectangleIcon, TextBoxIcon } from './icons';
 
 // A colour field holds only #rrggbb; any other background shows as black there.

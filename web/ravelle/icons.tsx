@@ -1,5 +1,5 @@
 // The presentation ribbon's own icons, in the kit's frame.
-import { RibbonIcon } from '../../editor-kit/ribbon/icons';
+import { RibbonIcon } from '../editor-kit/ribbon/icons';
 
 export const NewIcon = () => (
   <RibbonIcon>

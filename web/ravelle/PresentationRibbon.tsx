@@ -2,9 +2,9 @@
 // five tabs, the title, Hollinet and the save status) over the groups of the
 // open tab. It holds no deck state: every control calls one member of `actions`.
 import { memo, useState } from 'react';
-import type { DeckBody, Slide } from '../../documents/types';
-import { Ribbon } from '../../editor-kit/ribbon/Ribbon';
-import type { SlidesActions } from '../actions';
+import type { DeckBody, Slide } from '../documents/types';
+import { Ribbon } from '../editor-kit/ribbon/Ribbon';
+import type { SlidesActions } from './actions';
 import { HomeTab } from './HomeTab';
 import { DesignTab, InsertTab, PresentTab, ViewTab } from './OtherTabs';
 
