@@ -1,0 +1,31 @@
+// Runs the grid rows of the benchmark page (gridBench.ts) in WebKitGTK and prints each as
+// ours, the anchor and the ratio.
+import { fileURLToPath } from 'node:url';
+import { runPageBench } from '../pageRunner.mjs';
+
+const f = (ms) => `${ms.toFixed(1)} ms`;
+let code = 0;
+try {
+  const r = await runPageBench({ dist: fileURLToPath(new URL('./dist/', import.meta.url)), fn: 'runGridBench', timeoutMs: 1_500_000 });
+  if (r.error) throw new Error(r.error);
+  const { wide, narrow } = r;
+  console.log(
+    `grid open 2,000 x 100 (200,000 cells), to the painted frame: ${f(wide.openMs)} (script ${f(wide.openJsMs)}, React commits ${f(wide.openCommitMs)}, ` +
+      `${wide.cellsInPage} cells in the page); 10 x 20,000 (as many cells): ${f(narrow.openMs)} (script ${f(narrow.openJsMs)}, ` +
+      `React commits ${f(narrow.openCommitMs)}, ${narrow.cellsInPage} cells); ratio ${(wide.openMs / narrow.openMs).toFixed(2)} (goal <= 1.5)`,
+  );
+  console.log(
+    `grid one edit committed, to the painted frame: 2,000 columns ${f(wide.editMs)} (React commits ${f(wide.editCommitMs)}); ` +
+      `10 columns ${f(narrow.editMs)} (React commits ${f(narrow.editCommitMs)}); ratio ${(wide.editMs / narrow.editMs).toFixed(2)} (goal <= 1.5)`,
+  );
+  for (const s of r.scroll) {
+    console.log(
+      `grid scroll ${s.rows.toLocaleString('en-US')} rows, a page per step to its rows painted: ours ${f(s.oursMs)} ` +
+        `(React commits ${f(s.commitMs)} a step), a least windowed grid without headers ${f(s.leastMs)}; ratio ${(s.oursMs / s.leastMs).toFixed(2)} (goal <= 1.2)`,
+    );
+  }
+} catch (err) {
+  console.error(err);
+  code = 1;
+}
+process.exit(code);
