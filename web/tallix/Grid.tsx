@@ -1,20 +1,25 @@
-// The scrolling grid: sticky headers, the cells of the rows in view, the cell being edited and
-// the resize grips. Only the rows in view (and a margin) are in the page, so a sheet of
-// thousands of rows opens and moves as fast as a small one.
+// The scrolling grid: sticky headers, the cells in view, the cell being edited and the resize
+// grips. Only the rows and columns in view (and a margin) are in the page, so a sheet of a
+// million rows or thousands of columns opens and moves as fast as a small one.
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
+import { flushSync } from 'react-dom';
 import type { CellFormat, SheetBody } from '../documents';
 import { columnName, isFormula, type FormulaEngine } from '../documents/formula';
 import { inkOn } from './cellInk';
 import { formatNumber } from './format';
 import type { CellPos } from './ops';
 import { formatOf, rawOf } from './sheetBody';
+import { edgesOf, spanOf } from './gridWindow';
 
 export const HEAD_HEIGHT = 28;
 export const ROW_HEADER_WIDTH = 48;
 /** Rows drawn beyond the visible ones on each side. */
 const MARGIN_ROWS = 8;
-/** Rows drawn before the scroll area has a size (tests, the first frame). */
+/** Columns drawn beyond the visible ones on each side. */
+const MARGIN_COLS = 2;
+/** Rows and columns drawn before the scroll area has a size (tests, the first frame). */
 const UNMEASURED_ROWS = 60;
+const UNMEASURED_COLS = 30;
 
 export const cellKey = (col: number, row: number) => columnName(col) + String(row + 1);
 
@@ -109,6 +114,10 @@ interface GridRowProps {
   body: SheetBody;
   engine: FormulaEngine;
   hasHeader: boolean;
+  /** The columns drawn, [first, last), and the width of those before them. */
+  first: number;
+  last: number;
+  pad: number;
   /** The active column when the active cell is in this row, else -1. */
   activeCol: number;
   editingCol: number;
@@ -123,46 +132,49 @@ interface GridRowProps {
  * or a keystroke in the cell input redraws one or two rows, not the whole window.
  */
 const GridRow = memo(
-  function GridRow({ row: r, body, engine, hasHeader, activeCol, editingCol, editText, editTakesFocus, editCaretAtEnd, handlers }: GridRowProps) {
+  function GridRow({ row: r, body, engine, hasHeader, first, last, pad, activeCol, editingCol, editText, editTakesFocus, editCaretAtEnd, handlers }: GridRowProps) {
     const h = handlers.current;
+    const cells = [];
+    for (let c = first; c < last; c++) {
+      const key = cellKey(c, r);
+      const raw = rawOf(body, key);
+      const fmt = formatOf(body, key);
+      let cls = 'dg-cell';
+      if (hasHeader && r === 0) cls += ' is-header';
+      if (isFormula(raw)) cls += ' is-formula';
+      if (c === activeCol) cls += ' is-sel';
+      cells.push(
+        <div
+          key={c}
+          className={cls}
+          style={cellStyle(body.colWidths[c], fmt)}
+          data-key={key}
+          onMouseDown={() => handlers.current.onCellDown({ col: c, row: r })}
+          onDoubleClick={() => handlers.current.onCellDoubleClick({ col: c, row: r })}
+        >
+          {c === editingCol ? (
+            <CellInput
+              text={editText}
+              takesFocus={editTakesFocus}
+              caretAtEnd={editCaretAtEnd}
+              onText={h.onEditText}
+              onKey={h.onEditKey}
+              onBlur={() => handlers.current.onEditBlur()}
+            />
+          ) : (
+            <span className="dg-val">{shownText(body, engine, c, r)}</span>
+          )}
+        </div>,
+      );
+    }
     return (
       <div className="dg-row" style={{ height: body.rowHeights[r] }}>
         <div className={activeCol >= 0 ? 'dg-rh is-sel' : 'dg-rh'}>
           {r + 1}
           <div className="dg-grip dg-grip-y" onMouseDown={(e) => handlers.current.onGripDown('row', r, e)} />
         </div>
-        {body.colWidths.map((width, c) => {
-          const key = cellKey(c, r);
-          const raw = rawOf(body, key);
-          const fmt = formatOf(body, key);
-          let cls = 'dg-cell';
-          if (hasHeader && r === 0) cls += ' is-header';
-          if (isFormula(raw)) cls += ' is-formula';
-          if (c === activeCol) cls += ' is-sel';
-          return (
-            <div
-              key={c}
-              className={cls}
-              style={cellStyle(width, fmt)}
-              data-key={key}
-              onMouseDown={() => handlers.current.onCellDown({ col: c, row: r })}
-              onDoubleClick={() => handlers.current.onCellDoubleClick({ col: c, row: r })}
-            >
-              {c === editingCol ? (
-                <CellInput
-                  text={editText}
-                  takesFocus={editTakesFocus}
-                  caretAtEnd={editCaretAtEnd}
-                  onText={h.onEditText}
-                  onKey={h.onEditKey}
-                  onBlur={() => handlers.current.onEditBlur()}
-                />
-              ) : (
-                <span className="dg-val">{shownText(body, engine, c, r)}</span>
-              )}
-            </div>
-          );
-        })}
+        <div className="dg-pad" style={{ width: pad }} />
+        {cells}
       </div>
     );
   },
@@ -174,6 +186,8 @@ const GridRow = memo(
     a.body.rowHeights[a.row] === b.body.rowHeights[b.row] &&
     a.engine === b.engine &&
     a.hasHeader === b.hasHeader &&
+    a.first === b.first &&
+    a.last === b.last &&
     a.activeCol === b.activeCol &&
     a.editingCol === b.editingCol &&
     a.editText === b.editText &&
@@ -181,33 +195,72 @@ const GridRow = memo(
     a.editCaretAtEnd === b.editCaretAtEnd,
 );
 
+/** Where the scroll area stands and how much of it the sticky headers leave free. */
+interface View {
+  top: number;
+  left: number;
+  height: number;
+  width: number;
+}
+
+const viewOf = (el: HTMLElement): View => ({
+  top: el.scrollTop,
+  left: el.scrollLeft,
+  height: el.clientHeight - HEAD_HEIGHT,
+  width: el.clientWidth - ROW_HEADER_WIDTH,
+});
+
+/** The rows and columns a view draws: [first row, last row, first column, last column]. */
+function windowOf(view: View, rowEdges: Float64Array, colEdges: Float64Array) {
+  return [
+    ...spanOf(rowEdges, view.top, view.height, MARGIN_ROWS, UNMEASURED_ROWS),
+    ...spanOf(colEdges, view.left, view.width, MARGIN_COLS, UNMEASURED_COLS),
+  ];
+}
+
 export function Grid(props: GridProps) {
   const { body, engine, active, editing, hasHeader, gridRef } = props;
   // The rows call the latest handlers through this, so that new closures redraw nothing.
   const handlers = useRef<RowHandlers>(props);
   handlers.current = props;
   const scrollRef = useRef<HTMLDivElement>(null);
-  const [view, setView] = useState({ top: 0, height: 0 });
+  const [view, setView] = useState<View>({ top: 0, left: 0, height: 0, width: 0 });
 
-  // Offsets of the rows' top edges below the header row; one more entry for the end.
-  const offsets = useMemo(() => {
-    const out = new Float64Array(body.rows + 1);
-    for (let r = 0; r < body.rows; r++) out[r + 1] = out[r] + body.rowHeights[r];
-    return out;
-  }, [body.rows, body.rowHeights]);
+  // The start of each row below the header row and of each column right of the row numbers;
+  // one more entry for the end.
+  const rowEdges = useMemo(() => edgesOf(body.rowHeights, body.rows), [body.rows, body.rowHeights]);
+  const colEdges = useMemo(() => edgesOf(body.colWidths, body.cols), [body.cols, body.colWidths]);
+  const edges = useRef({ rowEdges, colEdges });
+  edges.current = { rowEdges, colEdges };
+
+  /** Takes the scroll area's place, redrawing only when another row or column comes in. */
+  const follow = () => {
+    const el = scrollRef.current;
+    if (!el) return;
+    const next = viewOf(el);
+    setView((v) => {
+      const { rowEdges: re, colEdges: ce } = edges.current;
+      const a = windowOf(v, re, ce);
+      const b = windowOf(next, re, ce);
+      return a.every((x, i) => x === b[i]) ? v : next;
+    });
+  };
+  const followRef = useRef(follow);
+  followRef.current = follow;
 
   useEffect(() => {
     const el = scrollRef.current;
     if (!el) return;
     let frame = 0;
+    // In the frame the scroll is painted in, so that no blank margin shows for a frame.
     const measure = () => {
       frame = 0;
-      setView((v) => (v.top === el.scrollTop && v.height === el.clientHeight ? v : { top: el.scrollTop, height: el.clientHeight }));
+      flushSync(() => followRef.current());
     };
     const onScroll = () => {
       if (frame === 0) frame = requestAnimationFrame(measure);
     };
-    measure();
+    followRef.current();
     el.addEventListener('scroll', onScroll, { passive: true });
     const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(onScroll) : null;
     observer?.observe(el);
@@ -219,40 +272,41 @@ export function Grid(props: GridProps) {
   }, []);
 
   // Keeps the active cell in view when it moves by keys, clear of the sticky header row
-  // and row-number column that cover the scroll area's top and left edges.
+  // and row-number column that cover the scroll area's top and left edges; the cells it
+  // brings in are drawn before the frame is painted.
   useLayoutEffect(() => {
     const el = scrollRef.current;
     if (!el || el.clientHeight === 0) return;
     if (active.row < body.rows) {
-      const top = offsets[active.row];
-      const bottom = offsets[active.row + 1] + HEAD_HEIGHT;
+      const top = rowEdges[active.row];
+      const bottom = rowEdges[active.row + 1] + HEAD_HEIGHT;
       if (top < el.scrollTop) el.scrollTop = top;
       else if (bottom > el.scrollTop + el.clientHeight) el.scrollTop = bottom - el.clientHeight;
     }
-    if (active.col < body.colWidths.length) {
-      let left = 0;
-      for (let c = 0; c < active.col; c++) left += body.colWidths[c];
-      const right = left + body.colWidths[active.col] + ROW_HEADER_WIDTH;
+    if (active.col < body.cols) {
+      const left = colEdges[active.col];
+      const right = colEdges[active.col + 1] + ROW_HEADER_WIDTH;
       if (left < el.scrollLeft) el.scrollLeft = left;
       else if (right > el.scrollLeft + el.clientWidth) el.scrollLeft = right - el.clientWidth;
     }
-  }, [active.row, active.col, offsets, body.rows, body.colWidths]);
+    follow();
+    // follow reads the latest edges through its ref.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [active.row, active.col, rowEdges, colEdges, body.rows, body.cols]);
 
-  const rowAt = (y: number) => {
-    let lo = 0;
-    let hi = body.rows;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (offsets[mid + 1] <= y) lo = mid + 1;
-      else hi = mid;
-    }
-    return lo;
-  };
-  const first = Math.max(0, rowAt(view.top) - MARGIN_ROWS);
-  const last = view.height > 0 ? Math.min(body.rows, rowAt(view.top + view.height) + MARGIN_ROWS + 1) : Math.min(body.rows, UNMEASURED_ROWS);
+  const [first, last, firstCol, lastCol] = windowOf(view, rowEdges, colEdges);
+  const pad = colEdges[firstCol];
+  const width = colEdges[body.cols] + ROW_HEADER_WIDTH;
 
-  const width = body.colWidths.reduce((a, b) => a + b, 0) + ROW_HEADER_WIDTH;
-  const cols = Array.from({ length: body.cols }, (_, c) => c);
+  const heads = [];
+  for (let c = firstCol; c < lastCol; c++) {
+    heads.push(
+      <div key={c} className={c === active.col ? 'dg-ch is-sel' : 'dg-ch'} style={{ width: body.colWidths[c] }}>
+        {columnName(c)}
+        <div className="dg-grip dg-grip-x" onMouseDown={(e) => props.onGripDown('col', c, e)} />
+      </div>,
+    );
+  }
 
   const rows = [];
   for (let r = first; r < last; r++) {
@@ -264,6 +318,9 @@ export function Grid(props: GridProps) {
         body={body}
         engine={engine}
         hasHeader={hasHeader}
+        first={firstCol}
+        last={lastCol}
+        pad={pad}
         activeCol={r === active.row ? active.col : -1}
         editingCol={editingHere ? editing.col : -1}
         editText={editingHere ? props.editText : ''}
@@ -279,16 +336,12 @@ export function Grid(props: GridProps) {
       <div className="dg-grid" ref={gridRef} tabIndex={0} style={{ width }} onKeyDown={props.onGridKey}>
         <div className="dg-row dg-head" style={{ height: HEAD_HEIGHT }}>
           <div className="dg-corner" />
-          {cols.map((c) => (
-            <div key={c} className={c === active.col ? 'dg-ch is-sel' : 'dg-ch'} style={{ width: body.colWidths[c] }}>
-              {columnName(c)}
-              <div className="dg-grip dg-grip-x" onMouseDown={(e) => props.onGripDown('col', c, e)} />
-            </div>
-          ))}
+          <div className="dg-pad" style={{ width: pad }} />
+          {heads}
         </div>
-        <div style={{ height: offsets[first] }} />
+        <div style={{ height: rowEdges[first] }} />
         {rows}
-        <div style={{ height: offsets[body.rows] - offsets[last] }} />
+        <div style={{ height: rowEdges[body.rows] - rowEdges[last] }} />
       </div>
     </div>
   );
