@@ -17,7 +17,7 @@ export const ROW_HEADER_WIDTH = 48;
 const MARGIN_ROWS = 8;
 /** Columns drawn beyond the visible ones on each side. */
 const MARGIN_COLS = 2;
-/** Rows and columns drawn before the scroll area has a size (tests, the first frame). */
+/** Rows and columns drawn when there is no size to go by at all. */
 const UNMEASURED_ROWS = 60;
 const UNMEASURED_COLS = 30;
 
@@ -169,10 +169,6 @@ const GridRow = memo(
     }
     return (
       <div className="dg-row" style={{ height: body.rowHeights[r] }}>
-        <div className={activeCol >= 0 ? 'dg-rh is-sel' : 'dg-rh'}>
-          {r + 1}
-          <div className="dg-grip dg-grip-y" onMouseDown={(e) => handlers.current.onGripDown('row', r, e)} />
-        </div>
         <div className="dg-pad" style={{ width: pad }} />
         {cells}
       </div>
@@ -195,6 +191,21 @@ const GridRow = memo(
     a.editCaretAtEnd === b.editCaretAtEnd,
 );
 
+/** A row's number and its grip, in the one column of them that stays at the left edge. */
+const RowHead = memo(function RowHead({ row, height, selected, handlers }: {
+  row: number;
+  height: number;
+  selected: boolean;
+  handlers: { current: RowHandlers };
+}) {
+  return (
+    <div className={selected ? 'dg-rh is-sel' : 'dg-rh'} style={{ height }}>
+      {row + 1}
+      <div className="dg-grip dg-grip-y" onMouseDown={(e) => handlers.current.onGripDown('row', row, e)} />
+    </div>
+  );
+});
+
 /** Where the scroll area stands and how much of it the sticky headers leave free. */
 interface View {
   top: number;
@@ -203,11 +214,13 @@ interface View {
   width: number;
 }
 
-const viewOf = (el: HTMLElement): View => ({
-  top: el.scrollTop,
-  left: el.scrollLeft,
-  height: el.clientHeight - HEAD_HEIGHT,
-  width: el.clientWidth - ROW_HEADER_WIDTH,
+// Before the scroll area has a size, the window's own stands in: the first frame then draws
+// about what fits, not a fixed block that a wide sheet would pay for.
+const viewOf = (el: HTMLElement | null): View => ({
+  top: el?.scrollTop ?? 0,
+  left: el?.scrollLeft ?? 0,
+  height: (el?.clientHeight || window.innerHeight) - HEAD_HEIGHT,
+  width: (el?.clientWidth || window.innerWidth) - ROW_HEADER_WIDTH,
 });
 
 /** The rows and columns a view draws: [first row, last row, first column, last column]. */
@@ -224,7 +237,7 @@ export function Grid(props: GridProps) {
   const handlers = useRef<RowHandlers>(props);
   handlers.current = props;
   const scrollRef = useRef<HTMLDivElement>(null);
-  const [view, setView] = useState<View>({ top: 0, left: 0, height: 0, width: 0 });
+  const [view, setView] = useState<View>(() => viewOf(null));
 
   // The start of each row below the header row and of each column right of the row numbers;
   // one more entry for the end.
@@ -308,8 +321,10 @@ export function Grid(props: GridProps) {
     );
   }
 
+  const rowHeads = [];
   const rows = [];
   for (let r = first; r < last; r++) {
+    rowHeads.push(<RowHead key={r} row={r} height={body.rowHeights[r]} selected={r === active.row} handlers={handlers} />);
     const editingHere = editing !== null && editing.row === r;
     rows.push(
       <GridRow
@@ -340,7 +355,12 @@ export function Grid(props: GridProps) {
           {heads}
         </div>
         <div style={{ height: rowEdges[first] }} />
-        {rows}
+        {/* One sticky column of row numbers beside the rows rather than one sticky header in
+            each row: the engine then keeps one layer at the left edge, not one a row. */}
+        <div className="dg-body">
+          <div className="dg-rhs">{rowHeads}</div>
+          <div className="dg-rows">{rows}</div>
+        </div>
         <div style={{ height: rowEdges[body.rows] - rowEdges[last] }} />
       </div>
     </div>

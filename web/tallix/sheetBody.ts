@@ -33,19 +33,14 @@ function sizes(list: unknown, n: number, fallback: number): number[] {
   return Array.from({ length: n }, (_, i) => (goodSize(given[i]) ? given[i] : fallback));
 }
 
+const isText = (v: unknown) => typeof v === 'string' && v !== '';
+
 /** The non-empty texts of a file's cells; the file's own record when it holds nothing else. */
 function cellsOf(raw: Record<string, unknown>): Record<string, string> {
-  let clean = true;
-  for (const key in raw) {
-    const value = raw[key];
-    if (typeof value !== 'string' || value === '' || !Object.prototype.hasOwnProperty.call(raw, key)) {
-      clean = false;
-      break;
-    }
-  }
-  if (clean && Object.getPrototypeOf(raw) === Object.prototype) return raw as Record<string, string>;
+  // Object.values walks a million cells in a fraction of what a for…in loop takes.
+  if (Object.getPrototypeOf(raw) === Object.prototype && Object.values(raw).every(isText)) return raw as Record<string, string>;
   const cells: Record<string, string> = {};
-  for (const [key, value] of Object.entries(raw)) if (typeof value === 'string' && value !== '') cells[key] = value;
+  for (const [key, value] of Object.entries(raw)) if (isText(value)) cells[key] = value as string;
   return cells;
 }
 
