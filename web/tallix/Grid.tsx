@@ -16,7 +16,7 @@ export const ROW_HEADER_WIDTH = 48;
 /** Rows drawn beyond the visible ones on each side. */
 const MARGIN_ROWS = 8;
 /** Columns drawn beyond the visible ones on each side. */
-const MARGIN_COLS = 2;
+const MARGIN_COLS = 1;
 /** Rows and columns drawn when there is no size to go by at all. */
 const UNMEASURED_ROWS = 60;
 const UNMEASURED_COLS = 30;
