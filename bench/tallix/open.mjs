@@ -53,6 +53,7 @@ try {
   const opens = [];
   const reads = [];
   const stalls = [];
+  const parses = [];
   for (let run = 0; run < RUNS; run++) {
     // Started in one script and polled from here: an open may outlast a script's time limit.
     await app.execute(() => {
@@ -89,12 +90,15 @@ try {
       window.__readMs = undefined;
       const t0 = performance.now();
       window.__marlune.invoke('read_text_file', { path: p }).then((text) => {
+        const t1 = performance.now();
         const doc = JSON.parse(text);
+        window.__parseMs = performance.now() - t1;
         window.__readMs = doc.body.cells.A1 ? performance.now() - t0 : -1;
       }, () => (window.__readMs = -1));
     }, file);
     await waitFor(() => app.execute(() => window.__readMs !== undefined), { timeout: 300_000, interval: 250, message: 'the read' });
     reads.push(await app.execute(() => window.__readMs));
+    parses.push(await app.execute(() => window.__parseMs));
     console.error(`run ${run + 1}: open ${opens.at(-1).toFixed(0)} ms (longest stall ${stalls.at(-1).toFixed(0)} ms), read + parse ${reads.at(-1).toFixed(0)} ms`);
   }
   if (reads.some((ms) => ms < 0)) throw new Error('the page could not read the sheet');
@@ -104,7 +108,7 @@ try {
     `tallix open ${rows.toLocaleString('en-US')} x ${COLS} sheet (${(rows * FILLED).toLocaleString('en-US')} cells, ${(size / 1e6).toFixed(0)} MB), card click to grid painted: ` +
       `median ${ours.toFixed(0)} ms (runs ${opens.map((x) => x.toFixed(0)).join(', ')}); the page's read + JSON.parse ` +
       `${anchor.toFixed(0)} ms (runs ${reads.map((x) => x.toFixed(0)).join(', ')}); ratio ${(ours / anchor).toFixed(2)} (goal <= 1.3); ` +
-      `the longest the page stood still while opening: median ${median(stalls).toFixed(0)} ms`,
+      `the longest the page stood still while opening: median ${median(stalls).toFixed(0)} ms, beside its JSON.parse alone ${median(parses).toFixed(0)} ms`,
   );
 } finally {
   await app.stop();
