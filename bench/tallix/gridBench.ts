@@ -258,18 +258,25 @@ async function openPhases(cols: number, rows: number, filled: number) {
   return { cols, rows, cells: rows * filled, chars: text.length, parseMs, checkMs, bodyMs, mountJsMs, mountMs };
 }
 
+/** Every row, or only those named by the address's `only` (phases, open or scroll). */
 export async function gridRows() {
-  const phases = [await openPhases(26, 100_000, 20), await openPhases(10, 1_000_000, 1)];
-  // In turns, so that neither pays alone for the page warming up.
-  const wides = [];
-  const narrows = [];
-  for (let i = 0; i < 3; i++) {
-    wides.push(await openAndEdit(sheet(2000, 100)));
-    narrows.push(await openAndEdit(sheet(10, 20_000)));
+  const only = new URLSearchParams(location.search).get('only');
+  const wants = (part: string) => only === null || only === part;
+  const phases = wants('phases') ? [await openPhases(26, 100_000, 20), await openPhases(10, 1_000_000, 1)] : [];
+  let wide = null;
+  let narrow = null;
+  if (wants('open')) {
+    // In turns, so that neither pays alone for the page warming up.
+    const wides = [];
+    const narrows = [];
+    for (let i = 0; i < 3; i++) {
+      wides.push(await openAndEdit(sheet(2000, 100)));
+      narrows.push(await openAndEdit(sheet(10, 20_000)));
+    }
+    const mid = <T extends { openMs: number }>(xs: T[]) => [...xs].sort((a, b) => a.openMs - b.openMs)[1];
+    wide = { ...mid(wides), editMs: median(wides.map((w) => w.editMs)), editJsMs: median(wides.map((w) => w.editJsMs)) };
+    narrow = { ...mid(narrows), editMs: median(narrows.map((w) => w.editMs)), editJsMs: median(narrows.map((w) => w.editJsMs)) };
   }
-  const mid = <T extends { openMs: number }>(xs: T[]) => [...xs].sort((a, b) => a.openMs - b.openMs)[1];
-  const wide = { ...mid(wides), editMs: median(wides.map((w) => w.editMs)), editJsMs: median(wides.map((w) => w.editJsMs)) };
-  const narrow = { ...mid(narrows), editMs: median(narrows.map((w) => w.editMs)), editJsMs: median(narrows.map((w) => w.editJsMs)) };
-  const scroll = [await scrollRow(100_000, 10), await scrollRow(1_000_000, 3)];
+  const scroll = wants('scroll') ? [await scrollRow(100_000, 10), await scrollRow(1_000_000, 3)] : [];
   return { phases, wide, narrow, scroll };
 }
