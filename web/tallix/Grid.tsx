@@ -149,8 +149,6 @@ const GridRow = memo(
           className={cls}
           style={cellStyle(body.colWidths[c], fmt)}
           data-key={key}
-          onMouseDown={() => handlers.current.onCellDown({ col: c, row: r })}
-          onDoubleClick={() => handlers.current.onCellDoubleClick({ col: c, row: r })}
         >
           {c === editingCol ? (
             <CellInput
@@ -167,8 +165,26 @@ const GridRow = memo(
         </div>,
       );
     }
+    // The row takes its cells' presses: two handlers a row rather than two a cell.
+    const cellAt = (e: MouseEvent<HTMLDivElement>): CellPos | null => {
+      const cell = (e.target as Element).closest('.dg-cell');
+      if (!cell || cell.parentElement !== e.currentTarget) return null;
+      // The pad comes first, then the cells from `first` on.
+      return { col: first + Array.prototype.indexOf.call(e.currentTarget.children, cell) - 1, row: r };
+    };
     return (
-      <div className="dg-row" style={{ height: body.rowHeights[r] }}>
+      <div
+        className="dg-row"
+        style={{ height: body.rowHeights[r] }}
+        onMouseDown={(e) => {
+          const pos = cellAt(e);
+          if (pos) handlers.current.onCellDown(pos);
+        }}
+        onDoubleClick={(e) => {
+          const pos = cellAt(e);
+          if (pos) handlers.current.onCellDoubleClick(pos);
+        }}
+      >
         <div className="dg-pad" style={{ width: pad }} />
         {cells}
       </div>
@@ -359,7 +375,10 @@ export function Grid(props: GridProps) {
             each row: the engine then keeps one layer at the left edge, not one a row. */}
         <div className="dg-body">
           <div className="dg-rhs">{rowHeads}</div>
-          <div className="dg-rows">{rows}</div>
+          {/* Its width given, so that the engine never sizes it by its rows' contents. */}
+          <div className="dg-rows" style={{ width: colEdges[body.cols] }}>
+            {rows}
+          </div>
         </div>
         <div style={{ height: rowEdges[body.rows] - rowEdges[last] }} />
       </div>
