@@ -375,10 +375,7 @@ export function Grid(props: GridProps) {
             each row: the engine then keeps one layer at the left edge, not one a row. */}
         <div className="dg-body">
           <div className="dg-rhs">{rowHeads}</div>
-          {/* Its width given, so that the engine never sizes it by its rows' contents. */}
-          <div className="dg-rows" style={{ width: colEdges[body.cols] }}>
-            {rows}
-          </div>
+          <div className="dg-rows">{rows}</div>
         </div>
         <div style={{ height: rowEdges[body.rows] - rowEdges[last] }} />
       </div>
