@@ -3,9 +3,10 @@
 // dragged with the real pointer, a row is inserted and a column sorted, "Save to…" writes
 // exactly the body the sheet holds, and the file reopens from the recents with the same values;
 // then the ribbon formats, inserts, sorts and exports CSV, and the chart panel draws the column.
+// A sheet of 2,000 columns draws only those in view, each under its own header.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { makeProfile, startApp, waitFor } from './harness.mjs';
 import { saveSettings } from './pages.mjs';
@@ -14,6 +15,7 @@ const TAB = '\uE004';
 const ENTER = '\uE007';
 const ESCAPE = '\uE00C';
 const LEFT = '\uE012';
+const RIGHT = '\uE014';
 const UP = '\uE013';
 const F2 = '\uE032';
 
@@ -288,5 +290,81 @@ describe('Tallix spreadsheets', () => {
     const saved = await readDoc(target);
     assert.equal(saved.body.cells.D1, 'x');
     assert.equal(await titleValue(), 'Budget plan');
+  });
+});
+
+describe('Tallix: a sheet of 2,000 columns', () => {
+  let app;
+  let profile;
+  const cols = 2000;
+  const rows = 60;
+  before(async () => {
+    profile = await makeProfile();
+    const file = path.join(profile.documents, 'Wide.wysheet');
+    const doc = {
+      id: 'dwide001', kind: 'tallix', preset: 'spreadsheet', title: 'Wide', updated: 1000, cloud: false,
+      body: { cols, rows, colWidths: Array(cols).fill(116), rowHeights: Array(rows).fill(30), cells: { A1: 'first', KO1: 'far', KO2: 'below' } },
+    };
+    await mkdir(profile.documents, { recursive: true });
+    await writeFile(file, JSON.stringify(doc));
+    await saveSettings(profile, { onboarded: true, recents: [{ id: doc.id, kind: 'tallix', title: 'Wide', updated: 1000, path: file, cloud: false }] });
+    app = await startApp({ args: ['--app=tallix'], profile });
+    await app.switchTo('wyr-tallix', { timeout: 60_000 });
+    await clickText(app, '.app-home .doc .dt', 'Wide');
+    await waitForShown(app, 'A1', 'first');
+  });
+  after(async () => {
+    await app?.stop();
+    await profile?.remove();
+  });
+
+  const drawn = () =>
+    app.execute(() => ({ cells: document.querySelectorAll('.dg-cell').length, heads: document.querySelectorAll('.dg-ch').length }));
+  // Whether the active cell is inside the scroll area, clear of the sticky headers, and its
+  // column's header stands right above it.
+  const placed = () =>
+    app.execute(() => {
+      const cell = document.querySelector('.dg-cell.is-sel').getBoundingClientRect();
+      const head = document.querySelector('.dg-ch.is-sel');
+      const h = head.getBoundingClientRect();
+      const scroll = document.querySelector('.dg-scroll');
+      const box = scroll.getBoundingClientRect();
+      const corner = document.querySelector('.dg-corner').getBoundingClientRect();
+      return {
+        head: head.textContent,
+        aligned: Math.abs(h.left - cell.left) < 0.5 && Math.abs(h.right - cell.right) < 0.5,
+        inside:
+          cell.left >= corner.right - 0.5 && cell.right <= box.left + scroll.clientWidth + 0.5 &&
+          cell.top >= corner.bottom - 0.5 && cell.bottom <= box.top + scroll.clientHeight + 0.5,
+      };
+    });
+
+  it('draws only the columns in view, and arrowing right to a far column shows it under its own header', async () => {
+    const bounded = ({ cells, heads }) => heads < 40 && cells < 40 * (rows + 1);
+    const first = await drawn();
+    assert.ok(bounded(first), JSON.stringify(first));
+    await clickCell(app, 'A1');
+    await app.sendKeys(await app.find('.dg-grid'), RIGHT.repeat(300));
+    await waitFor(async () => (await activeKey(app)) === 'KO1', { message: 'KO1 active', timeout: 30_000 });
+    await waitForShown(app, 'KO1', 'far');
+    await waitForShown(app, 'KO2', 'below');
+    const there = await placed();
+    assert.deepEqual(there, { head: 'KO', aligned: true, inside: true });
+    const after = await drawn();
+    assert.ok(bounded(after), JSON.stringify(after));
+    assert.equal(await shown(app, 'A1'), null);
+  });
+
+  it('scrolled back to the left edge, the first columns come back under their headers', async () => {
+    await app.execute(() => {
+      document.querySelector('.dg-scroll').scrollLeft = 0;
+    });
+    await waitForShown(app, 'A1', 'first');
+    const aligned = await app.execute(() => {
+      const a = document.querySelector('.dg-cell[data-key="A1"]').getBoundingClientRect();
+      const head = [...document.querySelectorAll('.dg-ch')].find((h) => h.textContent === 'A').getBoundingClientRect();
+      return Math.abs(a.left - head.left) < 0.5 && Math.abs(a.right - head.right) < 0.5;
+    });
+    assert.ok(aligned);
   });
 });

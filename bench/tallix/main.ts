@@ -1,10 +1,12 @@
 // Timings in the real engine: the formula engine against HyperFormula (engineBench.ts, with
 // the same results checked), and the sheet editor's grid opening a 5,000 x 10 sheet with
-// formulas, one arrow-key move and one keystroke in the cell input.
+// formulas, one arrow-key move and one keystroke in the cell input; gridBench.ts has the grid at
+// the sizes users reach (runGridBench).
 import { createElement } from 'react';
 import { createRoot } from 'react-dom/client';
 import { flushSync } from 'react-dom';
 import { engineRows, median, smallCases } from './engineBench';
+import { gridRows } from './gridBench';
 import { SheetEditor } from '../../web/tallix/SheetEditor';
 import type { TallixDocument } from '../../web/documents/types';
 import '../../web/shell/base.css';
@@ -75,3 +77,4 @@ async function run() {
 }
 
 (window as unknown as { runTallixBench: typeof run }).runTallixBench = run;
+(window as unknown as { runGridBench: typeof gridRows }).runGridBench = gridRows;

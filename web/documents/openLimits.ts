@@ -92,8 +92,8 @@ export function checkSheetBody(body: unknown): void {
   const rows = Math.min(claimed(body.rows, body.rowHeights), MAX_SHEET_ROWS);
   if (cols * rows > MAX_SHEET_CELLS) throw new DocumentTooLargeError(TooLargeText.sheet);
   if (isRecord(body.cells)) {
-    for (const key in body.cells) {
-      const text = body.cells[key];
+    // Object.values walks a million cells in a fraction of what a for…in loop takes.
+    for (const text of Object.values(body.cells)) {
       if (typeof text === 'string' && text.length > MAX_CELL_CHARS) throw new DocumentTooLargeError(TooLargeText.cell);
     }
   }

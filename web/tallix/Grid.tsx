@@ -1,7 +1,8 @@
-// The scrolling grid: sticky headers, the cells of the rows in view, the cell being edited and
-// the resize grips. Only the rows in view (and a margin) are in the page, so a sheet of
-// thousands of rows opens and moves as fast as a small one.
+// The scrolling grid: sticky headers, the cells in view, the cell being edited and the resize
+// grips. Only the rows and columns in view (and a margin) are in the page, so a sheet of a
+// million rows or thousands of columns opens and moves as fast as a small one.
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
+import { flushSync } from 'react-dom';
 import type { CellFormat, SheetBody } from '../documents/types';
 import { columnName, gridKey } from '../documents/sheet/cellKeys';
 import { isFormula, type FormulaEngine } from '../documents/formula';
@@ -9,13 +10,17 @@ import { inkOn } from './cellInk';
 import { formatNumber } from './format';
 import type { CellPos } from './ops';
 import { formatOf, rawOf } from './sheetBody';
+import { edgesOf, spanOf } from './gridWindow';
 
 export const HEAD_HEIGHT = 28;
 export const ROW_HEADER_WIDTH = 48;
 /** Rows drawn beyond the visible ones on each side. */
 const MARGIN_ROWS = 8;
-/** Rows drawn before the scroll area has a size (tests, the first frame). */
+/** Columns drawn beyond the visible ones on each side. */
+const MARGIN_COLS = 1;
+/** Rows and columns drawn when there is no size to go by at all. */
 const UNMEASURED_ROWS = 60;
+const UNMEASURED_COLS = 30;
 
 /** What a cell shows: a formula's result, or the raw text under its number format. */
 export function shownText(body: SheetBody, engine: FormulaEngine, col: number, row: number): string {
@@ -108,6 +113,10 @@ interface GridRowProps {
   body: SheetBody;
   engine: FormulaEngine;
   hasHeader: boolean;
+  /** The columns drawn, [first, last), and the width of those before them. */
+  first: number;
+  last: number;
+  pad: number;
   /** The active column when the active cell is in this row, else -1. */
   activeCol: number;
   editingCol: number;
@@ -122,46 +131,61 @@ interface GridRowProps {
  * or a keystroke in the cell input redraws one or two rows, not the whole window.
  */
 const GridRow = memo(
-  function GridRow({ row: r, body, engine, hasHeader, activeCol, editingCol, editText, editTakesFocus, editCaretAtEnd, handlers }: GridRowProps) {
+  function GridRow({ row: r, body, engine, hasHeader, first, last, pad, activeCol, editingCol, editText, editTakesFocus, editCaretAtEnd, handlers }: GridRowProps) {
     const h = handlers.current;
+    const cells = [];
+    for (let c = first; c < last; c++) {
+      const key = gridKey(c, r);
+      const raw = rawOf(body, key);
+      const fmt = formatOf(body, key);
+      let cls = 'dg-cell';
+      if (hasHeader && r === 0) cls += ' is-header';
+      if (isFormula(raw)) cls += ' is-formula';
+      if (c === activeCol) cls += ' is-sel';
+      cells.push(
+        <div
+          key={c}
+          className={cls}
+          style={cellStyle(body.colWidths[c], fmt)}
+          data-key={key}
+        >
+          {c === editingCol ? (
+            <CellInput
+              text={editText}
+              takesFocus={editTakesFocus}
+              caretAtEnd={editCaretAtEnd}
+              onText={h.onEditText}
+              onKey={h.onEditKey}
+              onBlur={() => handlers.current.onEditBlur()}
+            />
+          ) : (
+            <span className="dg-val">{shownText(body, engine, c, r)}</span>
+          )}
+        </div>,
+      );
+    }
+    // The row takes its cells' presses: two handlers a row rather than two a cell.
+    const cellAt = (e: MouseEvent<HTMLDivElement>): CellPos | null => {
+      const cell = (e.target as Element).closest('.dg-cell');
+      if (!cell || cell.parentElement !== e.currentTarget) return null;
+      // The pad comes first, then the cells from `first` on.
+      return { col: first + Array.prototype.indexOf.call(e.currentTarget.children, cell) - 1, row: r };
+    };
     return (
-      <div className="dg-row" style={{ height: body.rowHeights[r] }}>
-        <div className={activeCol >= 0 ? 'dg-rh is-sel' : 'dg-rh'}>
-          {r + 1}
-          <div className="dg-grip dg-grip-y" onMouseDown={(e) => handlers.current.onGripDown('row', r, e)} />
-        </div>
-        {body.colWidths.map((width, c) => {
-          const key = gridKey(c, r);
-          const raw = rawOf(body, key);
-          const fmt = formatOf(body, key);
-          let cls = 'dg-cell';
-          if (hasHeader && r === 0) cls += ' is-header';
-          if (isFormula(raw)) cls += ' is-formula';
-          if (c === activeCol) cls += ' is-sel';
-          return (
-            <div
-              key={c}
-              className={cls}
-              style={cellStyle(width, fmt)}
-              data-key={key}
-              onMouseDown={() => handlers.current.onCellDown({ col: c, row: r })}
-              onDoubleClick={() => handlers.current.onCellDoubleClick({ col: c, row: r })}
-            >
-              {c === editingCol ? (
-                <CellInput
-                  text={editText}
-                  takesFocus={editTakesFocus}
-                  caretAtEnd={editCaretAtEnd}
-                  onText={h.onEditText}
-                  onKey={h.onEditKey}
-                  onBlur={() => handlers.current.onEditBlur()}
-                />
-              ) : (
-                <span className="dg-val">{shownText(body, engine, c, r)}</span>
-              )}
-            </div>
-          );
-        })}
+      <div
+        className="dg-row"
+        style={{ height: body.rowHeights[r] }}
+        onMouseDown={(e) => {
+          const pos = cellAt(e);
+          if (pos) handlers.current.onCellDown(pos);
+        }}
+        onDoubleClick={(e) => {
+          const pos = cellAt(e);
+          if (pos) handlers.current.onCellDoubleClick(pos);
+        }}
+      >
+        <div className="dg-pad" style={{ width: pad }} />
+        {cells}
       </div>
     );
   },
@@ -173,6 +197,8 @@ const GridRow = memo(
     a.body.rowHeights[a.row] === b.body.rowHeights[b.row] &&
     a.engine === b.engine &&
     a.hasHeader === b.hasHeader &&
+    a.first === b.first &&
+    a.last === b.last &&
     a.activeCol === b.activeCol &&
     a.editingCol === b.editingCol &&
     a.editText === b.editText &&
@@ -180,33 +206,89 @@ const GridRow = memo(
     a.editCaretAtEnd === b.editCaretAtEnd,
 );
 
+/** A row's number and its grip, in the one column of them that stays at the left edge. */
+const RowHead = memo(function RowHead({ row, height, selected, handlers }: {
+  row: number;
+  height: number;
+  selected: boolean;
+  handlers: { current: RowHandlers };
+}) {
+  return (
+    <div className={selected ? 'dg-rh is-sel' : 'dg-rh'} style={{ height }}>
+      {row + 1}
+      <div className="dg-grip dg-grip-y" onMouseDown={(e) => handlers.current.onGripDown('row', row, e)} />
+    </div>
+  );
+});
+
+/** Where the scroll area stands and how much of it the sticky headers leave free. */
+interface View {
+  top: number;
+  left: number;
+  height: number;
+  width: number;
+}
+
+// Before the scroll area has a size, the window's own stands in: the first frame then draws
+// about what fits, not a fixed block that a wide sheet would pay for.
+const viewOf = (el: HTMLElement | null): View => ({
+  top: el?.scrollTop ?? 0,
+  left: el?.scrollLeft ?? 0,
+  height: (el?.clientHeight || window.innerHeight) - HEAD_HEIGHT,
+  width: (el?.clientWidth || window.innerWidth) - ROW_HEADER_WIDTH,
+});
+
+/** The rows and columns a view draws: [first row, last row, first column, last column]. */
+function windowOf(view: View, rowEdges: Float64Array, colEdges: Float64Array) {
+  return [
+    ...spanOf(rowEdges, view.top, view.height, MARGIN_ROWS, UNMEASURED_ROWS),
+    ...spanOf(colEdges, view.left, view.width, MARGIN_COLS, UNMEASURED_COLS),
+  ];
+}
+
 export function Grid(props: GridProps) {
   const { body, engine, active, editing, hasHeader, gridRef } = props;
   // The rows call the latest handlers through this, so that new closures redraw nothing.
   const handlers = useRef<RowHandlers>(props);
   handlers.current = props;
   const scrollRef = useRef<HTMLDivElement>(null);
-  const [view, setView] = useState({ top: 0, height: 0 });
+  const [view, setView] = useState<View>(() => viewOf(null));
 
-  // Offsets of the rows' top edges below the header row; one more entry for the end.
-  const offsets = useMemo(() => {
-    const out = new Float64Array(body.rows + 1);
-    for (let r = 0; r < body.rows; r++) out[r + 1] = out[r] + body.rowHeights[r];
-    return out;
-  }, [body.rows, body.rowHeights]);
+  // The start of each row below the header row and of each column right of the row numbers;
+  // one more entry for the end.
+  const rowEdges = useMemo(() => edgesOf(body.rowHeights, body.rows), [body.rows, body.rowHeights]);
+  const colEdges = useMemo(() => edgesOf(body.colWidths, body.cols), [body.cols, body.colWidths]);
+  const edges = useRef({ rowEdges, colEdges });
+  edges.current = { rowEdges, colEdges };
+
+  /** Takes the scroll area's place, redrawing only when another row or column comes in. */
+  const follow = () => {
+    const el = scrollRef.current;
+    if (!el) return;
+    const next = viewOf(el);
+    setView((v) => {
+      const { rowEdges: re, colEdges: ce } = edges.current;
+      const a = windowOf(v, re, ce);
+      const b = windowOf(next, re, ce);
+      return a.every((x, i) => x === b[i]) ? v : next;
+    });
+  };
+  const followRef = useRef(follow);
+  followRef.current = follow;
 
   useEffect(() => {
     const el = scrollRef.current;
     if (!el) return;
     let frame = 0;
+    // In the frame the scroll is painted in, so that no blank margin shows for a frame.
     const measure = () => {
       frame = 0;
-      setView((v) => (v.top === el.scrollTop && v.height === el.clientHeight ? v : { top: el.scrollTop, height: el.clientHeight }));
+      flushSync(() => followRef.current());
     };
     const onScroll = () => {
       if (frame === 0) frame = requestAnimationFrame(measure);
     };
-    measure();
+    followRef.current();
     el.addEventListener('scroll', onScroll, { passive: true });
     const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(onScroll) : null;
     observer?.observe(el);
@@ -218,43 +300,46 @@ export function Grid(props: GridProps) {
   }, []);
 
   // Keeps the active cell in view when it moves by keys, clear of the sticky header row
-  // and row-number column that cover the scroll area's top and left edges.
+  // and row-number column that cover the scroll area's top and left edges; the cells it
+  // brings in are drawn before the frame is painted.
   useLayoutEffect(() => {
     const el = scrollRef.current;
     if (!el || el.clientHeight === 0) return;
     if (active.row < body.rows) {
-      const top = offsets[active.row];
-      const bottom = offsets[active.row + 1] + HEAD_HEIGHT;
+      const top = rowEdges[active.row];
+      const bottom = rowEdges[active.row + 1] + HEAD_HEIGHT;
       if (top < el.scrollTop) el.scrollTop = top;
       else if (bottom > el.scrollTop + el.clientHeight) el.scrollTop = bottom - el.clientHeight;
     }
-    if (active.col < body.colWidths.length) {
-      let left = 0;
-      for (let c = 0; c < active.col; c++) left += body.colWidths[c];
-      const right = left + body.colWidths[active.col] + ROW_HEADER_WIDTH;
+    if (active.col < body.cols) {
+      const left = colEdges[active.col];
+      const right = colEdges[active.col + 1] + ROW_HEADER_WIDTH;
       if (left < el.scrollLeft) el.scrollLeft = left;
       else if (right > el.scrollLeft + el.clientWidth) el.scrollLeft = right - el.clientWidth;
     }
-  }, [active.row, active.col, offsets, body.rows, body.colWidths]);
+    follow();
+    // follow reads the latest edges through its ref.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [active.row, active.col, rowEdges, colEdges, body.rows, body.cols]);
 
-  const rowAt = (y: number) => {
-    let lo = 0;
-    let hi = body.rows;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (offsets[mid + 1] <= y) lo = mid + 1;
-      else hi = mid;
-    }
-    return lo;
-  };
-  const first = Math.max(0, rowAt(view.top) - MARGIN_ROWS);
-  const last = view.height > 0 ? Math.min(body.rows, rowAt(view.top + view.height) + MARGIN_ROWS + 1) : Math.min(body.rows, UNMEASURED_ROWS);
+  const [first, last, firstCol, lastCol] = windowOf(view, rowEdges, colEdges);
+  const pad = colEdges[firstCol];
+  const width = colEdges[body.cols] + ROW_HEADER_WIDTH;
 
-  const width = body.colWidths.reduce((a, b) => a + b, 0) + ROW_HEADER_WIDTH;
-  const cols = Array.from({ length: body.cols }, (_, c) => c);
+  const heads = [];
+  for (let c = firstCol; c < lastCol; c++) {
+    heads.push(
+      <div key={c} className={c === active.col ? 'dg-ch is-sel' : 'dg-ch'} style={{ width: body.colWidths[c] }}>
+        {columnName(c)}
+        <div className="dg-grip dg-grip-x" onMouseDown={(e) => props.onGripDown('col', c, e)} />
+      </div>,
+    );
+  }
 
+  const rowHeads = [];
   const rows = [];
   for (let r = first; r < last; r++) {
+    rowHeads.push(<RowHead key={r} row={r} height={body.rowHeights[r]} selected={r === active.row} handlers={handlers} />);
     const editingHere = editing !== null && editing.row === r;
     rows.push(
       <GridRow
@@ -263,6 +348,9 @@ export function Grid(props: GridProps) {
         body={body}
         engine={engine}
         hasHeader={hasHeader}
+        first={firstCol}
+        last={lastCol}
+        pad={pad}
         activeCol={r === active.row ? active.col : -1}
         editingCol={editingHere ? editing.col : -1}
         editText={editingHere ? props.editText : ''}
@@ -278,16 +366,17 @@ export function Grid(props: GridProps) {
       <div className="dg-grid" ref={gridRef} tabIndex={0} style={{ width }} onKeyDown={props.onGridKey}>
         <div className="dg-row dg-head" style={{ height: HEAD_HEIGHT }}>
           <div className="dg-corner" />
-          {cols.map((c) => (
-            <div key={c} className={c === active.col ? 'dg-ch is-sel' : 'dg-ch'} style={{ width: body.colWidths[c] }}>
-              {columnName(c)}
-              <div className="dg-grip dg-grip-x" onMouseDown={(e) => props.onGripDown('col', c, e)} />
-            </div>
-          ))}
+          <div className="dg-pad" style={{ width: pad }} />
+          {heads}
         </div>
-        <div style={{ height: offsets[first] }} />
-        {rows}
-        <div style={{ height: offsets[body.rows] - offsets[last] }} />
+        <div style={{ height: rowEdges[first] }} />
+        {/* One sticky column of row numbers beside the rows rather than one sticky header in
+            each row: the engine then keeps one layer at the left edge, not one a row. */}
+        <div className="dg-body">
+          <div className="dg-rhs">{rowHeads}</div>
+          <div className="dg-rows">{rows}</div>
+        </div>
+        <div style={{ height: rowEdges[body.rows] - rowEdges[last] }} />
       </div>
     </div>
   );

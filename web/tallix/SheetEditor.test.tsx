@@ -198,6 +198,44 @@ describe('SheetEditor', () => {
     }
   });
 
+  it('a wide, long sheet draws only the cells in view; arrowing far right brings the column in under its own header', () => {
+    const size = [
+      vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(600),
+      vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(300),
+    ];
+    try {
+      const cols = 2000;
+      const rows = 1000;
+      const s = open(sheetDoc({}, { body: { cols, rows, colWidths: Array(cols).fill(116), rowHeights: Array(rows).fill(30), cells: { A1: 'first', AE1: 'far' } } }));
+      const scroll = s.container.querySelector('.dg-scroll') as HTMLElement;
+      const drawn = () => ({
+        cells: s.container.querySelectorAll('.dg-cell').length,
+        heads: [...s.container.querySelectorAll('.dg-ch')].map((h) => h.textContent),
+      });
+      // About five columns and nine rows are in view; a margin on each side is drawn too.
+      const bounded = (d: ReturnType<typeof drawn>) => d.cells <= 20 * 30 && d.heads.length <= 20;
+      expect(bounded(drawn())).toBe(true);
+      expect(s.shown('A1')).toBe('first');
+      for (let i = 0; i < 30; i++) s.key('ArrowRight');
+      expect(s.activeKey()).toBe('AE1');
+      expect(scroll.scrollLeft).toBe(48 + 31 * 116 - 600);
+      const d = drawn();
+      expect(bounded(d)).toBe(true);
+      expect(s.shown('AE1')).toBe('far');
+      expect(s.cell('A1')).toBeNull();
+      // The header row and each row draw the same columns after the same width.
+      const head = s.container.querySelector('.dg-head')!;
+      const row = s.cell('AE1').parentElement!;
+      const columns = (el: Element, sel: string) => [...el.querySelectorAll(sel)].map((c) => (c as HTMLElement).style.width);
+      expect((head.querySelector('.dg-pad') as HTMLElement).style.width).toBe((row.querySelector('.dg-pad') as HTMLElement).style.width);
+      expect(columns(head, '.dg-ch')).toEqual(columns(row, '.dg-cell'));
+      expect(d.heads.indexOf('AE')).toBe([...row.querySelectorAll('.dg-cell')].indexOf(s.cell('AE1')));
+      expect(head.querySelector('.dg-ch.is-sel')!.textContent).toBe('AE');
+    } finally {
+      size.forEach((spy) => spy.mockRestore());
+    }
+  });
+
   it('a filled cell without its own ink is drawn in the ink that stands out on its fill; the stored format stays', async () => {
     const doc = sheetDoc({ A1: 'pale', B1: 'dark', C1: 'own' });
     (doc.body as { fmts?: object }).fmts = { A1: { bg: '#fff7d1' }, B1: { bg: '#16161a' }, C1: { bg: '#16161a', color: '#ff3217' } };

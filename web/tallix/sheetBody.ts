@@ -24,12 +24,25 @@ function count(value: unknown, sizes: unknown, fallback: number, max: number): n
   return fallback;
 }
 
+const goodSize = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v) && v > 0 && v <= MAX_SIZE;
+
 function sizes(list: unknown, n: number, fallback: number): number[] {
+  // A file's own list of the right length and sizes is taken as it is: a million rows' worth
+  // is not built again. Bodies are replaced, never changed in place, so sharing it is safe.
+  if (Array.isArray(list) && list.length === n && list.every(goodSize)) return list as number[];
   const given = Array.isArray(list) ? list : [];
-  return Array.from({ length: n }, (_, i) => {
-    const v = given[i];
-    return typeof v === 'number' && Number.isFinite(v) && v > 0 && v <= MAX_SIZE ? v : fallback;
-  });
+  return Array.from({ length: n }, (_, i) => (goodSize(given[i]) ? given[i] : fallback));
+}
+
+const isText = (v: unknown) => typeof v === 'string' && v !== '';
+
+/** The non-empty texts of a file's cells; the file's own record when it holds nothing else. */
+function cellsOf(raw: Record<string, unknown>): Record<string, string> {
+  // Object.values walks a million cells in a fraction of what a for…in loop takes.
+  if (Object.getPrototypeOf(raw) === Object.prototype && Object.values(raw).every(isText)) return raw as Record<string, string>;
+  const cells: Record<string, string> = {};
+  for (const [key, value] of Object.entries(raw)) if (isText(value)) cells[key] = value as string;
+  return cells;
 }
 
 /** A format record with its members in order, each only when set; null when nothing is. */
@@ -50,10 +63,7 @@ export function openSheetBody(raw: unknown): SheetBody {
   const b = isRecord(raw) ? raw : {};
   const cols = count(b.cols, b.colWidths, 6, MAX_SHEET_COLS);
   const rows = count(b.rows, b.rowHeights, 24, MAX_SHEET_ROWS);
-  const cells: Record<string, string> = {};
-  if (isRecord(b.cells)) {
-    for (const [key, value] of Object.entries(b.cells)) if (typeof value === 'string' && value !== '') cells[key] = value;
-  }
+  const cells = isRecord(b.cells) ? cellsOf(b.cells) : {};
   const body: SheetBody = { cols, rows, colWidths: sizes(b.colWidths, cols, NEW_COL_WIDTH), rowHeights: sizes(b.rowHeights, rows, NEW_ROW_HEIGHT), cells };
   if (isRecord(b.fmts)) {
     const fmts: Record<string, CellFormat> = {};
