@@ -1,18 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { FormulaEngine } from './engine';
+import { pick, random } from '../../testing/random';
 
 type Cells = Record<string, string>;
-
-/** A small deterministic generator, so a failing run can be reproduced from its seed. */
-function random(seed: number): () => number {
-  let s = seed >>> 0;
-  return () => {
-    s = (s * 1664525 + 1013904223) >>> 0;
-    return s / 2 ** 32;
-  };
-}
-
-const pick = <T,>(r: () => number, list: readonly T[]): T => list[Math.floor(r() * list.length)];
 
 const KEYS = ['A1', 'A2', 'A3', 'A4', 'B1', 'B2', 'B3', 'B4', 'C1', 'C2', 'C3', 'C4'];
 // Reads beyond the filled block too: an empty cell, a lower-case spelling, a range wider than the

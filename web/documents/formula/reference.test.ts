@@ -1,21 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { evaluateCell, FormulaEngine, sheetView } from './engine';
+import { pick, random } from '../../testing/random';
 import { literalCell } from '../../testing/literalFormula';
 
 type Cells = Record<string, string>;
 
-/** A small deterministic generator, so a failing sheet can be reproduced from its seed. */
-function random(seed: number): () => number {
-  let s = seed >>> 0;
-  return () => {
-    s = (s * 1664525 + 1013904223) >>> 0;
-    return s / 2 ** 32;
-  };
-}
-
 const KEYS = ['A1', 'A2', 'A3', 'B1', 'B2', 'B3'];
-const pick = <T,>(r: () => number, list: readonly T[]): T => list[Math.floor(r() * list.length)];
-
 const RANGES = ['A1:B3', 'B3:A2', 'A1:A3', 'B1:B2', 'a2:b2', 'A1:', 'A3:5'];
 const FUNCS = ['SUM', 'AVERAGE', 'AVG', 'MIN', 'MAX', 'COUNT', 'COUNTA', 'PRODUCT', 'ROUND', 'ABS', 'IF', 'AND', 'OR', 'NOT', 'CONCAT', 'LEN', 'UPPER', 'LOWER'];
 const OPS = ['+', '-', '*', '/', '^', '=', '<', '>', '<=', '>=', '<>', '&'];

@@ -1,19 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { FormulaEngine } from './engine';
+import { pick, random } from '../../testing/random';
 import { literalCell } from '../../testing/literalFormula';
 
 type Cells = Record<string, string>;
-
-/** A small deterministic generator, so a failing run can be reproduced from its seed. */
-function random(seed: number): () => number {
-  let s = seed >>> 0;
-  return () => {
-    s = (s * 1664525 + 1013904223) >>> 0;
-    return s / 2 ** 32;
-  };
-}
-
-const pick = <T,>(r: () => number, list: readonly T[]): T => list[Math.floor(r() * list.length)];
 
 // Tall enough that one-column ranges share their lists.
 const ROWS = 70;
