@@ -1,7 +1,7 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Editor } from '@tiptap/core';
 import { DOMSerializer } from '@tiptap/pm/model';
-import { documentHtml } from './documentHtml';
+import { documentHtml, warmDocumentHtml } from './documentHtml';
 import { richTextExtensions } from './richText';
 import { typeText } from './testing';
 
@@ -62,25 +62,43 @@ describe('documentHtml', () => {
     editor.commands.setTextSelection(8);
     typeText(editor, 'Z');
     const expected = editor.getHTML();
-    const serializer = DOMSerializer.fromSchema(editor.schema);
-    const serialised: string[] = [];
-    const original = serializer.serializeFragment.bind(serializer);
-    let depth = 0;
-    serializer.serializeFragment = (fragment, ...rest) => {
-      // A block's content is serialised from within its own call.
-      if (depth === 0) serialised.push(fragment.firstChild?.type.name ?? '');
-      depth += 1;
-      try {
-        return original(fragment, ...rest);
-      } finally {
-        depth -= 1;
-      }
-    };
+    expect(serialisedBlocks(editor, () => expect(documentHtml(editor)).toBe(expected))).toEqual(['paragraph']);
+  });
+
+  it('has every block ready once the page has been idle a while after opening', async () => {
+    vi.useFakeTimers();
     try {
-      expect(documentHtml(editor)).toBe(expected);
+      const editor = editorWith(BODY);
+      const expected = editor.getHTML();
+      warmDocumentHtml(editor);
+      await vi.advanceTimersByTimeAsync(5000);
+      expect(serialisedBlocks(editor, () => expect(documentHtml(editor)).toBe(expected))).toEqual([]);
     } finally {
-      serializer.serializeFragment = original;
+      vi.useRealTimers();
     }
-    expect(serialised).toEqual(['paragraph']);
   });
 });
+
+// The top-level blocks serialised while `run` runs (a block's content is
+// serialised from within its own call).
+function serialisedBlocks(editor: Editor, run: () => void): string[] {
+  const serializer = DOMSerializer.fromSchema(editor.schema);
+  const serialised: string[] = [];
+  const original = serializer.serializeFragment.bind(serializer);
+  let depth = 0;
+  serializer.serializeFragment = (fragment, ...rest) => {
+    if (depth === 0) serialised.push(fragment.firstChild?.type.name ?? '');
+    depth += 1;
+    try {
+      return original(fragment, ...rest);
+    } finally {
+      depth -= 1;
+    }
+  };
+  try {
+    run();
+  } finally {
+    serializer.serializeFragment = original;
+  }
+  return serialised;
+}

@@ -26,3 +26,29 @@ export function documentHtml(editor: Editor): string {
   editor.state.doc.forEach((node) => parts.push(htmlOfBlock(node)));
   return parts.join('');
 }
+
+const WARM_AFTER_MS = 1000;
+const WARM_SLICE_MS = 8;
+
+/**
+ * Serialises the editor's blocks in short slices while the page is otherwise
+ * idle, starting a moment after opening, so the first save after an edit
+ * serialises only what the edit touched. Answers the function that stops it.
+ */
+export function warmDocumentHtml(editor: Editor): () => void {
+  let index = 0;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const slice = () => {
+    timer = null;
+    if (editor.isDestroyed) return;
+    const { doc } = editor.state;
+    const end = performance.now() + WARM_SLICE_MS;
+    while (index < doc.childCount && performance.now() < end) htmlOfBlock(doc.child(index++));
+    if (index < doc.childCount) timer = setTimeout(slice, 0);
+  };
+  timer = setTimeout(slice, WARM_AFTER_MS);
+  return () => {
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+  };
+}

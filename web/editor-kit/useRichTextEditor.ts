@@ -6,7 +6,7 @@ import { createDocument, Editor, resolveFocusPosition, type AnyExtension } from 
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { EditorState } from '@tiptap/pm/state';
 import { handleEditCommands } from '../shell/editCommands';
-import { documentHtml } from './documentHtml';
+import { documentHtml, warmDocumentHtml } from './documentHtml';
 import { loadDocumentFonts, richTextFamilies } from './fonts/documentFonts';
 
 export interface RichTextEditorOptions {
@@ -47,6 +47,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
     );
     opened.current = { editor: instance, doc: instance.state.doc, content: latest.current.content };
     setEditor(instance);
+    const stopWarming = warmDocumentHtml(instance);
     loadDocumentFonts(richTextFamilies(instance.state.doc));
     // The menu's Select all, Undo and Redo act on the editor's own selection and
     // history; Cut, Copy and Paste then go through the editor's clipboard handling.
@@ -57,6 +58,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
       return false;
     });
     return () => {
+      stopWarming();
       stopEditCommands();
       latest.current.onDestroy?.(instance);
       instance.destroy();
