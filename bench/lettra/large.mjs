@@ -263,32 +263,39 @@ async function oursRun(html) {
     const openMs = await openCard(app, 'Large');
     const peakKb = await webProcessPeakKb(await hostPid(profile));
     // A saved document is rewritten once after opening; the keystroke comes after that.
-    await waitFor(async () => (await status(app)) === 'Saved · Large.wydoc', { timeout: 300_000, interval: 250, message: 'the first save' });
+    await waitFor(async () => (await status(app)) === 'Saved · Large.wydoc', { timeout: 900_000, interval: 250, message: 'the first save' });
     const before = (await stat(file(('Large')))).mtimeMs;
-    const startedAt = await app.execute(
+    console.error(`  ours open ${openMs.toFixed(0)} ms, peak ${mb(peakKb).toFixed(0)} MB`);
+    // Typed from a task of its own: the script that asks for it answers at once, however
+    // long the keystroke holds the page.
+    await app.execute(
       new Function(
         `${painted}
         window.__keyMs = undefined;
-        const startedAt = Date.now();
-        const t0 = performance.now();
-        document.execCommand('insertText', false, 'x');
-        painted().then(() => (window.__keyMs = performance.now() - t0));
-        return startedAt;`,
+        window.__keyAt = undefined;
+        setTimeout(() => {
+          window.__keyAt = Date.now();
+          const t0 = performance.now();
+          document.execCommand('insertText', false, 'x');
+          painted().then(() => (window.__keyMs = performance.now() - t0));
+        }, 0);`,
       ),
     );
     // The file is replaced whole when written: its time changes once.
-    let writtenMs;
+    const asked = Date.now();
+    let writtenAt;
     for (;;) {
       const now = Date.now();
       if ((await stat(file('Large'))).mtimeMs !== before) {
-        writtenMs = now - startedAt;
+        writtenAt = now;
         break;
       }
-      if (now - startedAt > 300_000) throw new Error('the keystroke was not written');
+      if (now - asked > 900_000) throw new Error('the keystroke was not written');
       await new Promise((r) => setTimeout(r, 20));
     }
-    await waitFor(() => app.execute(() => window.__keyMs !== undefined), { timeout: 300_000, interval: 250, message: 'the keystroke' });
+    await waitFor(() => app.execute(() => window.__keyMs !== undefined), { timeout: 900_000, interval: 250, message: 'the keystroke' });
     const keyMs = await app.execute(() => window.__keyMs);
+    const writtenMs = writtenAt - (await app.execute(() => window.__keyAt));
     const saved = JSON.parse(await readFile(file('Large'), 'utf8'));
     if (!saved.body.endsWith('x</p></blockquote>') && !saved.body.includes('x</p></td></tr></tbody></table>')) throw new Error('the file lacks the keystroke');
     // What writing this document costs the page at least: the editor's HTML and the file's JSON.
@@ -301,7 +308,7 @@ async function oursRun(html) {
         window.__serialiseMs = text.length > 0 ? performance.now() - t0 : -1;
       }, 0);
     });
-    await waitFor(() => app.execute(() => window.__serialiseMs !== undefined), { timeout: 300_000, interval: 250, message: 'the serialisation' });
+    await waitFor(() => app.execute(() => window.__serialiseMs !== undefined), { timeout: 900_000, interval: 250, message: 'the serialisation' });
     const serialiseMs = await app.execute(() => window.__serialiseMs);
     return { openMs, peakKb, keyMs, writtenMs, serialiseMs };
   } finally {
