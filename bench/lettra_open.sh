@@ -1,8 +1,28 @@
 #!/usr/bin/env bash
-# Lettra in the real web engine: opening a 2 MB body against a bare editor, and
-# one keystroke in a 12,000-word document. Needs Xvfb, WebKitWebDriver and MiniBrowser.
+# Lettra in the real web engine. First a page of its own in MiniBrowser: opening a 2 MB body
+# against a bare editor, and one keystroke in a 12,000-word document. Then the real program
+# with a 20 MB document (bench/lettra/large.mjs): open, peak memory, one keystroke until
+# painted and until written, and the autosave of a document holding a 10 MB picture, each
+# beside its anchor. Scripts reach the program's page only through WebDriver, which a test
+# build alone allows, so this builds one of its own (build-bench-testing, release flags)
+# unless MARLUNE_TEST_BUILD_DIR names one; the least host comes from the benchmark build
+# (the first argument, MARLUNE_BUILD_DIR or build-bench).
+# MARLUNE_BENCH_DOC_MB, MARLUNE_BENCH_PICTURE_MB and MARLUNE_BENCH_RUNS change the sizes and
+# the number of interleaved runs; MARLUNE_BENCH_LETTRA_ROWS=open or =picture runs one part.
+# Needs Xvfb, openbox, WebKitWebDriver and MiniBrowser.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-cd "$here/.."
+root="$(cd "$here/.." && pwd)"
+bench_build="${1:-${MARLUNE_BUILD_DIR:-$root/build-bench}}"
+test_build="${MARLUNE_TEST_BUILD_DIR:-$root/build-bench-testing}"
+cd "$root"
 npx vite build --config bench/lettra/vite.config.ts
 node bench/lettra/run.mjs
+
+cmake -S "$root" -B "$bench_build" -DCMAKE_BUILD_TYPE=Release -DMARLUNE_BENCH=ON -DMARLUNE_UNIT_TESTS=OFF >/dev/null
+cmake --build "$bench_build" -j"$(nproc)" --target reference_host
+if [[ -z "${MARLUNE_TEST_BUILD_DIR:-}" ]]; then
+  cmake -S "$root" -B "$test_build" -DCMAKE_BUILD_TYPE=Release -DMARLUNE_TESTING=ON -DMARLUNE_UNIT_TESTS=OFF -DMARLUNE_BENCH=OFF >/dev/null
+  cmake --build "$test_build" -j"$(nproc)" --target marlune
+fi
+node bench/lettra/large.mjs "$test_build/marlune" "$bench_build/bench/reference_host" "${MARLUNE_BENCH_LETTRA_ROWS:-open,picture}"

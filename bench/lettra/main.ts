@@ -205,3 +205,4 @@ async function run() {
 }
 
 (window as unknown as { runLettraBench: () => Promise<unknown> }).runLettraBench = run;
+(window as unknown as { runLettraProbe: () => Promise<unknown> }).runLettraProbe = async () => (await import('./probe')).probe();

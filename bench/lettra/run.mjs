@@ -3,6 +3,13 @@ import { fileURLToPath } from 'node:url';
 import { runPageBench } from '../pageRunner.mjs';
 
 let code = 0;
+// --probe [query]: where a keystroke's time goes (probe.ts), e.g. --probe '?mb=5&variant=plain'.
+const probeAt = process.argv.indexOf('--probe');
+if (probeAt >= 0) {
+  const query = process.argv[probeAt + 1] ?? '';
+  console.log(JSON.stringify(await runPageBench({ dist: fileURLToPath(new URL('./dist/', import.meta.url)), fn: 'runLettraProbe', query }), null, 2));
+  process.exit(0);
+}
 try {
   const result = await runPageBench({ dist: fileURLToPath(new URL('./dist/', import.meta.url)), fn: 'runLettraBench', query: `${process.argv.includes('--keys') ? '?keys' : ''}` });
   console.log(JSON.stringify(result, null, 2));

@@ -2,9 +2,11 @@
 // that `hostRef` is given (the page), so the editor's content is the page's
 // only child.
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
-import { Editor, type AnyExtension } from '@tiptap/core';
+import { createDocument, Editor, resolveFocusPosition, type AnyExtension } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
+import { EditorState } from '@tiptap/pm/state';
 import { handleEditCommands } from '../actions/editCommands';
+import { documentHtml, warmDocumentHtml } from './documentHtml';
 import { loadDocumentFonts, richTextFamilies } from './fonts/documentFonts';
 
 export interface RichTextEditorOptions {
@@ -28,15 +30,24 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
 
   useLayoutEffect(() => {
     if (!host) return undefined;
+    const autofocus = latest.current.autofocus ?? 'end';
+    // The editor draws the content it is made with once without its node views and
+    // again when they come; made empty and given the content after, a long body is
+    // drawn once.
     const instance = new Editor({
       element: host,
       extensions: latest.current.extensions(),
-      content: latest.current.content,
-      autofocus: latest.current.autofocus ?? 'end',
+      content: '',
+      autofocus,
       onUpdate: ({ editor: e }) => latest.current.onChange(e),
     });
+    const doc = createDocument(latest.current.content, instance.schema);
+    instance.view.updateState(
+      EditorState.create({ doc, plugins: instance.state.plugins, selection: resolveFocusPosition(doc, autofocus) ?? undefined }),
+    );
     opened.current = { editor: instance, doc: instance.state.doc, content: latest.current.content };
     setEditor(instance);
+    const stopWarming = warmDocumentHtml(instance);
     loadDocumentFonts(richTextFamilies(instance.state.doc));
     // The menu's Select all, Undo and Redo act on the editor's own selection and
     // history; Cut, Copy and Paste then go through the editor's clipboard handling.
@@ -47,6 +58,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
       return false;
     });
     return () => {
+      stopWarming();
       stopEditCommands();
       latest.current.onDestroy?.(instance);
       instance.destroy();
@@ -64,7 +76,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
    */
   const htmlOf = useCallback((instance: Editor): string => {
     const start = opened.current;
-    return start && start.editor === instance && instance.state.doc.eq(start.doc) ? start.content : instance.getHTML();
+    return start && start.editor === instance && instance.state.doc.eq(start.doc) ? start.content : documentHtml(instance);
   }, []);
 
   return { editor, hostRef, htmlOf };

@@ -40,3 +40,19 @@ describe('statsTexts', () => {
     expect(statsTexts(stats, 'en-GB')).toEqual(texts);
   });
 });
+
+describe('documentStats after edits', () => {
+  it('counts as the whole text would, when only some blocks changed', () => {
+    const ed = new Editor({ extensions: lettraExtensions(), content: '<p>one two</p><ul><li><p>three</p></li></ul><p>four\u00a0five<br>six</p>' });
+    try {
+      documentStats(ed.state.doc);
+      for (const [at, text] of [[1, 'zero '], [10, ' x y'], [ed.state.doc.content.size - 2, '  ']] as const) {
+        ed.commands.insertContentAt(at, text);
+        const whole = plainText(ed.state.doc);
+        expect(documentStats(ed.state.doc)).toEqual({ words: whole.trim().split(/\s+/).length, chars: whole.length, pages: 1 });
+      }
+    } finally {
+      ed.destroy();
+    }
+  });
+});
