@@ -8,7 +8,7 @@ import { Editor } from '@tiptap/core';
 import { lettraExtensions } from '../../web/lettra/extensions';
 import { DocumentEditor } from '../../web/lettra/DocumentEditor';
 import type { LettraDocument } from '../../web/documents/types';
-import { body } from './largeBody';
+import { body } from './largeBody.mjs';
 import '../../web/shell/base.css';
 import '../../web/shell/shell.css';
 

@@ -1,7 +1,7 @@
 // The large benchmark body: headings, marked-up paragraphs, lists, task lists, quotes and tables.
 const WORDS = 'the harbour morning letter waited eleven years grey broke over with came she had read'.split(' ');
-const sentence = (n: number, seed: number) => Array.from({ length: n }, (_, i) => WORDS[(seed * 7 + i * 3) % WORDS.length]).join(' ');
-function block(i: number): string {
+const sentence = (n, seed) => Array.from({ length: n }, (_, i) => WORDS[(seed * 7 + i * 3) % WORDS.length]).join(' ');
+function block(i) {
   const task = `<li data-checked="${i % 2 ? 'true' : 'false'}" data-type="taskItem"><label><input type="checkbox"${
     i % 2 ? ' checked="checked"' : ''
   }><span></span></label><div><p>${sentence(6, i)}</p></div></li>`;
@@ -22,8 +22,9 @@ function block(i: number): string {
       : '')
   );
 }
-export function body(chars: number): string {
-  const parts: string[] = [];
+/** About `chars` characters of body HTML. */
+export function body(chars) {
+  const parts = [];
   for (let i = 0, length = 0; length < chars; i++) {
     parts.push(block(i));
     length += parts[i].length;

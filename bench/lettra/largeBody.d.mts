@@ -1,0 +1,2 @@
+/** About `chars` characters of body HTML. */
+export function body(chars: number): string;
