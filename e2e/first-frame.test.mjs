@@ -13,6 +13,13 @@ async function capture(x, id) {
   return { colours: Number(colours), hash, mean: Number(mean) };
 }
 
+/** How many colours the window's top strip shows now: one while the stand-in (a centred
+ *  mark on a flat ground) covers it, more once the page has drawn its title bar there. */
+async function titleStripColours(x, id) {
+  const text = await x.run('import', '-silent', '-window', id, '-crop', '1200x40+0+0', '+repage', '-format', '%k\\n', 'info:');
+  return Number(text.trim().split('\n')[0]);
+}
+
 /** The window with `role`, captured as soon as it is seen mapped. */
 async function captureAtMap(x, role) {
   const roles = new Map();
@@ -45,11 +52,12 @@ describe('a window at map', () => {
         const { id, first } = await captureAtMap(app.x, role);
         assert.ok(first.colours > 1, 'the capture at map is one flat colour');
         assert.equal(first.mean < 0.5 ? 'dark' : 'light', theme, `mean brightness ${first.mean}`);
-        // The stand-in does not stay: the page's own content follows.
-        await waitFor(async () => {
-          const now = await capture(app.x, id);
-          return now.hash !== first.hash && now.colours > 1;
-        }, { timeout: 60_000, message: 'the page in place of the first frame' });
+        // The stand-in does not stay: the page's own content follows. The page may already
+        // be there at the map (it renders before it), so what is checked is the page itself.
+        await waitFor(async () => (await titleStripColours(app.x, id)) > 1, {
+          timeout: 60_000,
+          message: 'the page in place of the first frame',
+        });
       } finally {
         await app.stop();
         await profile.remove();
