@@ -72,7 +72,6 @@ struct AppAccess {
   static void reload_after_crash(App::Window& window);
   static void schedule_reload_after_crash(App::Window& window);
   // placeholder.cpp
-  static void render_while_hidden(App::Window& window);
   static void remove_placeholder_after_first_frame(App::Window& window);
   static gboolean mapped(GtkWidget*, GdkEvent*, gpointer window);
   // navigation_policy.cpp

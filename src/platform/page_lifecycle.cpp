@@ -219,10 +219,7 @@ void App::ensure_loaded(Window& window) {
 }
 
 void App::preload(std::string_view label) {
-  on_window(label, [](App& app, Window& w) {
-    app.ensure_loaded(w);
-    AppAccess::render_while_hidden(w);
-  });
+  on_window(label, [](App& app, Window& w) { app.ensure_loaded(w); });
 }
 
 void App::load_rest_after_first_shown(Window& shown) {

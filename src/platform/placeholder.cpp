@@ -139,17 +139,6 @@ bool App::theme_is_dark() {
   return stored.is_ok() && stored.value().value("value", Json()) == "dark";
 }
 
-// A view renders only while it is mapped, and a hidden window's view is not. The first
-// window to be shown gets its view mapped inside the still unmapped window: its page lays
-// out at the window's size, loads its fonts and images and paints while the splash is
-// up, so the window's map has a page to show rather than a first render still to do.
-// Nothing of it reaches the screen before the window's own map.
-void AppAccess::render_while_hidden(App::Window& window) {
-  if (!window.view || !window.window || gtk_widget_get_visible(GTK_WIDGET(window.window))) return;
-  GtkWidget* view = GTK_WIDGET(window.view);
-  if (gtk_widget_get_visible(view) && !gtk_widget_get_mapped(view)) gtk_widget_map(view);
-}
-
 // The placeholder goes once the page has drawn a frame in the mapped window.
 void AppAccess::remove_placeholder_after_first_frame(App::Window& window) {
   if (!window.placeholder || window.frames_wait || !window.page_loaded ||

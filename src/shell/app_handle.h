@@ -30,11 +30,9 @@ class AppHandle {
   virtual void focus(std::string_view label) = 0;
   virtual void request_close(std::string_view label) = 0;
   virtual void set_icon(std::string_view label, RgbaImage icon) = 0;
-  // Starts loading the window's page without showing it, and lets the page render out
-  // of sight at the window's size, so that the window shows it as soon as it is mapped.
-  // The first window shown after start-up loads first; the other hidden pages follow
-  // once it has been shown and painted, so they do not compete with it for the shared
-  // web process.
+  // Starts loading the window's page without showing it. The first window shown after
+  // start-up loads first; the other hidden pages follow once it has been shown and
+  // painted, so they do not compete with it for the shared web process.
   virtual void preload(std::string_view label) = 0;
 
   // Main thread only. A minimised window counts as visible, a hidden one does not.
