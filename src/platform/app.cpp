@@ -9,8 +9,6 @@
 #include "shell/open_app_window.h"
 #include "shell/startup.h"
 
-#include <asio/post.hpp>
-#include <asio/steady_timer.hpp>
 
 #include <glib-unix.h>
 
@@ -24,11 +22,14 @@ namespace marlune::platform {
 namespace {
 
 constexpr int kWorkerThreads = 4;
+// How long the work already handed to the workers (a file write queued behind a slow
+// one) may still take once the program is ending.
+constexpr std::chrono::seconds kExitWorkWait{10};
 
 }  // namespace
 
 App::App(AppContext context, AppOptions options) : context_(std::move(context)), options_(options) {
-  pool_ = std::make_unique<asio::thread_pool>(kWorkerThreads);
+  pool_ = std::make_unique<WorkerPool>(kWorkerThreads);
   store_ = std::make_unique<StoreService>(settings_folder());
 
   CommandBodies bodies;
@@ -66,10 +67,7 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
 App::~App() {
   // Listeners and backend calls end first: they send events and answers into the windows.
   account_.reset();
-  if (pool_) {
-    pool_->stop();
-    pool_->join();
-  }
+  if (pool_) pool_->finish(std::chrono::milliseconds(0));
   // A window's destruction reaches window_destroyed, which edits windows_: walk a copy.
   auto windows = std::move(windows_);
   windows_.clear();
@@ -121,24 +119,7 @@ void App::exit(int code) {
 }
 
 void App::spawn(std::function<void()> work, std::chrono::milliseconds delay) {
-  // An exception out of a pool thread would end the program: work is run guarded.
-  auto guarded = [work = std::move(work)] {
-    try {
-      work();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "a background task failed: %s\n", e.what());
-    } catch (...) {
-      std::fprintf(stderr, "a background task failed\n");
-    }
-  };
-  if (delay.count() <= 0) {
-    asio::post(*pool_, std::move(guarded));
-    return;
-  }
-  auto timer = std::make_shared<asio::steady_timer>(pool_->get_executor(), delay);
-  timer->async_wait([timer, guarded = std::move(guarded)](const std::error_code& error) {
-    if (!error) guarded();
-  });
+  pool_->post_after(std::move(work), delay);
 }
 
 int App::run_loop() {
@@ -159,8 +140,7 @@ int App::run_loop() {
   // No dialog answers once the loop has ended: pickers still waiting must not hold the pool.
   close_file_dialogs();
   store_->flush();
-  pool_->stop();
-  pool_->join();
+  if (!pool_->finish(kExitWorkWait)) std::fprintf(stderr, "work left undone at exit: %zu\n", pool_->outstanding());
   return exit_code_;
 }
 

@@ -9,6 +9,7 @@
 #include "commands/watchers.h"
 #include "context/app_context.h"
 #include "core/store.h"
+#include "core/worker_pool.h"
 #include "platform/event_batch.h"
 #include "platform/glib_ptr.h"
 #include "shell/app_handle.h"
@@ -16,7 +17,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <asio/thread_pool.hpp>
 
 #include <atomic>
 #include <functional>
@@ -119,7 +119,7 @@ class App final : public shell::AppHandle {
   std::vector<std::unique_ptr<Window>> windows_;
   std::mutex labels_mutex_;
   std::set<std::string, std::less<>> live_labels_;
-  std::unique_ptr<asio::thread_pool> pool_;
+  std::unique_ptr<WorkerPool> pool_;
   std::unique_ptr<account::AccountServices> account_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::unique_ptr<StoreService> store_;

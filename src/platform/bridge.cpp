@@ -10,7 +10,6 @@
 
 #include <libsoup/soup.h>
 
-#include <asio/post.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -288,7 +287,7 @@ void App::answer_bridge_request(WebKitWebView* view, bool ours, std::string body
   // other windows' calls are not held behind it; the command starts back on the main
   // thread, which also lets go of the stream, as it is WebKit's.
   auto text = std::make_shared<std::string>(std::move(body));
-  asio::post(*pool_, [this, view, ours, text, rest, finish = std::move(finish)]() mutable {
+  pool_->post([this, view, ours, text, rest, finish = std::move(finish)]() mutable {
     auto parsed = std::make_shared<std::optional<BridgeRequest>>();
     try {
       if (!rest || read_body(rest, *text, std::numeric_limits<std::size_t>::max())) *parsed = parse_bridge_request(*text);
@@ -325,7 +324,7 @@ void App::answer_parsed_request(WebKitWebView* view, bool ours, std::optional<Br
 
   // The answer is serialised where it was made, except a large one made on the main
   // thread, which goes to a worker; only the finished text comes back to the main thread.
-  asio::thread_pool* pool = pool_.get();
+  WorkerPool* pool = pool_.get();
   auto done = std::make_shared<FinishBridge>(std::move(finish));
   Reply reply = [done, pool](CommandResult result) {
     if (on_main_thread() && !is_large_answer(result)) {
@@ -344,7 +343,7 @@ void App::answer_parsed_request(WebKitWebView* view, bool ours, std::optional<Br
       *answered = CommandResult::ok();  // the value is no longer needed: free it here
       post_to_main([done, text] { (*done)(200, std::move(*text)); });
     };
-    if (on_main_thread()) asio::post(*pool, std::move(serialise));
+    if (on_main_thread()) pool->post(std::move(serialise));
     else serialise();
   };
   answer_command(name, std::move(args), caller, std::move(reply));
