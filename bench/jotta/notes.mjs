@@ -46,14 +46,17 @@ for (const n of counts) {
     for (let run = 0; run < 3; run++) {
       const ms = await app.executeAsync((count, done) => {
         const painted = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+        // The list shows only once every note is read; then the rows in view are drawn.
+        // Watched for by the page's mutations, not by a timer that would run between the
+        // reads, which the anchor's reads do not have.
+        const watch = new MutationObserver(() => {
+          if (!document.querySelector('.nw-item')) return;
+          watch.disconnect();
+          painted().then(() => done(performance.now() - t0));
+        });
+        watch.observe(document.body, { childList: true, subtree: true });
         const t0 = performance.now();
         document.querySelector('.oh-bar .icon-btn[title="Jotta"]').click();
-        // The list shows only once every note is read; then the rows in view are drawn.
-        const check = () => {
-          if (document.querySelector('.nw-item')) painted().then(() => done(performance.now() - t0));
-          else setTimeout(check, 1);
-        };
-        check();
       }, n);
       opens.push(ms);
       // Close the notes tab so the next run mounts a fresh screen, which reads the folder again.

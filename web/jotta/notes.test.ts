@@ -58,6 +58,36 @@ describe('reading the notes folder', () => {
       ['dup', '/n/two.wynote'],
     ]);
   });
+
+  it('keeps the listing order of equal times when the reads are answered last asked first', async () => {
+    // Twenty notes of one time; every fifth is refused as too large, every seventh cannot be read.
+    const names = Array.from({ length: 20 }, (_, i) => `n${i}.wynote`);
+    const waiting: (() => void)[] = [];
+    const host: NotesHost = {
+      ...hostWith({}),
+      readTextFile: (path) =>
+        new Promise<string>((resolve, reject) => {
+          const i = names.indexOf(path.slice(3));
+          waiting.push(() => {
+            if (i % 5 === 0) reject('file too large to open as text: more than 96 MiB');
+            else if (i % 7 === 0) reject('No such file or directory (os error 2)');
+            else resolve(JSON.stringify({ id: `id${i}`, title: `T${i}`, updated: 5000 }));
+          });
+        }),
+    };
+    const pending = readNotes(host, names.map((name) => row(name)));
+    // Each turn answers every read asked since the last one, the last asked first.
+    for (;;) {
+      await new Promise((r) => setTimeout(r, 0));
+      if (waiting.length === 0) break;
+      for (const answer of waiting.splice(0).reverse()) answer();
+    }
+    const notes = await pending;
+    const kept = names.filter((_, i) => i % 5 === 0 || i % 7 !== 0);
+    expect(notes.map((n) => n.path)).toEqual(kept.map((name) => `/n/${name}`));
+    // A refused note keeps its row, named by its file and dated by the listing.
+    expect(notes[0]).toEqual<NoteEntry>({ id: '/n/n0.wynote', path: '/n/n0.wynote', title: 'n0', updated: 5000, preview: '' });
+  });
 });
 
 describe('notePreview', () => {

@@ -62,26 +62,49 @@ export function noteEntryOf(row: DirectoryEntry, record: NoteRecord): NoteEntry 
 
 export const isNoteRow = (row: DirectoryEntry) => !row.is_dir && typeof row.name === 'string' && row.name.endsWith(NOTE_EXTENSION);
 
+// Reads wait on the host far longer than a note takes to parse, so a few are kept
+// in flight; few enough that the other windows' calls on the shared bridge get
+// their turn between them.
+const READS_IN_FLIGHT = 8;
+
+/** The row of one listed note file, or null when it cannot be read or is not a JSON object. */
+async function readNote(host: NotesHost, row: DirectoryEntry): Promise<NoteEntry | null> {
+  let text: string | null;
+  try {
+    text = await host.readTextFile(row.path);
+  } catch (err) {
+    if (!isRefusedAsTooLarge(err)) return null;
+    text = null;
+  }
+  // A file too large to open keeps its row (named by its file), without reading its text.
+  const record = text === null || text.length > MAX_DOCUMENT_CHARS ? {} : parseNoteRecord(text);
+  return record ? noteEntryOf(row, record) : null;
+}
+
 /**
- * Reads every note file of a listing, one after another, and answers the rows
- * newest first (stable, so equal times keep the listing's order). Files that
- * cannot be read or are not a JSON object are left out without a word.
+ * Reads every note file of a listing and answers the rows newest first (stable,
+ * so equal times keep the listing's order). Files that cannot be read or are
+ * not a JSON object are left out without a word.
  */
 export async function readNotes(host: NotesHost, listing: readonly DirectoryEntry[]): Promise<NoteEntry[]> {
-  const entries: NoteEntry[] = [];
-  for (const row of listing) {
-    if (!isNoteRow(row)) continue;
-    let text: string | null;
-    try {
-      text = await host.readTextFile(row.path);
-    } catch (err) {
-      if (!isRefusedAsTooLarge(err)) continue;
-      text = null;
+  const rows = listing.filter(isNoteRow);
+  // Each row's answer goes to its listing place, whatever order the reads end in.
+  const read: (NoteEntry | null)[] = new Array<NoteEntry | null>(rows.length).fill(null);
+  let next = 0;
+  const reader = async () => {
+    while (next < rows.length) {
+      const at = next++;
+      try {
+        read[at] = await readNote(host, rows[at]);
+      } catch (err) {
+        // The load fails as a whole: the other readers start no further reads.
+        next = rows.length;
+        throw err;
+      }
     }
-    // A file too large to open keeps its row (named by its file), without reading its text.
-    const record = text === null || text.length > MAX_DOCUMENT_CHARS ? {} : parseNoteRecord(text);
-    if (record) entries.push(noteEntryOf(row, record));
-  }
+  };
+  await Promise.all(Array.from({ length: Math.min(READS_IN_FLIGHT, rows.length) }, reader));
+  const entries = read.filter((entry): entry is NoteEntry => entry !== null);
   return entries.sort((a, b) => b.updated - a.updated);
 }
 

@@ -7,6 +7,7 @@
 // a waiting save first; a save that fails keeps its note current.
 import { checkHtmlBody, DocumentTooLargeError, openFailureText, readDocumentText } from '../documents/openLimits';
 import { trackPendingCycle, trackSave, untrackPendingCycle, type FlushableCycle } from '../editor-kit/pendingSaves';
+import type { DirectoryEntry } from '../host/native';
 import {
   bodyOf,
   EMPTY_BODY,
@@ -131,8 +132,9 @@ export class NotesSession implements FlushableCycle {
       this.set({ status: NotesStatus.openFailed + errorText(err) });
       return false;
     }
+    let listing: DirectoryEntry[] | null = null;
     try {
-      await this.services.listDirectory(folder);
+      listing = await this.services.listDirectory(folder);
     } catch {
       try {
         await this.services.writeTextFile(markerFileOf(folder), '1');
@@ -142,14 +144,15 @@ export class NotesSession implements FlushableCycle {
       }
     }
     this.set({ folder });
-    await this.load(folder);
+    await this.load(folder, listing);
     return true;
   }
 
-  private async load(folder: string): Promise<void> {
+  /** Loads the folder's notes from `listing`, or from a new listing when none was made. */
+  private async load(folder: string, listing: DirectoryEntry[] | null): Promise<void> {
     let notes: NoteEntry[];
     try {
-      notes = await readNotes(this.services, await this.services.listDirectory(folder));
+      notes = await readNotes(this.services, listing ?? (await this.services.listDirectory(folder)));
     } catch (err) {
       this.set({ status: NotesStatus.readFailed + errorText(err) });
       return;
