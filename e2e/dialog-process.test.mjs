@@ -22,6 +22,7 @@ const alive = (pid) => {
 describe('a file dialog over a folder of 50,000 files', () => {
   let app;
   let many;
+  let product;
   const pidOf = async (id) => Number(/= (\d+)/.exec(await app.x.prop(id, '_NET_WM_PID'))?.[1]);
   const mapped = async (role) => byRole(await app.x.waitForWindows((list) => byRole(list, role), { timeout: 60_000 }), role);
 
@@ -42,6 +43,7 @@ describe('a file dialog over a folder of 50,000 files', () => {
     for (let i = 0; i < 50_000; i += 1000)
       await Promise.all(Array.from({ length: 1000 }, (_, j) => writeFile(path.join(many, `note ${i + j}.wydoc`), '')));
     await app.switchTo('main', { timeout: 60_000 });
+    ({ value: product } = await app.invoke('default_documents_dir', {}));
     const second = await launchApp({ args: ['--app=lettra'], display: app.display, profile: app.profile });
     assert.equal((await second.exited).code, 0);
     await mapped('wyr-lettra');
@@ -55,7 +57,7 @@ describe('a file dialog over a folder of 50,000 files', () => {
       window.__presses = 0;
       for (const type of ['pointerdown', 'pointerup', 'mousedown', 'mouseup', 'click'])
         window.addEventListener(type, (e) => {
-          if (type === 'mousedown') window.__presses += 1;
+          if (type === 'pointerdown') window.__presses += 1;
           e.preventDefault();
           e.stopImmediatePropagation();
         }, true);
@@ -68,21 +70,23 @@ describe('a file dialog over a folder of 50,000 files', () => {
     assert.equal(await app.x.prop(dialog.id, 'WM_TRANSIENT_FOR'), `WM_TRANSIENT_FOR(WINDOW): window id # ${main.id}`);
 
     // A press on the parent beside its dialog: the parent takes no input meanwhile.
-    const spot = [main.x + 8, main.y + main.height - 8];
-    assert.ok(spot[0] < dialog.x || spot[1] > dialog.y + dialog.height, 'the spot is clear of the dialog');
-    const press = async () => {
+    // (Each press at a spot of its own: the engine passes over a second press where the
+    // pointer has not moved.)
+    const press = async (inset) => {
+      const spot = [main.x + inset, main.y + main.height - inset];
+      assert.ok(spot[0] < dialog.x || spot[1] > dialog.y + dialog.height, 'the spot is clear of the dialog');
       await app.x.run('xdotool', 'mousemove', '--sync', String(spot[0]), String(spot[1]));
       await app.x.run('xdotool', 'click', '1');
     };
-    await press();
+    await press(8);
 
     // Held mid-listing: whatever the dialog is doing, the program answers.
     process.kill(helper, 'SIGSTOP');
     try {
       await app.switchTo('wyr-lettra');
-      assert.equal((await app.invoke('default_documents_dir', {})).value, app.profile.documents);
+      assert.equal((await app.invoke('default_documents_dir', {})).value, product);
       await app.switchTo('main');
-      assert.equal((await app.invoke('default_documents_dir', {})).value, app.profile.documents);
+      assert.equal((await app.invoke('default_documents_dir', {})).value, product);
       assert.equal(await app.execute(() => window.__dialogOutcome), null, 'the dialog is still open');
     } finally {
       process.kill(helper, 'SIGKILL');
@@ -91,17 +95,18 @@ describe('a file dialog over a folder of 50,000 files', () => {
     await app.x.waitForWindows((list) => !byRole(list, CHOOSER), { message: 'the dialog gone' });
 
     // Once the dialog has answered the parent takes presses again; the one before never arrived.
-    await press();
+    await press(16);
     await waitFor(() => app.execute(() => window.__presses), { message: 'the press after the dialog' });
     assert.equal(await app.execute(() => window.__presses), 1);
   });
 
-  it('answers null and ends its helper when the parent window goes', async () => {
+  it('answers null and ends its helper when its window is closed', async () => {
     await app.switchTo('wyr-lettra');
     await openDialog();
     const helper = await pidOf((await mapped(CHOOSER)).id);
     await app.x.run('wmctrl', '-i', '-c', (await mapped('wyr-lettra')).id);
     await waitFor(() => !alive(helper), { message: 'the helper to end' });
+    assert.deepEqual(await outcome(), { value: null });
     await app.x.waitForWindows((list) => !byRole(list, CHOOSER) && !byRole(list, 'wyr-lettra'), {
       message: 'the dialog and its parent gone',
     });

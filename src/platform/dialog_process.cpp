@@ -66,12 +66,37 @@ std::optional<Paths> decode_answer(std::string_view text) {
 
 namespace {
 
+// The parent takes no input while a dialog of its own is up, as under a modal dialog
+// in this process; the program's other windows go on as before. Its keyboard focus
+// comes back with its input.
+constexpr char kHeld[] = "marlune-dialogs-over";
+constexpr char kFocus[] = "marlune-focus-before-dialog";
+
+void hold_input(GtkWindow* window) {
+  const int held = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(window), kHeld));
+  g_object_set_data(G_OBJECT(window), kHeld, GINT_TO_POINTER(held + 1));
+  if (held) return;
+  if (GtkWidget* focus = gtk_window_get_focus(window))
+    g_object_set_data_full(G_OBJECT(window), kFocus, g_object_ref(focus), g_object_unref);
+  gtk_widget_set_sensitive(GTK_WIDGET(window), FALSE);
+}
+
+void release_input(GtkWindow* window) {
+  const int held = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(window), kHeld)) - 1;
+  g_object_set_data(G_OBJECT(window), kHeld, GINT_TO_POINTER(held));
+  if (held > 0) return;
+  gtk_widget_set_sensitive(GTK_WIDGET(window), TRUE);
+  auto* focus = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), kFocus));
+  if (focus && gtk_widget_get_toplevel(focus) == GTK_WIDGET(window)) gtk_widget_grab_focus(focus);
+  g_object_set_data(G_OBJECT(window), kFocus, nullptr);
+}
+
 // A dialog shown by a helper. Owned by the helper's read (on_ended), which always
 // completes while the loop runs; answered at most once.
 struct Running {
   GPtr<GSubprocess> process;
   GtkWindow* parent = nullptr;  // null once answered or gone
-  gulong on_destroy = 0, on_input = 0;
+  gulong on_hide = 0, on_destroy = 0;
   std::function<void(Paths)> done;
   bool answered = false;
 };
@@ -84,42 +109,18 @@ void answer(Running* running, Paths paths) {
   running->answered = true;
   g_running.erase(running);
   if (running->parent) {
+    g_signal_handler_disconnect(running->parent, running->on_hide);
     g_signal_handler_disconnect(running->parent, running->on_destroy);
-    g_signal_handler_disconnect(running->parent, running->on_input);
+    release_input(running->parent);
     running->parent = nullptr;
   }
   auto done = std::move(running->done);
   done(std::move(paths));
 }
 
-// The parent takes no input while its dialog is up, as under a modal dialog of its
-// own; the program's other windows go on as before.
-gboolean swallow_input(GtkWidget*, GdkEvent* event, gpointer) {
-  switch (event->type) {
-    case GDK_KEY_PRESS:
-    case GDK_KEY_RELEASE:
-    case GDK_BUTTON_PRESS:
-    case GDK_2BUTTON_PRESS:
-    case GDK_3BUTTON_PRESS:
-    case GDK_BUTTON_RELEASE:
-    case GDK_MOTION_NOTIFY:
-    case GDK_SCROLL:
-    case GDK_TOUCH_BEGIN:
-    case GDK_TOUCH_UPDATE:
-    case GDK_TOUCH_END:
-    case GDK_TOUCH_CANCEL:
-    case GDK_TOUCHPAD_SWIPE:
-    case GDK_TOUCHPAD_PINCH:
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
-
-// A parent that goes takes its dialog along.
-void on_parent_destroyed(GtkWidget*, gpointer data) {
+// A parent that is hidden (an app window's close) or goes takes its dialog along.
+void on_parent_gone(GtkWidget*, gpointer data) {
   auto* running = static_cast<Running*>(data);
-  running->parent = nullptr;  // its handlers go with it
   g_subprocess_force_exit(running->process.get());
   answer(running, {});
 }
@@ -177,8 +178,9 @@ bool start_dialog_process(GtkWindow* parent, const DialogOptions& options, std::
   auto* running = new Running{GPtr<GSubprocess>::adopt(process), nullptr, 0, 0, std::move(done), false};
   if (parent) {
     running->parent = parent;
-    running->on_destroy = g_signal_connect(parent, "destroy", G_CALLBACK(on_parent_destroyed), running);
-    running->on_input = g_signal_connect(parent, "captured-event", G_CALLBACK(swallow_input), nullptr);
+    running->on_hide = g_signal_connect(parent, "hide", G_CALLBACK(on_parent_gone), running);
+    running->on_destroy = g_signal_connect(parent, "destroy", G_CALLBACK(on_parent_gone), running);
+    hold_input(parent);
   }
   g_running.insert(running);
   const std::string text = encode_request(request);

@@ -39,7 +39,8 @@ std::optional<std::vector<std::string>> decode_answer(std::string_view text);
 
 // The program's side, main thread: starts the helper for a dialog over `parent`
 // (may be null) and calls `done` once with the chosen files, none when cancelled,
-// when the helper failed or ended without a whole answer, when the parent went, or
+// when the helper failed or ended without a whole answer, when the parent was hidden
+// or went, or
 // when end_dialog_processes ended it. The parent takes no input meanwhile. False
 // when no helper could be started (then `done` is not called).
 bool start_dialog_process(GtkWindow* parent, const DialogOptions& options, std::function<void(std::vector<std::string>)> done);
