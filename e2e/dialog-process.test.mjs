@@ -24,14 +24,18 @@ describe('a file dialog over a folder of 50,000 files', () => {
   let many;
   let product;
   const pidOf = async (id) => Number(/= (\d+)/.exec(await app.x.prop(id, '_NET_WM_PID'))?.[1]);
-  const mapped = async (role) => byRole(await app.x.waitForWindows((list) => byRole(list, role), { timeout: 60_000 }), role);
+  const mapped = async (role) =>
+    byRole(await app.x.waitForWindows((list) => byRole(list, role), { timeout: 60_000 }), role);
 
   // Opens the current page's dialog; its outcome lands in a global once it answers.
   const openDialog = () =>
     app.execute((folder) => {
       window.__dialogOutcome = undefined;
       window.__marlune
-        .invoke('plugin:dialog|open', { defaultPath: folder, filters: [{ name: 'Marlune files', extensions: ['wydoc'] }] })
+        .invoke('plugin:dialog|open', {
+          defaultPath: folder,
+          filters: [{ name: 'Marlune files', extensions: ['wydoc'] }],
+        })
         .then((value) => (window.__dialogOutcome = { value }), (error) => (window.__dialogOutcome = { error }));
     }, many);
   const outcome = () => waitFor(() => app.execute(() => window.__dialogOutcome), { message: 'the dialog answer' });

@@ -27,7 +27,9 @@ try {
   await mkdir(many);
   for (let i = 0; i < files; i += 1000)
     await Promise.all(
-      Array.from({ length: Math.min(1000, files - i) }, (_, j) => writeFile(path.join(many, `note ${i + j}.wydoc`), '')),
+      Array.from({ length: Math.min(1000, files - i) }, (_, j) =>
+        writeFile(path.join(many, `note ${i + j}.wydoc`), ''),
+      ),
     );
   await app.switchTo('main', { timeout: 60_000 });
   const { value: product } = await app.invoke('default_documents_dir', {});
@@ -87,7 +89,8 @@ try {
     `dialog picking ${files} files: trivial call from another window while it is open (${open.length} calls): ` +
       `median ${median(open).toFixed(1)} ms, max ${Math.max(...open).toFixed(0)} ms; ` +
       `no dialog: median ${median(idle).toFixed(1)} ms, max ${Math.max(...idle).toFixed(0)} ms; ` +
-      `ratio of medians ${(median(open) / median(idle)).toFixed(2)}, of maxima ${(Math.max(...open) / Math.max(...idle)).toFixed(2)}; ` +
+      `ratio of medians ${(median(open) / median(idle)).toFixed(2)}, ` +
+      `of maxima ${(Math.max(...open) / Math.max(...idle)).toFixed(2)}; ` +
       `Return to the page's ${files} paths ${fmt(answers)} ms`,
   );
 } finally {

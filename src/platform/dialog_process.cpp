@@ -260,7 +260,8 @@ int run_dialog_helper(int argc, char** argv) {
   if (parent) g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0, over_parent, parent, nullptr);
 
   std::optional<Paths> chosen;
-  show_file_chooser(nullptr, parent != nullptr, std::move(request->options), [&](Paths paths) { chosen = std::move(paths); });
+  show_file_chooser(nullptr, parent ? Modality::Modal : Modality::Modeless, std::move(request->options),
+                    [&](Paths paths) { chosen = std::move(paths); });
   while (!chosen) gtk_main_iteration();
   const bool sent = write_all(answer_fd, encode_answer(*chosen) + "\n");
   ::close(answer_fd);

@@ -43,7 +43,8 @@ std::optional<std::vector<std::string>> decode_answer(std::string_view text);
 // or went, or
 // when end_dialog_processes ended it. The parent takes no input meanwhile. False
 // when no helper could be started (then `done` is not called).
-bool start_dialog_process(GtkWindow* parent, const DialogOptions& options, std::function<void(std::vector<std::string>)> done);
+bool start_dialog_process(GtkWindow* parent, const DialogOptions& options,
+                          std::function<void(std::vector<std::string>)> done);
 
 // Ends every helper still showing a dialog, answering each as cancelled.
 void end_dialog_processes();

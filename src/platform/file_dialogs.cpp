@@ -176,7 +176,7 @@ const char* default_title(const DialogOptions& options) {
 
 struct Confirm {
   GtkWindow* parent;
-  bool modal;
+  Modality modality;
   DialogOptions options;
   std::string path;
   Done done;
@@ -185,7 +185,7 @@ struct Confirm {
 // Our default extension is added after the dialog has checked the typed name, so a
 // file that the added extension lands on is confirmed here; declining goes back to
 // the dialog with that name.
-void confirm_replace(GtkWindow* parent, bool modal, DialogOptions options, std::string path, Done done) {
+void confirm_replace(GtkWindow* parent, Modality modality, DialogOptions options, std::string path, Done done) {
   const fs::path file(path);
   const std::string name = file.filename().string(), folder = file.parent_path().filename().string();
   GCharPtr primary(g_strdup_printf(g_dgettext("gtk30", "A file named “%s” already exists.  Do you want to replace it?"),
@@ -198,9 +198,9 @@ void confirm_replace(GtkWindow* parent, bool modal, DialogOptions options, std::
   gtk_dialog_add_button(GTK_DIALOG(box), g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(box), g_dgettext("gtk30", "_Replace"), GTK_RESPONSE_ACCEPT);
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
-  gtk_window_set_modal(GTK_WINDOW(box), modal);
+  gtk_window_set_modal(GTK_WINDOW(box), modality == Modality::Modal);
   gtk_window_set_role(GTK_WINDOW(box), "dialog");
-  auto* confirm = new Confirm{parent, modal, std::move(options), std::move(path), std::move(done)};
+  auto* confirm = new Confirm{parent, modality, std::move(options), std::move(path), std::move(done)};
   g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
                      std::unique_ptr<Confirm> confirm(static_cast<Confirm*>(data));
                      gtk_widget_destroy(GTK_WIDGET(dialog));
@@ -211,7 +211,7 @@ void confirm_replace(GtkWindow* parent, bool modal, DialogOptions options, std::
                      const fs::path file(confirm->path);
                      confirm->options.folder = file.parent_path().string();
                      confirm->options.name = file.filename().string();
-                     show_file_chooser(confirm->parent, confirm->modal, std::move(confirm->options),
+                     show_file_chooser(confirm->parent, confirm->modality, std::move(confirm->options),
                                        std::move(confirm->done));
                    }),
                    confirm);
@@ -220,7 +220,7 @@ void confirm_replace(GtkWindow* parent, bool modal, DialogOptions options, std::
 
 struct Shown {
   GtkWindow* parent;
-  bool modal;
+  Modality modality;
   DialogOptions options;
   Done done;
 };
@@ -238,7 +238,8 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   if (shown->options.kind == DialogKind::Save && paths.size() == 1) {
     std::string path = with_default_extension(shown->options, paths.front());
     if (path != paths.front() && exists(path)) {
-      confirm_replace(shown->parent, shown->modal, std::move(shown->options), std::move(path), std::move(shown->done));
+      confirm_replace(shown->parent, shown->modality, std::move(shown->options), std::move(path),
+                      std::move(shown->done));
       return;
     }
     paths.front() = std::move(path);
@@ -248,13 +249,13 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-void show_file_chooser(GtkWindow* parent, bool modal, DialogOptions options, Done done) {
+void show_file_chooser(GtkWindow* parent, Modality modality, DialogOptions options, Done done) {
   const GtkFileChooserAction action = options.directory                  ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                       : options.kind == DialogKind::Save ? GTK_FILE_CHOOSER_ACTION_SAVE
                                                                          : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkFileChooserNative* native = gtk_file_chooser_native_new(default_title(options), parent, action, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), modal);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), modality == Modality::Modal);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_select_multiple(chooser, options.kind == DialogKind::Open && options.multiple);
   if (options.kind == DialogKind::Save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -277,7 +278,7 @@ void show_file_chooser(GtkWindow* parent, bool modal, DialogOptions options, Don
       if (g_path_is_absolute(path.c_str()) && exists(path)) gtk_file_chooser_set_filename(chooser, path.c_str());
     }
   }
-  auto* shown = new Shown{parent, modal, std::move(options), std::move(done)};
+  auto* shown = new Shown{parent, modality, std::move(options), std::move(done)};
   g_signal_connect(native, "response", G_CALLBACK(on_response), shown);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
 }
@@ -299,7 +300,7 @@ void show_dialog(GtkWindow* parent, DialogOptions options, Done done) {
   // Without a helper the dialog still shows, here: slow in a huge folder, but a save
   // is never refused for want of a process.
   g_warning("file dialog: no helper process; showing the dialog in the program");
-  show_file_chooser(parent, parent != nullptr, std::move(options), std::move(done));
+  show_file_chooser(parent, parent ? Modality::Modal : Modality::Modeless, std::move(options), std::move(done));
 }
 
 // A picker waiting for its dialog. It holds no thread: the dialog runs on the main loop

@@ -69,10 +69,12 @@ std::string gtk_pattern(const std::string& pattern);
 Json options_json(const DialogOptions& options);
 std::optional<DialogOptions> options_from_json(const Json& json);
 
-// Shows the system dialog in this process, on the main thread, and calls `done` once
-// with the chosen files (none when cancelled). `modal`: the dialog holds the input of
-// the program's windows (of `parent` when given) until it answers.
-void show_file_chooser(GtkWindow* parent, bool modal, DialogOptions options,
+// Whether a dialog holds the input of the program's windows until it answers.
+enum class Modality { Modeless, Modal };
+
+// Shows the system dialog in this process, on the main thread, over `parent` (may be
+// null), and calls `done` once with the chosen files (none when cancelled).
+void show_file_chooser(GtkWindow* parent, Modality modality, DialogOptions options,
                        std::function<void(std::vector<std::string>)> done);
 
 // The request of "plugin:dialog|open" or "|save" from the page's arguments
