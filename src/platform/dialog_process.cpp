@@ -125,25 +125,48 @@ void on_parent_gone(GtkWidget*, gpointer data) {
   answer(running, {});
 }
 
+// A helper's answer, read back off the main thread: tens of thousands of files take
+// a while to decode.
+struct Ended {
+  std::unique_ptr<Running> running;
+  GPtr<GBytes> out;
+  std::optional<Paths> paths;
+};
+
+void decode_off_main(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* ended = static_cast<Ended*>(data);
+  gsize size = 0;
+  const auto* bytes = static_cast<const char*>(g_bytes_get_data(ended->out.get(), &size));
+  ended->paths = decode_answer(std::string_view(bytes ? bytes : "", size));
+  g_task_return_boolean(task, TRUE);
+}
+
+void on_decoded(GObject*, GAsyncResult* result, gpointer) {
+  std::unique_ptr<Ended> ended(static_cast<Ended*>(g_task_get_task_data(G_TASK(result))));
+  if (!ended->paths && !ended->running->answered) g_warning("file dialog: the helper ended without an answer");
+  answer(ended->running.get(), ended->paths.value_or(Paths{}));
+}
+
 void on_ended(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Running> running(static_cast<Running*>(data));
   GSubprocess* process = G_SUBPROCESS(source);
   GBytes* out = nullptr;
   GError* error = nullptr;
-  std::optional<Paths> paths;
-  if (g_subprocess_communicate_finish(process, result, &out, nullptr, &error)) {
-    if (g_subprocess_get_if_exited(process) && g_subprocess_get_exit_status(process) == 0 && out) {
-      gsize size = 0;
-      const auto* bytes = static_cast<const char*>(g_bytes_get_data(out, &size));
-      paths = decode_answer(std::string_view(bytes ? bytes : "", size));
-    }
-    if (!paths && !running->answered) g_warning("file dialog: the helper ended without an answer");
-  } else {
+  if (!g_subprocess_communicate_finish(process, result, &out, nullptr, &error)) {
     g_warning("file dialog: %s", error->message);
     g_error_free(error);
   }
-  if (out) g_bytes_unref(out);
-  answer(running.get(), paths.value_or(Paths{}));
+  auto bytes = GPtr<GBytes>::adopt(out);
+  if (!bytes || !g_subprocess_get_if_exited(process) || g_subprocess_get_exit_status(process) != 0) {
+    if (!running->answered) g_warning("file dialog: the helper ended without an answer");
+    answer(running.get(), {});
+    return;
+  }
+  auto* ended = new Ended{std::move(running), std::move(bytes), std::nullopt};
+  GTask* task = g_task_new(nullptr, nullptr, on_decoded, nullptr);
+  g_task_set_task_data(task, ended, nullptr);  // on_decoded takes it back
+  g_task_run_in_thread(task, decode_off_main);
+  g_object_unref(task);
 }
 
 // In the helper between fork and exec: it dies with the program, however the program
