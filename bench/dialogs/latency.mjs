@@ -51,6 +51,8 @@ try {
   };
   const idle = [];
   const open = [];
+  const listing = [];
+  const picking = [];
   const answers = [];
   for (let round = 0; round < rounds; round++) {
     idle.push(...(await timedCalls()));
@@ -67,13 +69,13 @@ try {
         .then((value) => (window.__dialogOutcome = { value }));
     }, many);
     const dialog = byRole(await app.x.waitForWindows((l) => byRole(l, CHOOSER), { timeout: 120_000 }), CHOOSER);
-    const listing = performance.now() + seconds * 1000;
-    open.push(...(await timedCalls(async () => performance.now() < listing)));
+    const listed = performance.now() + seconds * 1000;
+    listing.push(...(await timedCalls(async () => performance.now() < listed)));
     await app.x.run('xdotool', 'windowactivate', '--sync', dialog.id);
     await app.x.run('xdotool', 'key', 'ctrl+a');
     const t0 = performance.now();
     await app.x.run('xdotool', 'key', 'Return');
-    open.push(...(await timedCalls(async () => !!byRole(await app.x.windows(), CHOOSER))));
+    picking.push(...(await timedCalls(async () => !!byRole(await app.x.windows(), CHOOSER))));
     await app.switchTo('main');
     const outcome = await waitFor(() => app.execute(() => window.__dialogOutcome), {
       timeout: 300_000,
@@ -85,9 +87,11 @@ try {
     if (picked !== files) throw new Error(`picked ${picked} of ${files}`);
   }
   const fmt = (xs) => xs.map((x) => x.toFixed(0)).join(', ');
+  open.push(...listing, ...picking);
   console.log(
     `dialog picking ${files} files: trivial call from another window while it is open (${open.length} calls): ` +
-      `median ${median(open).toFixed(1)} ms, max ${Math.max(...open).toFixed(0)} ms; ` +
+      `median ${median(open).toFixed(1)} ms, max ${Math.max(...open).toFixed(0)} ms ` +
+      `(listing: max ${Math.max(...listing).toFixed(0)} ms; picking, to the dialog's end: max ${Math.max(...picking).toFixed(0)} ms); ` +
       `no dialog: median ${median(idle).toFixed(1)} ms, max ${Math.max(...idle).toFixed(0)} ms; ` +
       `ratio of medians ${(median(open) / median(idle)).toFixed(2)}, ` +
       `of maxima ${(Math.max(...open) / Math.max(...idle)).toFixed(2)}; ` +
