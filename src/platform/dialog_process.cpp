@@ -91,7 +91,8 @@ void release_input(GtkWindow* window) {
   g_object_set_data(G_OBJECT(window), kFocus, nullptr);
 }
 
-// A dialog shown by a helper. Owned by the helper's read (on_ended), which always
+// A dialog shown by a helper. Owned by the reading of its answer (on_ended, then
+// on_decoded), which always
 // completes while the loop runs; answered at most once.
 struct Running {
   GPtr<GSubprocess> process;
