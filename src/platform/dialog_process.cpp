@@ -92,8 +92,7 @@ void release_input(GtkWindow* window) {
 }
 
 // A dialog shown by a helper. Owned by the reading of its answer (on_ended, then
-// on_decoded), which always
-// completes while the loop runs; answered at most once.
+// on_decoded), which always completes while the loop runs; answered at most once.
 struct Running {
   GPtr<GSubprocess> process;
   GtkWindow* parent = nullptr;  // null once answered or gone
