@@ -1,6 +1,7 @@
 #include "platform/file_dialogs.h"
 
 #include "commands/text.h"
+#include "platform/dialog_process.h"
 #include "platform/glib_ptr.h"
 #include "platform/main_queue.h"
 
@@ -83,6 +84,46 @@ Json options_json(const DialogOptions& options) {
               {"default_extension", options.default_extension}};
 }
 
+std::optional<DialogOptions> options_from_json(const Json& json) {
+  if (!json.is_object()) return std::nullopt;
+  auto text = [&](const char* key) -> const std::string* {
+    auto it = json.find(key);
+    return it != json.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+  };
+  auto flag = [&](const char* key) -> std::optional<bool> {
+    auto it = json.find(key);
+    return it != json.end() && it->is_boolean() ? std::optional<bool>(it->get<bool>()) : std::nullopt;
+  };
+  const std::string *kind = text("kind"), *folder = text("folder"), *name = text("name"),
+                    *extension = text("default_extension");
+  const auto multiple = flag("multiple"), directory = flag("directory");
+  auto filters = json.find("filters");
+  if (!kind || (*kind != "open" && *kind != "save") || !folder || !name || !extension || !multiple || !directory ||
+      filters == json.end() || !filters->is_array())
+    return std::nullopt;
+  DialogOptions options;
+  options.kind = *kind == "save" ? DialogKind::Save : DialogKind::Open;
+  options.multiple = *multiple;
+  options.directory = *directory;
+  options.folder = *folder;
+  options.name = *name;
+  options.default_extension = *extension;
+  for (const Json& filter : *filters) {
+    auto name = filter.is_object() ? filter.find("name") : filters->end();
+    auto patterns = filter.is_object() ? filter.find("patterns") : filters->end();
+    if (!filter.is_object() || name == filter.end() || !name->is_string() || patterns == filter.end() ||
+        !patterns->is_array())
+      return std::nullopt;
+    DialogFilter out{name->get<std::string>(), {}};
+    for (const Json& pattern : *patterns) {
+      if (!pattern.is_string()) return std::nullopt;
+      out.patterns.push_back(pattern.get<std::string>());
+    }
+    options.filters.push_back(std::move(out));
+  }
+  return options;
+}
+
 namespace {
 
 std::string arg_error(DialogKind kind, std::string_view key, const Json& value, std::string_view expected) {
@@ -133,10 +174,9 @@ const char* default_title(const DialogOptions& options) {
   return options.kind == DialogKind::Save ? g_dgettext("gtk30", "Save File") : g_dgettext("gtk30", "Open File");
 }
 
-void show_dialog(GtkWindow* parent, DialogOptions options, Done done);
-
 struct Confirm {
   GtkWindow* parent;
+  Modality modality;
   DialogOptions options;
   std::string path;
   Done done;
@@ -145,7 +185,7 @@ struct Confirm {
 // Our default extension is added after the dialog has checked the typed name, so a
 // file that the added extension lands on is confirmed here; declining goes back to
 // the dialog with that name.
-void confirm_replace(GtkWindow* parent, DialogOptions options, std::string path, Done done) {
+void confirm_replace(GtkWindow* parent, Modality modality, DialogOptions options, std::string path, Done done) {
   const fs::path file(path);
   const std::string name = file.filename().string(), folder = file.parent_path().filename().string();
   GCharPtr primary(g_strdup_printf(g_dgettext("gtk30", "A file named “%s” already exists.  Do you want to replace it?"),
@@ -158,9 +198,9 @@ void confirm_replace(GtkWindow* parent, DialogOptions options, std::string path,
   gtk_dialog_add_button(GTK_DIALOG(box), g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(box), g_dgettext("gtk30", "_Replace"), GTK_RESPONSE_ACCEPT);
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
-  gtk_window_set_modal(GTK_WINDOW(box), parent != nullptr);
+  gtk_window_set_modal(GTK_WINDOW(box), modality == Modality::Modal);
   gtk_window_set_role(GTK_WINDOW(box), "dialog");
-  auto* confirm = new Confirm{parent, std::move(options), std::move(path), std::move(done)};
+  auto* confirm = new Confirm{parent, modality, std::move(options), std::move(path), std::move(done)};
   g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
                      std::unique_ptr<Confirm> confirm(static_cast<Confirm*>(data));
                      gtk_widget_destroy(GTK_WIDGET(dialog));
@@ -171,7 +211,8 @@ void confirm_replace(GtkWindow* parent, DialogOptions options, std::string path,
                      const fs::path file(confirm->path);
                      confirm->options.folder = file.parent_path().string();
                      confirm->options.name = file.filename().string();
-                     show_dialog(confirm->parent, std::move(confirm->options), std::move(confirm->done));
+                     show_file_chooser(confirm->parent, confirm->modality, std::move(confirm->options),
+                                       std::move(confirm->done));
                    }),
                    confirm);
   gtk_widget_show(box);
@@ -179,13 +220,14 @@ void confirm_replace(GtkWindow* parent, DialogOptions options, std::string path,
 
 struct Shown {
   GtkWindow* parent;
+  Modality modality;
   DialogOptions options;
   Done done;
 };
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<Shown> shown(static_cast<Shown*>(data));
-  // The dialog was made for this one answer (see show_dialog): it goes with it.
+  // The dialog was made for this one answer (see show_file_chooser): it goes with it.
   auto owned = GPtr<GtkNativeDialog>::adopt(dialog);
   Paths paths;
   if (response == GTK_RESPONSE_ACCEPT) {
@@ -196,7 +238,8 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   if (shown->options.kind == DialogKind::Save && paths.size() == 1) {
     std::string path = with_default_extension(shown->options, paths.front());
     if (path != paths.front() && exists(path)) {
-      confirm_replace(shown->parent, std::move(shown->options), std::move(path), std::move(shown->done));
+      confirm_replace(shown->parent, shown->modality, std::move(shown->options), std::move(path),
+                      std::move(shown->done));
       return;
     }
     paths.front() = std::move(path);
@@ -204,23 +247,15 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   shown->done(std::move(paths));
 }
 
-// Main thread. Shows the dialog and calls `done` once with what the user chose.
-void show_dialog(GtkWindow* parent, DialogOptions options, Done done) {
-#ifdef MARLUNE_TESTING
-  g_shown.push_back(options_json(options));
-  if (!g_test_answers.empty()) {
-    Json answer = std::move(g_test_answers.front());
-    g_test_answers.pop_front();
-    done(paths_of_test_answer(options, answer));
-    return;
-  }
-#endif
+}  // namespace
+
+void show_file_chooser(GtkWindow* parent, Modality modality, DialogOptions options, Done done) {
   const GtkFileChooserAction action = options.directory                  ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                       : options.kind == DialogKind::Save ? GTK_FILE_CHOOSER_ACTION_SAVE
                                                                          : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkFileChooserNative* native = gtk_file_chooser_native_new(default_title(options), parent, action, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), parent != nullptr);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), modality == Modality::Modal);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_select_multiple(chooser, options.kind == DialogKind::Open && options.multiple);
   if (options.kind == DialogKind::Save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -243,9 +278,29 @@ void show_dialog(GtkWindow* parent, DialogOptions options, Done done) {
       if (g_path_is_absolute(path.c_str()) && exists(path)) gtk_file_chooser_set_filename(chooser, path.c_str());
     }
   }
-  auto* shown = new Shown{parent, std::move(options), std::move(done)};
+  auto* shown = new Shown{parent, modality, std::move(options), std::move(done)};
   g_signal_connect(native, "response", G_CALLBACK(on_response), shown);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+}
+
+namespace {
+
+// Main thread. Shows the dialog and calls `done` once with what the user chose.
+void show_dialog(GtkWindow* parent, DialogOptions options, Done done) {
+#ifdef MARLUNE_TESTING
+  g_shown.push_back(options_json(options));
+  if (!g_test_answers.empty()) {
+    Json answer = std::move(g_test_answers.front());
+    g_test_answers.pop_front();
+    done(paths_of_test_answer(options, answer));
+    return;
+  }
+#endif
+  if (start_dialog_process(parent, options, done)) return;
+  // Without a helper the dialog still shows, here: slow in a huge folder, but a save
+  // is never refused for want of a process.
+  g_warning("file dialog: no helper process; showing the dialog in the program");
+  show_file_chooser(parent, parent ? Modality::Modal : Modality::Modeless, std::move(options), std::move(done));
 }
 
 // A picker waiting for its dialog. It holds no thread: the dialog runs on the main loop
@@ -388,6 +443,7 @@ void close_file_dialogs() {
     waiting.swap(g_waiting);
   }
   for (const auto& pick : waiting) pick->answer(std::nullopt);
+  end_dialog_processes();
 }
 
 #ifdef MARLUNE_TESTING

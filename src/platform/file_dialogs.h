@@ -1,5 +1,7 @@
 // The system's open and save dialogs (GtkFileChooserNative): the framework's
-// "plugin:dialog|open" and "plugin:dialog|save" and the three picker commands.
+// "plugin:dialog|open" and "plugin:dialog|save" and the three picker commands. Each
+// dialog is shown by a helper process (dialog_process.h); only when none can be
+// started does it show in this process.
 //
 // What a dialog is asked for (a request) becomes what the user sees (its options) in
 // a display-free step; only showing the options needs GTK and the main thread.
@@ -44,6 +46,7 @@ struct DialogOptions {
   std::string name;    // the proposed file name; empty: none
   std::vector<DialogFilter> filters;
   std::string default_extension;  // without the dot; empty: none
+  bool operator==(const DialogOptions&) const = default;
 };
 
 // The options of a request. The default path names an existing folder (asked of
@@ -61,8 +64,18 @@ std::string with_default_extension(const DialogOptions& options, const std::stri
 // elsewhere, so that *photo.JPG* shows under "*.jpg".
 std::string gtk_pattern(const std::string& pattern);
 
-// The options as the test seam records them.
+// The options as the test seam records them and the dialog's helper process takes
+// them; options_from_json reads them back (nullopt for anything else).
 Json options_json(const DialogOptions& options);
+std::optional<DialogOptions> options_from_json(const Json& json);
+
+// Whether a dialog holds the input of the program's windows until it answers.
+enum class Modality { Modeless, Modal };
+
+// Shows the system dialog in this process, on the main thread, over `parent` (may be
+// null), and calls `done` once with the chosen files (none when cancelled).
+void show_file_chooser(GtkWindow* parent, Modality modality, DialogOptions options,
+                       std::function<void(std::vector<std::string>)> done);
 
 // The request of "plugin:dialog|open" or "|save" from the page's arguments
 // {defaultPath, filters: [{name, extensions}], multiple, directory}; or the error text.

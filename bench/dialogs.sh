@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# A trivial bridge call while another window's file dialog lists a folder of 50,000
+# files, beside the same call with no dialog open, in the real program. Scripts reach
+# the page only through WebDriver, which a test build alone allows, so this builds one
+# of its own (build-bench-testing, release flags) unless MARLUNE_TEST_BUILD_DIR names one.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
+build="${MARLUNE_TEST_BUILD_DIR:-$root/build-bench-testing}"
+if [[ -z "${MARLUNE_TEST_BUILD_DIR:-}" ]]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMARLUNE_TESTING=ON -DMARLUNE_UNIT_TESTS=OFF -DMARLUNE_BENCH=OFF >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target marlune
+fi
+cd "$root"
+node bench/dialogs/latency.mjs "$build/marlune" "${MARLUNE_BENCH_FILES:-50000}" "${MARLUNE_BENCH_ROUNDS:-3}"
