@@ -6,7 +6,7 @@ import { createDocument, Editor, resolveFocusPosition, type AnyExtension } from 
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { EditorState } from '@tiptap/pm/state';
 import { handleEditCommands } from '../actions/editCommands';
-import { documentHtml, warmDocumentHtml } from './documentHtml';
+import { documentHtml, escapedDocumentHtml, escapedTwice, warmDocumentHtml } from './documentHtml';
 import { loadDocumentFonts, richTextFamilies } from './fonts/documentFonts';
 
 export interface RichTextEditorOptions {
@@ -26,7 +26,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
   const [host, setHost] = useState<HTMLElement | null>(null);
   const latest = useRef(options);
   latest.current = options;
-  const opened = useRef<{ editor: Editor; doc: PMNode; content: string } | null>(null);
+  const opened = useRef<{ editor: Editor; doc: PMNode; content: string; escaped?: string } | null>(null);
 
   useLayoutEffect(() => {
     if (!host) return undefined;
@@ -79,5 +79,13 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
     return start && start.editor === instance && instance.state.doc.eq(start.doc) ? start.content : documentHtml(instance);
   }, []);
 
-  return { editor, hostRef, htmlOf };
+  /** htmlOf(instance) escaped twice, in pieces (see escapedDocumentHtml). */
+  const escapedHtmlOf = useCallback((instance: Editor): string[] => {
+    const start = opened.current;
+    if (!start || start.editor !== instance || !instance.state.doc.eq(start.doc)) return escapedDocumentHtml(instance);
+    start.escaped ??= escapedTwice(start.content);
+    return [start.escaped];
+  }, []);
+
+  return { editor, hostRef, htmlOf, escapedHtmlOf };
 }
