@@ -22,9 +22,12 @@ function htmlOfBlock(node: PMNode): string {
 }
 
 export function documentHtml(editor: Editor): string {
-  const parts: string[] = [];
-  editor.state.doc.forEach((node) => parts.push(htmlOfBlock(node)));
-  return parts.join('');
+  // Added up rather than joined: the engine then keeps the blocks' texts and copies
+  // them into one only if the whole is read, which a save through
+  // escapedDocumentHtml never does, so a large picture is not copied each save.
+  let html = '';
+  editor.state.doc.forEach((node) => (html += htmlOfBlock(node)));
+  return html;
 }
 
 /** JSON's escaping of a string's text, without the quotes. */

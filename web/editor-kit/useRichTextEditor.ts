@@ -26,7 +26,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
   const [host, setHost] = useState<HTMLElement | null>(null);
   const latest = useRef(options);
   latest.current = options;
-  const opened = useRef<{ editor: Editor; doc: PMNode; content: string; escaped?: string } | null>(null);
+  const opened = useRef<{ editor: Editor; doc: PMNode; content: string } | null>(null);
 
   useLayoutEffect(() => {
     if (!host) return undefined;
@@ -82,9 +82,9 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
   /** htmlOf(instance) escaped twice, in pieces (see escapedDocumentHtml). */
   const escapedHtmlOf = useCallback((instance: Editor): string[] => {
     const start = opened.current;
-    if (!start || start.editor !== instance || !instance.state.doc.eq(start.doc)) return escapedDocumentHtml(instance);
-    start.escaped ??= escapedTwice(start.content);
-    return [start.escaped];
+    return start && start.editor === instance && instance.state.doc.eq(start.doc)
+      ? [escapedTwice(start.content)]
+      : escapedDocumentHtml(instance);
   }, []);
 
   return { editor, hostRef, htmlOf, escapedHtmlOf };
