@@ -12,7 +12,7 @@ import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';
 import { DocumentMenus } from './DocumentMenus';
 import { lettraExtensions } from './extensions';
 import { openingOf, UNTITLED_DOCUMENT } from './opening';
-import { lettraSaver } from './save';
+import { KEPT_FROM, lettraSaver } from './save';
 import { documentStats, type DocumentStats } from './stats';
 import { SidePanel } from './OutlinePanel';
 import { StatusBar } from './StatusBar';
@@ -45,7 +45,7 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
       const editor = editorRef.current;
       if (!last || last.body !== body || last.editor !== editor || editor.isDestroyed || editor.state.doc !== last.state) return null;
       return escapedHtmlOfRef.current(editor);
-    }),
+    }, KEPT_FROM),
   }));
 
   const { cycle, status, title, setTitle } = useSaveCycle({
