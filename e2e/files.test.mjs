@@ -107,6 +107,23 @@ describe('file commands from a page', () => {
     assert.match(written, /a\u{1F600}b/u);
   });
 
+  it('writes a request given in pieces as the one text they make, a pair split between two pieces at a cut kept whole', async () => {
+    const file = path.join(app.profile.documents, 'pieces.txt');
+    const answer = await app.executeAsync((file, done) => {
+      const head = `{"cmd":"write_text_file","args":{"path":${JSON.stringify(file)},"contents":"`;
+      // The first piece ends with an emoji's first half just where the first part ends.
+      const first = head + 'a'.repeat((1 << 20) - 1 - head.length) + '\ud83d';
+      const pieces = [first, '', '\ude00' + 'b'.repeat(3 << 20), 'é\\"c', '"}}'];
+      window.__marlune.invokeText(pieces).then(
+        () => done(JSON.parse(pieces.join('')).args.contents),
+        (rejected) => done({ rejected }),
+      );
+    }, file);
+    assert.equal(typeof answer, 'string', JSON.stringify(answer));
+    assert.equal(readFileSync(file, 'utf8'), answer);
+    assert.match(answer, /a\u{1F600}b/u);
+  });
+
   it('answers the user folders with their members in key order', async () => {
     const { value, keys } = await call(app, 'user_directories', {});
     assert.deepEqual(keys, ['desktop', 'documents', 'downloads', 'home', 'marlune', 'pictures', 'videos']);

@@ -38,51 +38,96 @@ constexpr std::string_view kCore = R"js((function () {
       headers: { 'Marlune-Bridge-Key': key, 'Marlune-Answer': text.slice(7) }
     }).then(function (response) { return response.json(); }).then(settle);
   }
-  function sendInParts(body) {
+  // A request's text is given as pieces one after another (a document's blocks, escaped
+  // once, kept from save to save), so a large one is never made into one string here: each
+  // part is put together as it goes, up to PART units, never cut between the halves of a
+  // pair.
+  function sendInParts(pieces, length) {
     var transfer = ++transfers;
-    var ends = [];
-    for (var at = 0; at < body.length;) {
-      var end = Math.min(at + PART, body.length);
-      // Each part is converted on its own: never cut between the halves of a pair.
-      var unit = body.charCodeAt(end - 1);
-      if (end < body.length && unit >= 0xd800 && unit <= 0xdbff) end--;
-      ends.push(end);
-      at = end;
+    // The parts' sizes first (the bridge is told their number with the first), then each
+    // part's text as it is sent.
+    var sizes = [];
+    for (var index = 0, at = 0, left = length; left > 0;) {
+      var size = 0;
+      while (left > 0 && size < PART) {
+        var piece = pieces[index];
+        var n = Math.min(PART - size, piece.length - at);
+        var cut = false;
+        if (n > 0 && size + n === PART && n < left) {
+          var unit = piece.charCodeAt(at + n - 1);
+          cut = unit >= 0xd800 && unit <= 0xdbff;
+          if (cut) n--;
+        }
+        size += n;
+        at += n;
+        left -= n;
+        if (cut) break;
+        if (at === piece.length) {
+          index++;
+          at = 0;
+        }
+      }
+      sizes.push(size);
+    }
+    var from = 0;
+    var offset = 0;
+    function take(size) {
+      var text = '';
+      while (size > 0) {
+        var piece = pieces[from];
+        var n = Math.min(size, piece.length - offset);
+        text += piece.slice(offset, offset + n);
+        offset += n;
+        size -= n;
+        if (offset === piece.length) {
+          from++;
+          offset = 0;
+        }
+      }
+      return text;
     }
     var part = 0;
     function next(text) {
       // Every part but the last is answered with nothing; an answer ends the run.
       if (text) return answer(text);
-      if (part >= ends.length) throw 'invalid command answer';
-      var message = { key: key, body: body.slice(part ? ends[part - 1] : 0, ends[part]), transfer: transfer,
-                      part: part, parts: ends.length };
+      if (part >= sizes.length) throw 'invalid command answer';
+      var message = { key: key, body: take(sizes[part]), transfer: transfer, part: part, parts: sizes.length };
       part++;
       return send(message).then(next);
     }
     return next('');
   }
-  host.label = new URLSearchParams(window.location.search).get('label') || '';
-  host.invoke = function (cmd, args) {
-    var body = JSON.stringify({ cmd: cmd, args: args === undefined ? {} : args });
+  function request(pieces) {
+    var length = 0;
+    for (var i = 0; i < pieces.length; i++) {
+      if (typeof pieces[i] !== 'string') return Promise.reject('invalid command request');
+      length += pieces[i].length;
+    }
     if (send) {
-      if (body.length <= PART) return send({ key: key, body: body }).then(answer);
-      return sendInParts(body);
+      if (length <= PART) return send({ key: key, body: pieces.join('') }).then(answer);
+      return sendInParts(pieces, length);
     }
     return post('/.ipc', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json', 'Marlune-Bridge-Key': key },
-      body: body
+      body: pieces.join('')
     }).then(function (response) { return response.json(); }).then(settle);
+  }
+  host.label = new URLSearchParams(window.location.search).get('label') || '';
+  host.invoke = function (cmd, args) {
+    return request([JSON.stringify({ cmd: cmd, args: args === undefined ? {} : args })]);
+  };
+  // The same call with the request's JSON text {cmd, args} made by the caller, in pieces.
+  host.invokeText = function (pieces) {
+    return Array.isArray(pieces) ? request(pieces.slice()) : Promise.reject('invalid command request');
   };
 )js"
 #ifdef MARLUNE_TESTING
-                                       R"js(  window.__marlune = { invoke: host.invoke, label: host.label };
+                                       R"js(  window.__marlune = { invoke: host.invoke, invokeText: host.invokeText, label: host.label };
 )js"
 #endif
                                        R"js(})();)js";
 
-// alert() shows a message box and returns at once; confirm() answers a promise of
-// the user's true or false.
 constexpr std::string_view kDialog = R"js((function () {
   var host = window.__MARLUNE__;
   window.alert = function (message) {

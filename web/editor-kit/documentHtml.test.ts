@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Editor } from '@tiptap/core';
 import { DOMSerializer } from '@tiptap/pm/model';
-import { documentHtml, warmDocumentHtml } from './documentHtml';
+import { documentHtml, escapedDocumentHtml, escapedTwice, warmDocumentHtml } from './documentHtml';
 import { richTextExtensions } from './richText';
 import { typeText } from '../testing/editorInput';
 
@@ -53,6 +53,7 @@ describe('documentHtml', () => {
     for (const [name, step] of STEPS) {
       step(editor);
       expect(documentHtml(editor), name).toBe(editor.getHTML());
+      expect(escapedDocumentHtml(editor).join(''), name).toBe(escapedTwice(editor.getHTML()));
     }
   });
 

@@ -22,16 +22,53 @@ function htmlOfBlock(node: PMNode): string {
 }
 
 export function documentHtml(editor: Editor): string {
+  // Added up rather than joined: the engine then keeps the blocks' texts and copies
+  // them into one only if the whole is read, which a save through
+  // escapedDocumentHtml never does, so a large picture is not copied each save.
+  let html = '';
+  editor.state.doc.forEach((node) => (html += htmlOfBlock(node)));
+  return html;
+}
+
+/** JSON's escaping of a string's text, without the quotes. */
+const escaped = (text: string) => JSON.stringify(text).slice(1, -1);
+
+/**
+ * `text` as it stands inside a bridge request that carries a file holding it as a
+ * JSON string: escaped for the file, and that escaped again for the request.
+ */
+export const escapedTwice = (text: string) => escaped(escaped(text));
+
+const blockRequestText = new WeakMap<PMNode, string>();
+
+function requestTextOfBlock(node: PMNode): string {
+  let text = blockRequestText.get(node);
+  if (text === undefined) {
+    const html = htmlOfBlock(node);
+    text = escapedTwice(html);
+    // Nothing to escape (no quote in it): the same text, held once.
+    if (text.length === html.length) text = html;
+    blockRequestText.set(node, text);
+  }
+  return text;
+}
+
+/**
+ * documentHtml(editor) escaped twice (see escapedTwice), one piece a block: joined,
+ * they are escapedTwice(documentHtml(editor)). Each block's piece is kept, so a
+ * save after an edit escapes only the blocks it touched.
+ */
+export function escapedDocumentHtml(editor: Editor): string[] {
   const parts: string[] = [];
-  editor.state.doc.forEach((node) => parts.push(htmlOfBlock(node)));
-  return parts.join('');
+  editor.state.doc.forEach((node) => parts.push(requestTextOfBlock(node)));
+  return parts;
 }
 
 const WARM_AFTER_MS = 1000;
 const WARM_SLICE_MS = 8;
 
 /**
- * Serialises the editor's blocks in short slices while the page is otherwise
+ * Serialises (and escapes, see escapedDocumentHtml) the editor's blocks in short slices while the page is otherwise
  * idle, starting a moment after opening, so the first save after an edit
  * serialises only what the edit touched. Answers the function that stops it.
  */
@@ -43,7 +80,7 @@ export function warmDocumentHtml(editor: Editor): () => void {
     if (editor.isDestroyed) return;
     const { doc } = editor.state;
     const end = performance.now() + WARM_SLICE_MS;
-    while (index < doc.childCount && performance.now() < end) htmlOfBlock(doc.child(index++));
+    while (index < doc.childCount && performance.now() < end) requestTextOfBlock(doc.child(index++));
     if (index < doc.childCount) timer = setTimeout(slice, 0);
   };
   timer = setTimeout(slice, WARM_AFTER_MS);

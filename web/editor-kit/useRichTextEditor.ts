@@ -6,7 +6,7 @@ import { createDocument, Editor, resolveFocusPosition, type AnyExtension } from 
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { EditorState } from '@tiptap/pm/state';
 import { handleEditCommands } from '../actions/editCommands';
-import { documentHtml, warmDocumentHtml } from './documentHtml';
+import { documentHtml, escapedDocumentHtml, escapedTwice, warmDocumentHtml } from './documentHtml';
 import { loadDocumentFonts, richTextFamilies } from './fonts/documentFonts';
 
 export interface RichTextEditorOptions {
@@ -79,5 +79,13 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
     return start && start.editor === instance && instance.state.doc.eq(start.doc) ? start.content : documentHtml(instance);
   }, []);
 
-  return { editor, hostRef, htmlOf };
+  /** htmlOf(instance) escaped twice, in pieces (see escapedDocumentHtml). */
+  const escapedHtmlOf = useCallback((instance: Editor): string[] => {
+    const start = opened.current;
+    return start && start.editor === instance && instance.state.doc.eq(start.doc)
+      ? [escapedTwice(start.content)]
+      : escapedDocumentHtml(instance);
+  }, []);
+
+  return { editor, hostRef, htmlOf, escapedHtmlOf };
 }

@@ -23,6 +23,8 @@ interface HostGlobals {
   flushSaves?: () => Promise<void>;
   // Installed by the host before the page's scripts; the transport described above.
   invoke?: (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
+  /** The same, with the request's JSON text given as pieces to be sent one after another. */
+  invokeText?: (pieces: readonly string[]) => Promise<unknown>;
   /** A test build's host may point deployment settings at loopback stand-ins. */
   deployment?: Record<string, unknown>;
 }
@@ -68,12 +70,27 @@ export function windowLabel(): string {
 export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   const hostInvoke = host().invoke;
   if (hostInvoke) return (await hostInvoke(cmd, args)) as T;
+  return postRequest<T>(JSON.stringify({ cmd, args }));
+}
+
+/**
+ * invoke() with the request's JSON text {"cmd": …, "args": …} made by the caller,
+ * as pieces that the host sends one after another without joining them: a large
+ * request whose pieces are kept from call to call is not escaped again each time.
+ */
+export async function invokeText<T = unknown>(pieces: readonly string[]): Promise<T> {
+  const hostInvokeText = host().invokeText;
+  if (hostInvokeText) return (await hostInvokeText(pieces)) as T;
+  return postRequest<T>(pieces.join(''));
+}
+
+async function postRequest<T>(body: string): Promise<T> {
   let response: Response;
   try {
     response = await fetch(new URL('/.ipc', window.location.href), {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ cmd, args }),
+      body,
     });
   } catch (err) {
     throw String(err);

@@ -12,6 +12,7 @@ import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';
 import { DocumentMenus } from './DocumentMenus';
 import { lettraExtensions } from './extensions';
 import { openingOf, UNTITLED_DOCUMENT } from './opening';
+import { KEPT_FROM, lettraSaver } from './save';
 import { documentStats, type DocumentStats } from './stats';
 import { SidePanel } from './OutlinePanel';
 import { StatusBar } from './StatusBar';
@@ -35,6 +36,17 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
   // the tab closed saves this.
   const lastBody = useRef(opening.content);
   const leaving = useRef(false);
+  // The body the last snapshot read from the editor, and the editor state it came from:
+  // a save of that body sends the editor's escaped blocks.
+  const snapped = useRef<{ body: string; editor: Editor; state: unknown } | null>(null);
+  const [saveService] = useState(() => ({
+    saveDocument: lettraSaver((body) => {
+      const last = snapped.current;
+      const editor = editorRef.current;
+      if (!last || last.body !== body || last.editor !== editor || editor.isDestroyed || editor.state.doc !== last.state) return null;
+      return escapedHtmlOfRef.current(editor);
+    }, KEPT_FROM),
+  }));
 
   const { cycle, status, title, setTitle } = useSaveCycle({
     doc,
@@ -44,13 +56,20 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
     watchTitleWithoutPath: true,
     initialTitle: opening.title,
     rewriteAtOpening: !opening.unreadableBody,
+    services: saveService,
     snapshot: () => {
       const editor = editorRef.current;
-      return { body: editor && !editor.isDestroyed ? htmlOfRef.current(editor) : lastBody.current, meta: metaRef.current };
+      if (!editor || editor.isDestroyed) {
+        snapped.current = null;
+        return { body: lastBody.current, meta: metaRef.current };
+      }
+      const body = htmlOfRef.current(editor);
+      snapped.current = { body, editor, state: editor.state.doc };
+      return { body, meta: metaRef.current };
     },
   });
 
-  const { editor, hostRef, htmlOf } = useRichTextEditor({
+  const { editor, hostRef, htmlOf, escapedHtmlOf } = useRichTextEditor({
     extensions: lettraExtensions,
     content: opening.content,
     onChange: () => cycle.scheduleSave(),
@@ -63,6 +82,8 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
   // A save before any edit writes the body as it was read, not as the editor respells it.
   const htmlOfRef = useRef(htmlOf);
   htmlOfRef.current = htmlOf;
+  const escapedHtmlOfRef = useRef(escapedHtmlOf);
+  escapedHtmlOfRef.current = escapedHtmlOf;
 
   // Counted at opening and whenever the status text changes, never per keystroke.
   const [stats, setStats] = useState(NO_STATS);
