@@ -150,6 +150,12 @@ export function serializeDocument(doc: Document): string {
 export async function saveDocument(doc: Document): Promise<void> {
   if (!doc.path) throw new Error('document has no path');
   await writeTextFile(doc.path, serializeDocument(doc));
+  await addSavedToRecents(doc);
+}
+
+/** Puts a document just written to its path at the top of the recent files. */
+export async function addSavedToRecents(doc: Document): Promise<void> {
+  if (!doc.path) return;
   await addRecent({
     id: doc.id,
     kind: doc.kind,

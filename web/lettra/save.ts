@@ -4,7 +4,7 @@
 // is put together from the body's blocks already escaped twice, each kept from
 // save to save, so a save escapes only what an edit touched and the rest of the
 // document's members.
-import { addRecent, saveDocument } from '../documents/model';
+import { addSavedToRecents, saveDocument } from '../documents/model';
 import type { Document } from '../documents/types';
 import { invokeText } from '../host/bridge';
 
@@ -50,6 +50,6 @@ export function lettraSaver(escapedBodyOf: (body: string) => readonly string[] |
     const request = pieces && writeRequest(doc, pieces);
     if (!request || !doc.path) return saveDocument(doc);
     await invokeText<null>(request);
-    await addRecent({ id: doc.id, kind: doc.kind, title: doc.title, updated: doc.updated, path: doc.path, cloud: doc.cloud });
+    await addSavedToRecents(doc);
   };
 }
