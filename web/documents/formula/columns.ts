@@ -39,6 +39,18 @@ export class ColumnIndex {
     this.cols = [...this.rows.keys()].sort((a, b) => a - b);
   }
 
+  /** The index of the keys for which `keep` is true, sharing this one's entries. */
+  filter(keep: (key: string) => boolean): ColumnIndex {
+    const out = new ColumnIndex([]);
+    for (const col of this.cols) {
+      const list = this.rows.get(col)!.filter((c) => keep(c.key));
+      if (list.length === 0) continue;
+      out.rows.set(col, list);
+      out.cols.push(col);
+    }
+    return out;
+  }
+
   add(key: string): void {
     const p = parseCanonicalKey(key);
     if (!p) return;

@@ -527,11 +527,8 @@ export class FormulaEngine {
 
   /** Both indexes by column, the sheet's keys and its formula cells, in one pass over the keys. */
   private indexKeys(): void {
-    const keys = [...this.listKeys!()];
-    const formulas: string[] = [];
-    for (const k of keys) if (isFormula(this.raw(k))) formulas.push(k);
-    this.columns ??= new ColumnIndex(keys);
-    this.formulaColumns ??= new ColumnIndex(formulas);
+    this.columns ??= new ColumnIndex(this.listKeys!());
+    this.formulaColumns ??= this.columns.filter((k) => isFormula(this.raw(k)));
   }
 
   private *scannedIn(rect: Rect): Generator<CellAt> {
