@@ -13,6 +13,11 @@ function lowerBound<T>(list: readonly T[], target: number, of: (item: T) => numb
   return lo;
 }
 
+function ascending(list: readonly CellAt[]): boolean {
+  for (let i = 1; i < list.length; i++) if (list[i - 1].row > list[i].row) return false;
+  return true;
+}
+
 /**
  * The keys of a sheet by column, rows ascending, so that a range visits only the cells that
  * exist. Only keys spelled the way a range spells them can be reached through one.
@@ -29,8 +34,21 @@ export class ColumnIndex {
       if (!list) this.rows.set(p.col, (list = []));
       list.push({ key, col: p.col, row: p.row });
     }
-    for (const list of this.rows.values()) list.sort((a, b) => a.row - b.row);
+    // Keys mostly come row by row already: only a column out of order is sorted.
+    for (const list of this.rows.values()) if (!ascending(list)) list.sort((a, b) => a.row - b.row);
     this.cols = [...this.rows.keys()].sort((a, b) => a - b);
+  }
+
+  /** The index of the keys for which `keep` is true, sharing this one's entries. */
+  filter(keep: (key: string) => boolean): ColumnIndex {
+    const out = new ColumnIndex([]);
+    for (const col of this.cols) {
+      const list = this.rows.get(col)!.filter((c) => keep(c.key));
+      if (list.length === 0) continue;
+      out.rows.set(col, list);
+      out.cols.push(col);
+    }
+    return out;
   }
 
   add(key: string): void {

@@ -1,46 +1,13 @@
-import { rangeRect, type Rect } from './cells';
-import type { Expr } from './parser';
+import type { Rect } from './cells';
 
-/** The cells a formula reads: single references and rectangles of ranges. */
+/**
+ * The cells a formula reads: single references and rectangles of ranges. Evaluation follows
+ * every reference it contains (every argument is evaluated, both branches of IF included), so
+ * this is exact, not an estimate.
+ */
 export interface References {
   readonly keys: readonly string[];
   readonly rects: readonly Rect[];
-}
-
-/**
- * Which cells a parsed formula reads. Evaluation follows every reference it contains (every
- * argument is evaluated, both branches of IF included), so this is exact, not an estimate.
- */
-export function formulaReferences(e: Expr | null): References {
-  const keys: string[] = [];
-  const rects: Rect[] = [];
-  const walk = (x: Expr): void => {
-    switch (x.kind) {
-      case 'ref':
-        keys.push(x.key);
-        break;
-      case 'neg':
-        walk(x.operand);
-        break;
-      case 'chain':
-        walk(x.first);
-        for (const [, r] of x.rest) walk(r);
-        break;
-      case 'call':
-        for (const a of x.args) {
-          if (a.kind !== 'range') walk(a);
-          else if (a.to !== null) {
-            const rect = rangeRect(a.from, a.to);
-            if (rect) rects.push(rect);
-          }
-        }
-        break;
-      default:
-        break;
-    }
-  };
-  if (e) walk(e);
-  return { keys, rects };
 }
 
 /**

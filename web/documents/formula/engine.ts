@@ -1,14 +1,13 @@
 import { isCanonicalKey, parseCellKey } from '../sheet/cellKeys';
 import { rectPosition, rectSize, type Rect } from './cells';
 import { ColumnIndex } from './columns';
-import { formulaReferences, visitComponents } from './dependencies';
+import { visitComponents } from './dependencies';
 import { DependencyGraph } from './dependencyGraph';
 import { evaluateOrFail, scanRect, type CellAt, type EvalContext } from './evaluate';
 import { walkCycle, type Known } from './cycles';
 import { LimitExceeded } from './limits';
-import { parseFormula, type Expr } from './parser';
 import { MIN_SHARED_HEIGHT, PrefixLists } from './prefixLists';
-import { tokenizeFormula } from './tokenizer';
+import { compileFormula, type Compiled, type Shape } from './shapes';
 import { leadingNumber, type RangeList } from './values';
 
 /** A cell's raw text by key; "" for a key without an entry. */
@@ -40,12 +39,13 @@ export function isFormula(raw: unknown): raw is string {
   return typeof raw === 'string' && (raw.charCodeAt(0) === 61 || FORMULA.test(raw));
 }
 
-interface Compiled {
-  readonly expr: Expr | null;
-  readonly keys: readonly string[];
-  readonly rects: readonly Rect[];
-  readonly cost: number;
+/** The text after the "=" of a formula, trimmed at its end. */
+function formulaText(raw: string): string {
+  return raw.charCodeAt(0) === 61 && !isTrimmable(raw.charCodeAt(raw.length - 1)) ? raw.slice(1) : raw.trim().slice(1);
 }
+
+/** False for the characters that surely are not white space to trim(); true may be either. */
+const isTrimmable = (c: number) => c <= 32 || c >= 127;
 
 interface Node {
   readonly key: string;
@@ -77,6 +77,8 @@ interface Node {
   stale: Map<string, Set<string>> | null;
 }
 
+const NO_KEYS: readonly string[] = [];
+
 /** Ranges of fewer cells than this have no list kept between evaluations. */
 const MIN_KEPT_SIZE = 32;
 
@@ -101,6 +103,7 @@ export class FormulaEngine {
   private readonly raws = new Map<string, string>();
   private readonly nodes = new Map<string, Node>();
   private readonly shownByText = new Map<string, string>();
+  private readonly shapes = new Map<string, Shape>();
   private columns: ColumnIndex | null = null;
   /** The formula cells of the sheet by column, for a sheet that can list its keys. */
   private formulaColumns: ColumnIndex | null = null;
@@ -223,7 +226,7 @@ export class FormulaEngine {
     // Evaluation reads only texts already known, so it never nests.
     this.current = n;
     try {
-      return evaluateOrFail(n.compiled.expr, this.outsideContext);
+      return evaluateOrFail(n.compiled, this.outsideContext);
     } finally {
       this.current = null;
     }
@@ -265,7 +268,7 @@ export class FormulaEngine {
   /** What a cell with this raw text shows. */
   evaluateCell(raw: string): string {
     if (!isFormula(raw)) return raw;
-    const formula = raw.trim().slice(1);
+    const formula = formulaText(raw);
     const known = this.shownByText.get(formula);
     if (known !== undefined) return known;
     const compiled = this.compile(formula);
@@ -274,7 +277,7 @@ export class FormulaEngine {
       const roots = [...compiled.keys];
       for (const r of compiled.rects) for (const c of this.listCells(r)) roots.push(c.key);
       this.settle(roots);
-      text = evaluateOrFail(compiled.expr, this.context((key) => this.seen(key)));
+      text = evaluateOrFail(compiled, this.context((key) => this.seen(key)));
     } catch (err) {
       if (!(err instanceof LimitExceeded)) throw err;
       text = null;
@@ -314,12 +317,9 @@ export class FormulaEngine {
     return raw;
   }
 
-  /** Formulas are parsed once per cell, not shared by text: keeping them by text costs more than parsing again. */
+  /** Formulas that differ only in the cells they name share one parse. */
   private compile(formula: string): Compiled {
-    const tokens = tokenizeFormula(formula);
-    const expr = parseFormula(tokens);
-    const { keys, rects } = formulaReferences(expr);
-    return { expr, keys, rects, cost: tokens.length + 1 };
+    return compileFormula(formula, this.shapes);
   }
 
   private isNode(key: string): boolean {
@@ -332,7 +332,7 @@ export class FormulaEngine {
 
   /** The node of a formula cell that has none yet; `raw` is its text. */
   private newNode(key: string, raw: string): Node {
-    const compiled = this.compile(raw.trim().slice(1));
+    const compiled = this.compile(formulaText(raw));
     const n = this.listKeys ? this.indexedNode(key, compiled) : this.scannedNode(key, compiled);
     this.nodes.set(key, n);
     this.graph.add(n);
@@ -341,8 +341,13 @@ export class FormulaEngine {
 
   /** A node over a sheet that lists its keys: the formula cells of its ranges come from an index. */
   private indexedNode(key: string, compiled: Compiled): Node {
-    const next: string[] = [];
-    for (const k of compiled.keys) if (this.isNode(k) && !next.includes(k)) next.push(k);
+    // Most formulas read a few cells, and many none that holds a formula: no list for those.
+    let next: string[] | null = null;
+    const keys = compiled.keys;
+    for (let i = 0; i < keys.length; i++) {
+      const k = keys[i];
+      if (this.isNode(k) && !next?.includes(k)) (next ??= []).push(k);
+    }
     let all: Set<string> | null = null;
     if (compiled.rects.length > 0) {
       if (!this.formulaColumns) this.indexKeys();
@@ -356,7 +361,7 @@ export class FormulaEngine {
     }
     return {
       key, compiled, refs: compiled, live: true, entry: undefined, cyclic: false, shown: undefined,
-      next: all ? [...all] : next, reads: -1, failed: false,
+      next: all ? [...all] : (next ?? NO_KEYS), reads: -1, failed: false,
       rectCells: null, lists: null, stale: null,
     };
   }
@@ -496,7 +501,7 @@ export class FormulaEngine {
       if (n.failed) return null;
       current = i;
       got = texts;
-      return evaluateOrFail(n.compiled.expr, context);
+      return evaluateOrFail(n.compiled, context);
     });
     nodes.forEach((n, i) => {
       n.entry = results[i];
@@ -522,11 +527,8 @@ export class FormulaEngine {
 
   /** Both indexes by column, the sheet's keys and its formula cells, in one pass over the keys. */
   private indexKeys(): void {
-    const keys = [...this.listKeys!()];
-    const formulas: string[] = [];
-    for (const k of keys) if (isFormula(this.raw(k))) formulas.push(k);
-    this.columns ??= new ColumnIndex(keys);
-    this.formulaColumns ??= new ColumnIndex(formulas);
+    this.columns ??= new ColumnIndex(this.listKeys!());
+    this.formulaColumns ??= this.columns.filter((k) => isFormula(this.raw(k)));
   }
 
   private *scannedIn(rect: Rect): Generator<CellAt> {

@@ -1,9 +1,9 @@
 import { columnName } from '../sheet/cellKeys';
-import { rangeRect, rectPosition, rectSize, type Rect } from './cells';
+import { rectPosition, rectSize, type Rect } from './cells';
 import { callFunction } from './functions';
 import { LimitExceeded, MAX_SCANNED_RANGE } from './limits';
-import { parseFormula, type Arg, type BinaryOp, type Expr } from './parser';
-import { tokenizeFormula } from './tokenizer';
+import type { Arg, BinaryOp, Expr } from './parser';
+import { compileFormula, type Compiled } from './shapes';
 import { leadingNumber, RangeList, resultText, toNumber, type Value } from './values';
 
 /** What evaluation needs from outside: a referenced cell's display text, and a range's cells. */
@@ -48,8 +48,7 @@ function binary(op: BinaryOp, a: Value, b: Value): number {
   }
 }
 
-function rangeList(from: string, to: string | null, ctx: EvalContext): RangeList {
-  const rect = to === null ? null : rangeRect(from, to);
+function rangeList(rect: Rect | null, ctx: EvalContext): RangeList {
   if (!rect) return new RangeList(0);
   return ctx.rangeList ? ctx.rangeList(rect, () => buildRangeList(rect, ctx)) : buildRangeList(rect, ctx);
 }
@@ -68,29 +67,30 @@ function buildRangeList(rect: Rect, ctx: EvalContext): RangeList {
   return new RangeList(rectSize(rect), positions, values);
 }
 
-function evaluateArg(arg: Arg, ctx: EvalContext): Value {
-  return arg.kind === 'range' ? rangeList(arg.from, arg.to, ctx) : evaluateExpr(arg, ctx);
+function evaluateArg(arg: Arg, ctx: EvalContext, cell: Compiled): Value {
+  return arg.kind === 'range' ? rangeList(cell.rangeRects[arg.index], ctx) : evaluateExpr(arg, ctx, cell);
 }
 
-export function evaluateExpr(e: Expr, ctx: EvalContext): Value {
+/** The value of `e`, a part of the formula `cell`, whose slots name the cells it reads. */
+function evaluateExpr(e: Expr, ctx: EvalContext, cell: Compiled): Value {
   switch (e.kind) {
     case 'num':
     case 'str':
       return e.value;
     case 'ref': {
-      const text = ctx.resolve(e.key);
+      const text = ctx.resolve(cell.slots[e.slot]);
       const n = leadingNumber(text);
       return Number.isNaN(n) ? text : n;
     }
     case 'neg':
-      return -toNumber(evaluateExpr(e.operand, ctx));
+      return -toNumber(evaluateExpr(e.operand, ctx, cell));
     case 'chain': {
-      let acc = evaluateExpr(e.first, ctx);
-      for (const [op, right] of e.rest) acc = binary(op, acc, evaluateExpr(right, ctx));
+      let acc = evaluateExpr(e.first, ctx, cell);
+      for (const [op, right] of e.rest) acc = binary(op, acc, evaluateExpr(right, ctx, cell));
       return acc;
     }
     case 'call':
-      return callFunction(e.name, e.args.map((a) => evaluateArg(a, ctx)));
+      return callFunction(e.name, e.args.map((a) => evaluateArg(a, ctx, cell)));
   }
 }
 
@@ -99,10 +99,11 @@ export function evaluateExpr(e: Expr, ctx: EvalContext): Value {
  * when a limit was reached on the way, its own or that of a cell it reads: such a result is
  * not known, and whatever reads it is not known either.
  */
-export function evaluateOrFail(e: Expr | null, ctx: EvalContext): string | null {
+export function evaluateOrFail(cell: Compiled, ctx: EvalContext): string | null {
+  const e = cell.expr;
   if (e === null) return '#ERR';
   try {
-    return resultText(evaluateExpr(e, ctx));
+    return resultText(evaluateExpr(e, ctx, cell));
   } catch (err) {
     if (err instanceof LimitExceeded) return null;
     throw err;
@@ -110,8 +111,8 @@ export function evaluateOrFail(e: Expr | null, ctx: EvalContext): string | null 
 }
 
 /** The display text of a parsed formula; a limit reached shows "#ERR". */
-export function evaluateParsed(e: Expr | null, ctx: EvalContext): string {
-  return evaluateOrFail(e, ctx) ?? '#ERR';
+export function evaluateParsed(cell: Compiled, ctx: EvalContext): string {
+  return evaluateOrFail(cell, ctx) ?? '#ERR';
 }
 
 /** Every cell of a rectangle, for callers that cannot list which cells hold something. */
@@ -128,5 +129,5 @@ export function* scanRect(rect: Rect): Generator<CellAt> {
  * display text. Ranges are read cell by cell through `resolve`.
  */
 export function evaluateFormula(formula: string, resolve: (key: string) => string): string {
-  return evaluateParsed(parseFormula(tokenizeFormula(formula)), { resolve, cellsIn: scanRect });
+  return evaluateParsed(compileFormula(formula, null), { resolve, cellsIn: scanRect });
 }

@@ -12,13 +12,25 @@ export type BinaryOp = '+' | '-' | '*' | '/' | '^' | '<' | '>' | '<=' | '>=' | '
 export type Expr =
   | { readonly kind: 'num'; readonly value: number }
   | { readonly kind: 'str'; readonly value: string }
-  | { readonly kind: 'ref'; readonly key: string }
+  | { readonly kind: 'ref'; readonly slot: number }
   | { readonly kind: 'neg'; readonly operand: Expr }
   | { readonly kind: 'chain'; readonly first: Expr; readonly rest: readonly (readonly [BinaryOp, Expr])[] }
   | { readonly kind: 'call'; readonly name: FunctionName; readonly args: readonly Arg[] };
 
-/** A call argument: an expression, or a range (`to` null when nothing followed the colon). */
-export type Arg = Expr | { readonly kind: 'range'; readonly from: string; readonly to: string | null };
+/**
+ * A call argument: an expression, or a range. A reference is the number of its cell key among
+ * the formula's references in text order (its slot), so that formulas which differ only in the
+ * cells they name share one tree. A range's far corner is a slot, another token's text, or null
+ * when nothing followed the colon; `index` numbers the formula's ranges in text order.
+ */
+export type Arg = Expr | RangeArg;
+
+export interface RangeArg {
+  readonly kind: 'range';
+  readonly index: number;
+  readonly from: number;
+  readonly to: number | string | null;
+}
 
 const ZERO: Expr = { kind: 'num', value: 0 };
 
@@ -34,8 +46,18 @@ class TooDeep extends Error {}
 class Parser {
   private pos = 0;
   private depth = 0;
+  private ranges = 0;
+  /** For each token, how many references come before it. */
+  private readonly slots: Int32Array;
 
-  constructor(private readonly tokens: readonly Token[]) {}
+  constructor(private readonly tokens: readonly Token[]) {
+    this.slots = new Int32Array(tokens.length);
+    let refs = 0;
+    for (let i = 0; i < tokens.length; i++) {
+      this.slots[i] = refs;
+      if (tokens[i].kind === 'ref') refs++;
+    }
+  }
 
   private peek(offset = 0): Token | undefined {
     return this.tokens[this.pos + offset];
@@ -80,7 +102,7 @@ class Parser {
       case 'str':
         return { kind: 'str', value: t.text };
       case 'ref':
-        return { kind: 'ref', key: t.text };
+        return { kind: 'ref', slot: this.slots[this.pos - 1] };
       case 'lp': {
         const e = this.level(0);
         if (this.peek()?.kind === 'rp') this.pos++;
@@ -112,10 +134,12 @@ class Parser {
   private argument(): Arg {
     const t = this.peek();
     if (t?.kind === 'ref' && this.peek(1)?.kind === 'colon') {
+      const from = this.slots[this.pos];
       this.pos += 2;
       const far = this.peek();
+      const to = !far ? null : far.kind === 'ref' ? this.slots[this.pos] : far.text;
       if (far) this.pos++;
-      return { kind: 'range', from: t.text, to: far ? far.text : null };
+      return { kind: 'range', index: this.ranges++, from, to };
     }
     return this.level(0);
   }

@@ -101,6 +101,27 @@ describe('the engine against the rules written out literally', () => {
     }
   });
 
+  it.each(SEEDS.filter((s) => s % 100 === 0).map((s) => [s, s + 99]))(
+    'sheets %d to %d of one formula with its cells renamed in each cell (one shared parse)',
+    (first, last) => {
+      for (let seed = first; seed <= last; seed++) {
+        const r = random(seed);
+        const formula = '=' + expr(r);
+        // Two cells hold numbers, so that chains through the others end there too.
+        const cells: Cells = { A1: pick(r, PLAIN), B3: pick(r, PLAIN) };
+        for (const key of KEYS.slice(1, 5)) {
+          // Each cell names the cells in its own order, ranges' corners included.
+          const order = [...KEYS].sort(() => r() - 0.5);
+          cells[key] = formula.replace(/[AB][1-3]/gi, (k) => {
+            const to = order[KEYS.indexOf(k.toUpperCase())];
+            return k === k.toUpperCase() ? to : to.toLowerCase();
+          });
+        }
+        expectSame(FormulaEngine.forCells(cells), cells, `(seed ${seed})`);
+      }
+    },
+  );
+
   it.each(SEEDS.slice(0, 300))('sheet %d through a bare lookup and with a key on the path', (seed) => {
     const cells = randomSheet(random(seed));
     for (const key of KEYS) {
