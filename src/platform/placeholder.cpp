@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace marlune::platform {
 
@@ -101,12 +102,16 @@ constexpr const char* kWorld = "marlune-host";
 // white ground, then the page's background colour alone, then the page. So what the
 // view would show is looked at itself, drawn small, at each frame of the window.
 constexpr int kProbeWidth = 160;
-// A page that never shows more than one colour is shown anyway after this long.
-constexpr gint64 kLongestProbeUs = 8 * G_USEC_PER_SEC;
+// The page's boot markup may not know the theme yet and shows the light one until its
+// script has read it; a page that still looks the other way after this long is what it
+// is (a white sheet in the dark theme), and one that stays one colour is shown anyway
+// after the longer wait.
+constexpr gint64 kThemeWaitUs = 2 * G_USEC_PER_SEC;
+constexpr gint64 kLongestProbeUs = 10 * G_USEC_PER_SEC;
 
-// Whether the view would now show more than one colour, and as dark or light as `dark`
-// says (the page's own boot markup may not know the theme yet).
-bool view_shows_page(GtkWidget* view, bool dark) {
+// Whether the view would now show more than one colour and, unless `dark` is empty, is
+// as dark or light as it says.
+bool view_shows_page(GtkWidget* view, std::optional<bool> dark) {
   const int width = gtk_widget_get_allocated_width(view), height = gtk_widget_get_allocated_height(view);
   if (width < 1 || height < 1) return false;
   const double scale = std::min(1.0, double(kProbeWidth) / width);
@@ -135,7 +140,7 @@ bool view_shows_page(GtkWidget* view, bool dark) {
     }
   cairo_surface_destroy(probe);
   const bool looks_dark = light / (3.0 * 255 * (w - 2) * (h - 2)) < 0.5;
-  return !flat && looks_dark == dark;
+  return !flat && (!dark || looks_dark == *dark);
 }
 
 struct Probe {
@@ -147,8 +152,9 @@ struct Probe {
 
 gboolean probe_frame(GtkWidget* view, GdkFrameClock*, gpointer data) {
   auto* probe = static_cast<Probe*>(data);
-  if (!view_shows_page(view, probe->dark) && g_get_monotonic_time() - probe->since < kLongestProbeUs)
-    return G_SOURCE_CONTINUE;
+  const gint64 waited = g_get_monotonic_time() - probe->since;
+  const std::optional<bool> theme = waited < kThemeWaitUs ? std::optional(probe->dark) : std::nullopt;
+  if (!view_shows_page(view, theme) && waited < kLongestProbeUs) return G_SOURCE_CONTINUE;
   auto done = std::move(probe->done);
   probe->done = nullptr;
   done();
