@@ -1,6 +1,8 @@
-// The first frames of a window, captured from the X server the moment it is mapped:
-// never one flat colour (a hidden page has not rendered yet, so the window must show
-// something painted in its place), in the stored theme, and then the page itself.
+// The first frames of a window, captured from the X server from the moment it is mapped
+// until its page is in place: never one flat colour (a hidden page has not rendered yet,
+// and its first frames after the map are its empty ground or its background alone, so
+// the window must show something painted in their place), always in the stored theme,
+// and then the page itself.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchApp, makeProfile, waitFor } from './harness.mjs';
@@ -50,14 +52,21 @@ describe('a window at map', () => {
       const app = await launchApp({ args, profile });
       try {
         const { id, first } = await captureAtMap(app.x, role);
-        assert.ok(first.colours > 1, 'the capture at map is one flat colour');
-        assert.equal(first.mean < 0.5 ? 'dark' : 'light', theme, `mean brightness ${first.mean}`);
-        // The stand-in does not stay: the page's own content follows. The page may already
-        // be there at the map (it renders before it), so what is checked is the page itself.
-        await waitFor(async () => (await titleStripColours(app.x, id)) > 1, {
-          timeout: 60_000,
-          message: 'the page in place of the first frame',
-        });
+        const seen = [first];
+        // The stand-in does not stay: the page's own content follows. Everything shown on
+        // the way, the hand-over included, is looked at.
+        await waitFor(
+          async () => {
+            seen.push(await capture(app.x, id));
+            return (await titleStripColours(app.x, id)) > 1;
+          },
+          { timeout: 60_000, interval: 10, message: 'the page in place of the first frame' },
+        );
+        for (const [i, frame] of seen.entries()) {
+          const when = i === 0 ? 'at map' : `${i} captures after the map`;
+          assert.ok(frame.colours > 1, `the capture ${when} is one flat colour`);
+          assert.equal(frame.mean < 0.5 ? 'dark' : 'light', theme, `the capture ${when}: mean brightness ${frame.mean}`);
+        }
       } finally {
         await app.stop();
         await profile.remove();

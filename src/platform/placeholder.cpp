@@ -3,7 +3,10 @@
 #include "platform/app_window.h"
 #include "platform/glib_ptr.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace marlune::platform {
 
@@ -87,12 +90,76 @@ void paint_background(GtkWidget* widget, gpointer data) {
 }
 
 // Two frames: the first animation frame runs in the rendering update that draws the
-// page; the next update is not started before that frame was handed to the window.
+// page, the second after it.
 constexpr const char* kTwoFrames =
     "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));"
     "return null;";
 // A world of its own, so nothing the page does to its globals changes the wait.
 constexpr const char* kWorld = "marlune-host";
+
+// Those frames are not yet what the view shows: the page's tiles are painted apart
+// from them and, on a busy machine, reach the view later, so it first shows its empty
+// white ground, then the page's background colour alone, then the page. So what the
+// view would show is looked at itself, drawn small, at each frame of the window.
+constexpr int kProbeWidth = 160;
+// The page's boot markup may not know the theme yet and shows the light one until its
+// script has read it; a page that still looks the other way after this long is what it
+// is (a white sheet in the dark theme), and one that stays one colour is shown anyway
+// after the longer wait.
+constexpr gint64 kThemeWaitUs = 2 * G_USEC_PER_SEC;
+constexpr gint64 kLongestProbeUs = 10 * G_USEC_PER_SEC;
+
+// Whether the view would now show more than one colour and, unless `dark` is empty, is
+// as dark or light as it says.
+bool view_shows_page(GtkWidget* view, std::optional<bool> dark) {
+  const int width = gtk_widget_get_allocated_width(view), height = gtk_widget_get_allocated_height(view);
+  if (width < 1 || height < 1) return false;
+  const double scale = std::min(1.0, double(kProbeWidth) / width);
+  const int w = std::max(3, int(width * scale)), h = std::max(3, int(height * scale));
+  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t* cr = cairo_create(probe);
+  cairo_scale(cr, double(w) / width, double(h) / height);
+  gtk_widget_draw(view, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(probe);
+  const unsigned char* data = cairo_image_surface_get_data(probe);
+  const int stride = cairo_image_surface_get_stride(probe);
+  const auto pixel = [&](int x, int y) {
+    return *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xffffff;
+  };
+  bool flat = true;
+  double light = 0;
+  // The outermost pixels are left out: scaled down, the page's edges blend with the
+  // probe's own black ground.
+  const std::uint32_t first = pixel(1, 1);
+  for (int y = 1; y < h - 1; y++)
+    for (int x = 1; x < w - 1; x++) {
+      const std::uint32_t p = pixel(x, y);
+      flat = flat && p == first;
+      light += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff);
+    }
+  cairo_surface_destroy(probe);
+  const bool looks_dark = light / (3.0 * 255 * (w - 2) * (h - 2)) < 0.5;
+  return !flat && (!dark || looks_dark == *dark);
+}
+
+struct Probe {
+  std::function<bool()> theme_is_dark;
+  bool dark = false;
+  std::function<void()> done;
+  gint64 since = g_get_monotonic_time();
+};
+
+gboolean probe_frame(GtkWidget* view, GdkFrameClock*, gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  const gint64 waited = g_get_monotonic_time() - probe->since;
+  const std::optional<bool> theme = waited < kThemeWaitUs ? std::optional(probe->dark) : std::nullopt;
+  if (!view_shows_page(view, theme) && waited < kLongestProbeUs) return G_SOURCE_CONTINUE;
+  auto done = std::move(probe->done);
+  probe->done = nullptr;
+  done();
+  return G_SOURCE_REMOVE;
+}
 
 }  // namespace
 
@@ -120,18 +187,27 @@ void paint_placeholder_as_background(GtkWidget* toplevel, std::function<bool()> 
       [](gpointer data, GClosure*) { delete static_cast<std::function<bool()>*>(data); }, G_CONNECT_AFTER);
 }
 
-void after_page_frames(WebKitWebView* view, std::function<void()> done) {
+void after_page_shows(WebKitWebView* view, std::function<bool()> dark, std::function<void()> done) {
   webkit_web_view_call_async_javascript_function(
       view, kTwoFrames, -1, nullptr, kWorld, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::function<void()>> then(static_cast<std::function<void()>*>(data));
+        std::unique_ptr<Probe> probe(static_cast<Probe*>(data));
         GError* error = nullptr;
         auto value = GPtr<JSCValue>::adopt(
             webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error));
-        GErrorPtr failed(error);  // the page could not be asked: it shows anyway
-        (*then)();
+        GErrorPtr failed(error);
+        // The page could not be asked (it went, or a new document came): the caller
+        // tells which; nothing is left to look at for this one.
+        if (failed) {
+          probe->done();
+          return;
+        }
+        probe->since = g_get_monotonic_time();
+        probe->dark = probe->theme_is_dark();
+        gtk_widget_add_tick_callback(GTK_WIDGET(source), probe_frame, probe.release(),
+                                     [](gpointer p) { delete static_cast<Probe*>(p); });
       },
-      new std::function<void()>(std::move(done)));
+      new Probe{.theme_is_dark = std::move(dark), .done = std::move(done)});
 }
 
 bool App::theme_is_dark() {
@@ -139,7 +215,7 @@ bool App::theme_is_dark() {
   return stored.is_ok() && stored.value().value("value", Json()) == "dark";
 }
 
-// The placeholder goes once the page has drawn a frame in the mapped window.
+// The placeholder goes once the page would show itself in the mapped window.
 void AppAccess::remove_placeholder_after_first_frame(App::Window& window) {
   if (!window.placeholder || window.frames_wait || !window.page_loaded ||
       !gtk_widget_get_mapped(GTK_WIDGET(window.window)))
@@ -148,7 +224,7 @@ void AppAccess::remove_placeholder_after_first_frame(App::Window& window) {
   const unsigned wait = window.frames_wait = ++waits;
   App* app = window.owner;
   WebKitWebView* view = window.view;
-  after_page_frames(view, [app, view, wait] {
+  after_page_shows(view, [app] { return app->theme_is_dark(); }, [app, view, wait] {
     App::Window* shown = app->find(view);
     if (!shown || shown->frames_wait != wait || !shown->placeholder) return;
     gtk_widget_destroy(shown->placeholder);

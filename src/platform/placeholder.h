@@ -21,9 +21,10 @@ void paint_placeholder_as_background(GtkWidget* toplevel, std::function<bool()> 
 // Once the page shows: the picture would otherwise fill the parts a resize uncovers.
 void clear_placeholder_background(GtkWidget* toplevel);
 
-// Calls `done` with the view once the page has drawn its next frames and the first of
-// them has reached the window (or the page could not be asked). The page does not
-// render while its window is hidden, so after a map this is its first visible frame.
-void after_page_frames(WebKitWebView* view, std::function<void()> done);
+// Calls `done` once the view, mapped, would show its page: more than one colour, in the
+// theme `dark` tells (or the page could not be asked, or it stayed one colour for long).
+// The page does not render while its window is hidden, so after a map it starts with
+// frames of nothing or of its background colour alone.
+void after_page_shows(WebKitWebView* view, std::function<bool()> dark, std::function<void()> done);
 
 }  // namespace marlune::platform
