@@ -31,8 +31,8 @@ class AppHandle {
   virtual void request_close(std::string_view label) = 0;
   virtual void set_icon(std::string_view label, RgbaImage icon) = 0;
   // Starts loading the window's page without showing it. The first window shown after
-  // start-up loads first; the other hidden pages follow once it has been shown and
-  // painted, so they do not compete with it for the shared web process.
+  // start-up loads first; the other hidden pages follow a moment after it has been
+  // shown and has loaded, so they do not compete with it for the shared web process.
   virtual void preload(std::string_view label) = 0;
 
   // Main thread only. A minimised window counts as visible, a hidden one does not.
