@@ -7,11 +7,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 bench_build="${1:-${MARLUNE_BUILD_DIR:-$root/build-bench}}"
-build="${MARLUNE_TEST_BUILD_DIR:-$root/build-bench-testing}"
-if [[ -z "${MARLUNE_TEST_BUILD_DIR:-}" ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMARLUNE_TESTING=ON -DMARLUNE_UNIT_TESTS=OFF -DMARLUNE_BENCH=OFF >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target marlune
-fi
+source "$here/spine/test_build.sh"
+build="$(marlune_test_build "$root")"
 cd "$root"
 node bench/spine/bridge.mjs "$build/marlune" "$bench_build" "${MARLUNE_BENCH_CALLS:-1000}" "${MARLUNE_BENCH_ROUNDS:-7}"
 node bench/spine/bridge_large.mjs "$build/marlune" "${MARLUNE_BENCH_LARGE_MB:-100}" 3

@@ -7,10 +7,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
-build="${MARLUNE_TEST_BUILD_DIR:-$root/build-bench-testing}"
-if [[ -z "${MARLUNE_TEST_BUILD_DIR:-}" ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMARLUNE_TESTING=ON -DMARLUNE_UNIT_TESTS=OFF -DMARLUNE_BENCH=OFF >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target marlune
-fi
+source "$here/spine/test_build.sh"
+build="$(marlune_test_build "$root")"
 cd "$root"
 node bench/hollin/files.mjs "$build/marlune" "${MARLUNE_BENCH_FILES:-10000,50000}"

@@ -6,10 +6,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
-build="${MARLUNE_TEST_BUILD_DIR:-$root/build-bench-testing}"
-if [[ -z "${MARLUNE_TEST_BUILD_DIR:-}" ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMARLUNE_TESTING=ON -DMARLUNE_UNIT_TESTS=OFF -DMARLUNE_BENCH=OFF >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target marlune
-fi
+source "$here/spine/test_build.sh"
+build="$(marlune_test_build "$root")"
 cd "$root"
 node bench/jotta/notes.mjs "$build/marlune" "${MARLUNE_BENCH_NOTES:-1000,10000}"

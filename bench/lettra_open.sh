@@ -14,15 +14,12 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 bench_build="${1:-${MARLUNE_BUILD_DIR:-$root/build-bench}}"
-test_build="${MARLUNE_TEST_BUILD_DIR:-$root/build-bench-testing}"
 cd "$root"
 npx vite build --config bench/lettra/vite.config.ts
 node bench/lettra/run.mjs
 
 cmake -S "$root" -B "$bench_build" -DCMAKE_BUILD_TYPE=Release -DMARLUNE_BENCH=ON -DMARLUNE_UNIT_TESTS=OFF >/dev/null
 cmake --build "$bench_build" -j"$(nproc)" --target reference_host
-if [[ -z "${MARLUNE_TEST_BUILD_DIR:-}" ]]; then
-  cmake -S "$root" -B "$test_build" -DCMAKE_BUILD_TYPE=Release -DMARLUNE_TESTING=ON -DMARLUNE_UNIT_TESTS=OFF -DMARLUNE_BENCH=OFF >/dev/null
-  cmake --build "$test_build" -j"$(nproc)" --target marlune
-fi
+source "$here/spine/test_build.sh"
+test_build="$(marlune_test_build "$root")"
 node bench/lettra/large.mjs "$test_build/marlune" "$bench_build/bench/reference_host" "${MARLUNE_BENCH_LETTRA_ROWS:-open,picture}"

@@ -7,11 +7,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
-build="${MARLUNE_TEST_BUILD_DIR:-$root/build-bench-testing}"
-if [[ -z "${MARLUNE_TEST_BUILD_DIR:-}" ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMARLUNE_TESTING=ON -DMARLUNE_UNIT_TESTS=OFF -DMARLUNE_BENCH=OFF >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target marlune
-fi
+source "$here/spine/test_build.sh"
+build="$(marlune_test_build "$root")"
 cd "$root"
 if [[ -n "${MARLUNE_BENCH_SHEET_ROWS:-}" ]]; then
   node bench/tallix/open.mjs "$build/marlune" "$MARLUNE_BENCH_SHEET_ROWS"

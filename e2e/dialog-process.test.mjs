@@ -3,21 +3,12 @@
 // helper that dies, a parent that goes or a program that dies ends the dialog cleanly.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { launchApp, startApp, waitFor } from './harness.mjs';
+import { alive, launchApp, startApp, waitFor } from './harness.mjs';
 
 const CHOOSER = 'GtkFileChooserDialog';
 const byRole = (list, role) => list.find((w) => w.mapped && w.role === role);
-const alive = (pid) => {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
-  } catch {
-    return false;
-  }
-};
 
 describe('a file dialog over a folder of 50,000 files', () => {
   let app;

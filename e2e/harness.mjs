@@ -48,10 +48,12 @@
  *   unless `env` names one.
  *
  *   waitFor(check, { timeout = 30000, interval = 100, message }) -> the first truthy value
+ *   alive(pid) -> whether the process runs (a zombie does not)
  *   Timeouts are generous: tests run in parallel and under load.
  */
 import { spawn, execFile } from 'node:child_process';
 import { startFontService } from './fontService.mjs';
+import { readFileSync } from 'node:fs';
 import { mkdtemp, mkdir, rm, writeFile } from 'node:fs/promises';
 import net from 'node:net';
 import os from 'node:os';
@@ -60,6 +62,16 @@ import path from 'node:path';
 export const BIN = process.env.MARLUNE_BIN ?? path.resolve('build/marlune');
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const CALL_TIMEOUT = 60_000;
+
+// Running, and not a zombie waiting for its parent.
+export function alive(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
 
 export async function waitFor(check, { timeout = 30_000, interval = 100, message = 'condition' } = {}) {
   const deadline = Date.now() + timeout;

@@ -3,24 +3,15 @@
 // the program ends.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { launchApp, makeProfile, startApp, startDisplay, waitFor } from './harness.mjs';
+import { alive, launchApp, makeProfile, startApp, startDisplay, waitFor } from './harness.mjs';
 
 const SOCKET = 'app.pelmora.marlune.sock';
 const mappedRoles = (list) => list.filter((w) => w.mapped).map((w) => w.role).sort();
 const byRole = (list, role) => list.find((w) => w.role === role);
 const pidOf = async (x, id) => Number(/= (\d+)/.exec(await x.prop(id, '_NET_WM_PID'))?.[1]);
-// Running, and not a zombie waiting for its parent.
-const alive = (pid) => {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
-  } catch {
-    return false;
-  }
-};
 
 // The first icon of _NET_WM_ICON: width, height and one ARGB value per pixel.
 async function iconOf(x, id) {

@@ -1,3 +1,4 @@
+import { packedKeyPlace } from '../sheet/cellKeys';
 import { rangeRect, type Rect } from './cells';
 import type { References } from './dependencies';
 import { parseFormula, type Expr, type RangeArg } from './parser';
@@ -120,32 +121,12 @@ function shapeOf(tokens: readonly Token[]): Shape {
 function slotRect(from: string, to: string): Rect | null {
   // Short keys are read without a pattern: windowed sums meet two of them per cell.
   if (to.length > 15 || from.length > 15) return rangeRect(from, to);
-  const a = slotPlace(from);
-  const b = slotPlace(to);
+  const a = packedKeyPlace(from);
+  const b = packedKeyPlace(to);
   if (a < 0 || b < 0) return rangeRect(from, to);
   const ac = Math.floor(a / 2 ** 32);
   const bc = Math.floor(b / 2 ** 32);
   return { c0: Math.min(ac, bc), c1: Math.max(ac, bc), r0: Math.min(a % 2 ** 32, b % 2 ** 32), r1: Math.max(a % 2 ** 32, b % 2 ** 32) };
-}
-
-/** (column × 2^32 + row) of capital letters then at most 9 digits, at most 4 letters; else -1. */
-function slotPlace(key: string): number {
-  let i = 0;
-  let col = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 65 || c > 90) break;
-    col = col * 26 + (c - 64);
-  }
-  const digits = key.length - i;
-  if (i === 0 || i > 4 || digits === 0 || digits > 9) return -1;
-  let row = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 48 || c > 57) return -1;
-    row = row * 10 + (c - 48);
-  }
-  return (col - 1) * 2 ** 32 + row;
 }
 
 function bind(shape: Shape, slots: readonly string[]): Compiled {

@@ -111,3 +111,27 @@ export function parseKeyWithinLimits(key: string): KeyPlace | null {
   }
   return { col: col - 1, row };
 }
+
+/**
+ * A key's place packed in one number, (column × 2^32 + row), for capital letters then digits
+ * (leading zeros and row 0 included), at most 4 letters and 9 digits; else -1. Builds no object:
+ * the formula engine reads every range corner through it.
+ */
+export function packedKeyPlace(key: string): number {
+  let i = 0;
+  let col = 0;
+  for (; i < key.length; i++) {
+    const c = key.charCodeAt(i);
+    if (c < 65 || c > 90) break;
+    col = col * 26 + (c - 64);
+  }
+  const digits = key.length - i;
+  if (i === 0 || i > 4 || digits === 0 || digits > 9) return -1;
+  let row = 0;
+  for (; i < key.length; i++) {
+    const c = key.charCodeAt(i);
+    if (c < 48 || c > 57) return -1;
+    row = row * 10 + (c - 48);
+  }
+  return (col - 1) * 2 ** 32 + row;
+}
