@@ -128,6 +128,11 @@ describe('documentHtml from a cold start', () => {
     }
     expect(documentHtml(editor)).toBe(editor.getHTML());
     expect(escapedDocumentHtml(editor).join('')).toBe(escapedTwice(editor.getHTML()));
+    // Every block with text made anew, the rules and pictures kept: one pass over
+    // the blocks missing between ones kept.
+    editor.commands.selectAll();
+    editor.commands.toggleItalic();
+    expect(documentHtml(editor)).toBe(editor.getHTML());
     const last = editor.state.doc.lastChild!;
     editor.commands.insertContentAt(0, last.toJSON());
     expect(documentHtml(editor)).toBe(editor.getHTML());

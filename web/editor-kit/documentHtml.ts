@@ -26,31 +26,32 @@ function htmlOfBlock(node: PMNode): string {
   return html;
 }
 
-// Past this many blocks without their HTML, one pass over the whole document
-// costs less than a pass a block: each of those pays the engine's set-up of a
+// Past this many blocks without their HTML, one pass over them all costs less
+// than a pass a block: each of those pays the engine's set-up of a
 // serialisation, which for a large document's many small blocks is most of it.
 const ONE_PASS_FROM = 64;
 
 /**
- * Fills blockHtml for every block of `doc` from one serialisation of the whole,
- * as getHTML() does it, when many blocks lack theirs. Each block renders as one
- * element of the container, so its HTML is that element's outer HTML; where the
- * count of elements is not the count of blocks (a node written as none or as
- * several), nothing is taken and the blocks are serialised one by one.
+ * Fills blockHtml for the blocks of `doc` that lack theirs from one
+ * serialisation of them all, as getHTML() does it, when there are many. Each
+ * block renders as one element of the container, so its HTML is that element's
+ * outer HTML; where the container holds anything but one element a block (a
+ * node written as none or as several), nothing is taken and the blocks are
+ * serialised one by one.
  */
 function fillBlockHtml(doc: PMNode): void {
-  let missing = 0;
+  const missing: PMNode[] = [];
   doc.forEach((node) => {
-    if (!blockHtml.has(node)) missing += 1;
+    if (!blockHtml.has(node)) missing.push(node);
   });
-  if (missing < ONE_PASS_FROM) return;
+  if (missing.length < ONE_PASS_FROM) return;
   const box = emptyContainer();
-  box.appendChild(DOMSerializer.fromSchema(doc.type.schema).serializeFragment(doc.content));
+  box.appendChild(DOMSerializer.fromSchema(doc.type.schema).serializeFragment(Fragment.fromArray(missing)));
   const elements = box.childNodes;
-  if (elements.length === doc.childCount) {
+  if (elements.length === missing.length) {
     let whole = true;
     for (let i = 0; i < elements.length && whole; i++) whole = elements[i].nodeType === 1;
-    if (whole) doc.forEach((node, _, i) => blockHtml.has(node) || blockHtml.set(node, (elements[i] as Element).outerHTML));
+    if (whole) missing.forEach((node, i) => blockHtml.set(node, (elements[i] as Element).outerHTML));
   }
   box.replaceChildren();
 }
