@@ -2,6 +2,7 @@
 // in a plain contenteditable, in a bare editor with Lettra's extensions and in Lettra's
 // whole surface; per keystroke the script part, the layout it forces and the rest until
 // painted, and every attribute written outside the typed paragraph.
+// With ?variant=save, where a save with nothing kept spends its serialisation instead.
 import { createElement } from 'react';
 import { createRoot } from 'react-dom/client';
 import { Editor } from '@tiptap/core';
