@@ -2,9 +2,12 @@
 // in a plain contenteditable, in a bare editor with Lettra's extensions and in Lettra's
 // whole surface; per keystroke the script part, the layout it forces and the rest until
 // painted, and every attribute written outside the typed paragraph.
+// With ?variant=save, where a save with nothing kept spends its serialisation instead.
 import { createElement } from 'react';
 import { createRoot } from 'react-dom/client';
 import { Editor } from '@tiptap/core';
+import { DOMSerializer, Fragment } from '@tiptap/pm/model';
+import { documentHtml, escapedDocumentHtml, escapedTwice } from '../../web/editor-kit/documentHtml';
 import { lettraExtensions } from '../../web/lettra/extensions';
 import { DocumentEditor } from '../../web/lettra/DocumentEditor';
 import type { LettraDocument } from '../../web/documents/types';
@@ -44,9 +47,61 @@ async function keystrokes(target: HTMLElement) {
   return { keys: out, attrs: Object.fromEntries(attrs) };
 }
 
+// Where a cold save's serialisation goes (?variant=save): one getHTML(), a pass a
+// block split into building the DOM and reading its HTML, and documentHtml and
+// escapedDocumentHtml as they run, each with nothing kept.
+async function saveProbe(html: string) {
+  const time = (run: () => void) => {
+    const t0 = performance.now();
+    run();
+    return Math.round(performance.now() - t0);
+  };
+  const host = document.createElement('div');
+  document.getElementById('root')!.append(host);
+  const editor = new Editor({ element: host, extensions: lettraExtensions(), content: html });
+  await painted();
+  const { doc } = editor.state;
+  const serializer = DOMSerializer.fromSchema(editor.schema);
+  const box = document.implementation.createHTMLDocument().createElement('div');
+  let whole = '';
+  const getHTML = time(() => (whole = editor.getHTML()));
+  const escapeWhole = time(() => escapedTwice(whole));
+  let build = 0;
+  let read = 0;
+  const perBlock = time(() =>
+    doc.forEach((node) => {
+      const t0 = performance.now();
+      box.appendChild(serializer.serializeFragment(Fragment.from(node)));
+      const t1 = performance.now();
+      void box.innerHTML;
+      box.replaceChildren();
+      build += t1 - t0;
+      read += performance.now() - t1;
+    }),
+  );
+  const getHTMLAgain = time(() => editor.getHTML());
+  let ours = '';
+  const documentHtmlMs = time(() => (ours = documentHtml(editor)));
+  const escapeBlocksMs = time(() => escapedDocumentHtml(editor));
+  editor.destroy();
+  return {
+    variant: 'save',
+    bytes: html.length,
+    blocks: doc.childCount,
+    getHTML,
+    getHTMLAgain,
+    escapeWhole,
+    perBlock: { total: perBlock, build: Math.round(build), read: Math.round(read) },
+    documentHtml: documentHtmlMs,
+    escapedDocumentHtml: escapeBlocksMs,
+    same: ours === whole,
+  };
+}
+
 export async function probe() {
   const html = body(Number(params.get('mb') ?? 5) * 1024 * 1024);
   const variant = params.get('variant') ?? 'ours';
+  if (variant === 'save') return saveProbe(html);
   const root = document.getElementById('root')!;
   const t0 = performance.now();
   let target: HTMLElement;

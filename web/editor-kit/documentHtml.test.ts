@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { Editor } from '@tiptap/core';
+import { Editor, Node, type AnyExtension } from '@tiptap/core';
 import { DOMSerializer } from '@tiptap/pm/model';
 import { documentHtml, escapedDocumentHtml, escapedTwice, warmDocumentHtml } from './documentHtml';
 import { richTextExtensions } from './richText';
@@ -10,11 +10,10 @@ afterEach(() => {
   while (editors.length) editors.pop()!.destroy();
 });
 
-function editorWith(content: string): Editor {
-  const editor = new Editor({
-    extensions: richTextExtensions({ placeholder: '', images: true, tables: true, taskLists: true }),
-    content,
-  });
+const OFFERING_ALL = { placeholder: '', images: true, tables: true, taskLists: true };
+
+function editorWith(content: string, extensions: AnyExtension[] = richTextExtensions(OFFERING_ALL)): Editor {
+  const editor = new Editor({ extensions, content });
   editors.push(editor);
   return editor;
 }
@@ -77,6 +76,72 @@ describe('documentHtml', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+// Every kind of top-level block, each numbered so that no two blocks write the
+// same HTML; many of them, so that a cold save takes them from one pass.
+const EVERY_KIND = (n: number) =>
+  `<h1>Title ${n}</h1><h2>Part ${n}</h2><h3>Aside ${n}</h3>` +
+  `<p style="text-align: center">centred ${n}<br>line</p>` +
+  `<ul><li><p>bullet ${n}</p><ol><li><p>nested ${n}</p></li></ol></li></ul><ol start="3"><li><p>third ${n}</p></li></ol>` +
+  `<ul data-type="taskList"><li data-checked="true" data-type="taskItem"><label><input type="checkbox" checked="checked"><span></span></label><div><p>done ${n}</p></div></li></ul>` +
+  `<blockquote><p>quoted ${n}</p></blockquote><pre><code class="language-js">let a${n} = "b" &lt; c;</code></pre><hr>` +
+  `<img src="data:image/png;base64,iVBORw0KGgo=${n}" alt="picture ${n}">` +
+  `<table><tbody><tr><th><p>h${n}</p></th></tr><tr><td colspan="2"><p>cell ${n}</p></td></tr></tbody></table>`;
+const MANY_KINDS = Array.from({ length: 12 }, (_, n) => EVERY_KIND(n)).join('');
+
+// Written as two elements: a cold save's one pass cannot tell its blocks apart.
+const TwoParts = Node.create({
+  name: 'twoParts',
+  group: 'block',
+  atom: true,
+  parseHTML: () => [{ tag: 'div[data-two]' }],
+  renderHTML: () => {
+    const parts = document.createDocumentFragment();
+    for (const part of ['first', 'second']) parts.append(Object.assign(document.createElement('div'), { textContent: part }));
+    return parts;
+  },
+  // The view shows it as one element; only its written HTML is two.
+  addNodeView: () => () => ({ dom: document.createElement('div') }),
+});
+
+describe('documentHtml from a cold start', () => {
+  const cases: [string, AnyExtension[], string][] = [
+    ['every kind, all offered', richTextExtensions(OFFERING_ALL), MANY_KINDS],
+    ['every kind, kept only', richTextExtensions({ placeholder: '', images: false, tables: false, taskLists: false }), MANY_KINDS],
+    ['with blocks written as two elements', [...richTextExtensions(OFFERING_ALL), TwoParts], MANY_KINDS.replace(/<hr>/g, '<div data-two></div>')],
+  ];
+
+  // Blocks kept from the first save are put together in other orders and
+  // counts afterwards, so a block's HTML taken for another's shows.
+  it.each(cases)('keeps each block its own HTML: %s', (_, extensions, content) => {
+    // Given after the view is made, which is when node views are in place.
+    const editor = editorWith('', extensions);
+    editor.commands.setContent(content);
+    expect(editor.state.doc.childCount).toBeGreaterThan(100);
+    expect(documentHtml(editor)).toBe(editor.getHTML());
+    const blocks = editor.state.doc.childCount;
+    for (let i = blocks - 1; i >= 0; i -= 3) {
+      const start = editor.state.doc.resolve(0).posAtIndex(i);
+      editor.commands.deleteRange({ from: start, to: start + editor.state.doc.child(i).nodeSize });
+    }
+    expect(documentHtml(editor)).toBe(editor.getHTML());
+    expect(escapedDocumentHtml(editor).join('')).toBe(escapedTwice(editor.getHTML()));
+    // Every block with text made anew, the rules and pictures kept: one pass over
+    // the blocks missing between ones kept.
+    editor.commands.selectAll();
+    editor.commands.toggleItalic();
+    expect(documentHtml(editor)).toBe(editor.getHTML());
+    const last = editor.state.doc.lastChild!;
+    editor.commands.insertContentAt(0, last.toJSON());
+    expect(documentHtml(editor)).toBe(editor.getHTML());
+  });
+
+  it('serialises a document with nothing kept in one pass', () => {
+    const editor = editorWith(MANY_KINDS);
+    const expected = editor.getHTML();
+    expect(serialisedBlocks(editor, () => expect(escapedDocumentHtml(editor).join('')).toBe(escapedTwice(expected)))).toEqual(['heading']);
   });
 });
 

@@ -7,26 +7,63 @@ import { DOMSerializer, Fragment, type Node as PMNode } from '@tiptap/pm/model';
 const blockHtml = new WeakMap<PMNode, string>();
 let container: HTMLElement | null = null;
 
+function emptyContainer(): HTMLElement {
+  container ??= document.implementation.createHTMLDocument().createElement('div');
+  return container;
+}
+
 // The serialisation getHTML() does for a whole document, for one block: a
 // container's inner HTML is its children's HTML one after another.
 function htmlOfBlock(node: PMNode): string {
   let html = blockHtml.get(node);
   if (html === undefined) {
-    container ??= document.implementation.createHTMLDocument().createElement('div');
-    container.appendChild(DOMSerializer.fromSchema(node.type.schema).serializeFragment(Fragment.from(node)));
-    html = container.innerHTML;
-    container.replaceChildren();
+    const box = emptyContainer();
+    box.appendChild(DOMSerializer.fromSchema(node.type.schema).serializeFragment(Fragment.from(node)));
+    html = box.innerHTML;
+    box.replaceChildren();
     blockHtml.set(node, html);
   }
   return html;
 }
 
+// Past this many blocks without their HTML, one pass over them all costs less
+// than a pass a block: each of those pays the engine's set-up of a
+// serialisation, which for a large document's many small blocks is most of it.
+const ONE_PASS_FROM = 64;
+
+/**
+ * Fills blockHtml for the blocks of `doc` that lack theirs from one
+ * serialisation of them all, as getHTML() does it, when there are many. Each
+ * block renders as one element of the container, so its HTML is that element's
+ * outer HTML; where the container holds anything but one element a block (a
+ * node written as none or as several), nothing is taken and the blocks are
+ * serialised one by one.
+ */
+function fillBlockHtml(doc: PMNode): void {
+  const missing: PMNode[] = [];
+  doc.forEach((node) => {
+    if (!blockHtml.has(node)) missing.push(node);
+  });
+  if (missing.length < ONE_PASS_FROM) return;
+  const box = emptyContainer();
+  box.appendChild(DOMSerializer.fromSchema(doc.type.schema).serializeFragment(Fragment.fromArray(missing)));
+  const elements = box.childNodes;
+  if (elements.length === missing.length) {
+    let whole = true;
+    for (let i = 0; i < elements.length && whole; i++) whole = elements[i].nodeType === 1;
+    if (whole) missing.forEach((node, i) => blockHtml.set(node, (elements[i] as Element).outerHTML));
+  }
+  box.replaceChildren();
+}
+
 export function documentHtml(editor: Editor): string {
+  const { doc } = editor.state;
+  fillBlockHtml(doc);
   // Added up rather than joined: the engine then keeps the blocks' texts and copies
   // them into one only if the whole is read, which a save through
   // escapedDocumentHtml never does, so a large picture is not copied each save.
   let html = '';
-  editor.state.doc.forEach((node) => (html += htmlOfBlock(node)));
+  doc.forEach((node) => (html += htmlOfBlock(node)));
   return html;
 }
 
@@ -59,8 +96,10 @@ function requestTextOfBlock(node: PMNode): string {
  * save after an edit escapes only the blocks it touched.
  */
 export function escapedDocumentHtml(editor: Editor): string[] {
+  const { doc } = editor.state;
+  fillBlockHtml(doc);
   const parts: string[] = [];
-  editor.state.doc.forEach((node) => parts.push(requestTextOfBlock(node)));
+  doc.forEach((node) => parts.push(requestTextOfBlock(node)));
   return parts;
 }
 
