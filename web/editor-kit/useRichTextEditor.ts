@@ -137,13 +137,19 @@ function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'e
   const onKey = (event: KeyboardEvent) => {
     if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'a') finish();
   };
+  // Someone already reading or working meanwhile keeps their place when it is whole.
+  let used = false;
+  const use = () => (used = true);
+  const uses = ['wheel', 'mousedown', 'keydown', 'touchstart'] as const;
   dom.addEventListener('keydown', onKey, true);
   dom.addEventListener('copy', finish, true);
   dom.addEventListener('cut', finish, true);
+  for (const name of uses) window.addEventListener(name, use, true);
   const stopListening = () => {
     dom.removeEventListener('keydown', onKey, true);
     dom.removeEventListener('copy', finish, true);
     dom.removeEventListener('cut', finish, true);
+    for (const name of uses) window.removeEventListener(name, use, true);
   };
   const loader = loadRuns(instance, rest, () => {
     stopListening();
@@ -152,7 +158,7 @@ function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'e
     loadDocumentFonts(richTextFamilies(instance.state.doc));
     // What follows the document (an outline, counts) reads it again now that it is whole.
     instance.emit('update', { editor: instance, transaction: instance.state.tr.setMeta(RUN_META, true) });
-    if (autofocus && !loader.changed && !instance.isFocused) instance.commands.focus(autofocus);
+    if (autofocus && !used && !loader.changed && !instance.isFocused) instance.commands.focus(autofocus);
     whole();
   });
   start.loader = loader;

@@ -92,6 +92,18 @@ describe('DocumentEditor opening a body in runs', () => {
     expect(editor().getHTML()).toContain('five');
   });
 
+  it.each([
+    ['untouched, the cursor goes to the end as it would have', false, true],
+    ['used meanwhile, the cursor stays', true, false],
+  ])('once whole and %s', async (_name, used, atEnd) => {
+    const { editor } = open();
+    if (used) window.dispatchEvent(new MouseEvent('mousedown'));
+    await frames();
+    await frames();
+    const end = editor().state.doc.content.size;
+    expect(editor().state.selection.from >= end - 2).toBe(atEnd);
+  });
+
   it('takes in the rest before anything reads the document whole', () => {
     const { editor } = open();
     expect(editor().state.doc.childCount).toBe(1);
