@@ -11,11 +11,13 @@ import { splitTopLevelBlocks } from './htmlBlocks';
 export const RUNS_FROM = 2 ** 20;
 // About a screenful and more of text a run; the first is all that waits for the first paint.
 const RUN_CHARS = 32 * 1024;
-// How long a turn parses runs. Each turn's update of the view costs time in
-// proportion to the whole document so far, so as the document grows a turn parses
-// for longer (half the last update), up to a bound that keeps the page answering.
-const SLICE_MS = 30;
-const LONGEST_SLICE_MS = 150;
+// Runs are parsed a slice of time at a time, between which the page answers. Adding
+// blocks to the view costs time in proportion to the whole document so far, so the
+// parsed blocks go in together once they are a share of what is already there: the
+// page then pays that cost a few dozen times, not once a run.
+const SLICE_MS = 50;
+const BATCH_SHARE = 0.1;
+const FEWEST_IN_BATCH = 200;
 
 /** Marks the transactions that add runs: not edits, so neither saved nor undone. */
 export const RUN_META = 'marluneOpeningRun';
@@ -37,7 +39,7 @@ export interface RunLoader {
 }
 
 /**
- * Adds `runs` to the end of `editor`'s document, a turn at a time between frames,
+ * Adds `runs` to the end of `editor`'s document, parsed between frames and added in batches,
  * then calls `onDone` (also when finish() takes in the rest).
  */
 export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => void): RunLoader {
@@ -45,7 +47,7 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
   let changed = false;
   let frame: number | null = null;
   let timer: ReturnType<typeof setTimeout> | null = null;
-  let slice = SLICE_MS;
+  const parsed: PMNode[] = [];
   const watch = ({ transaction }: { transaction: { docChanged: boolean; getMeta: (key: string) => unknown } }) => {
     if (transaction.docChanged && !transaction.getMeta(RUN_META)) changed = true;
   };
@@ -60,47 +62,53 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
     cancel();
     editor.off('transaction', watch);
   };
-  const take = (until: number) => {
-    const nodes: PMNode[] = [];
-    do createDocument(runs[next++], editor.schema).forEach((node) => nodes.push(node));
+  const parse = (until: number) => {
+    do createDocument(runs[next++], editor.schema).forEach((node) => parsed.push(node));
     while (next < runs.length && performance.now() < until);
+  };
+  const add = () => {
     const { tr } = editor.state;
-    tr.insert(tr.doc.content.size, nodes);
-    const drawn = performance.now();
+    tr.insert(tr.doc.content.size, parsed.splice(0));
     editor.view.dispatch(tr.setMeta(RUN_META, true).setMeta('addToHistory', false).setMeta('preventUpdate', true));
-    slice = Math.min(LONGEST_SLICE_MS, Math.max(SLICE_MS, (performance.now() - drawn) / 2));
   };
   const turn = () => {
     timer = null;
     if (editor.isDestroyed) return end();
-    take(performance.now() + slice);
-    if (next < runs.length) schedule();
+    parse(performance.now() + SLICE_MS);
+    const last = next >= runs.length;
+    if (!last && parsed.length < Math.max(FEWEST_IN_BATCH, editor.state.doc.childCount * BATCH_SHARE)) {
+      timer = setTimeout(turn, 0);
+      return;
+    }
+    add();
+    if (!last) afterFrame();
     else {
       end();
       onDone();
     }
   };
-  // After the next frame, so that each turn's blocks are painted before the next is taken.
-  const schedule = () => {
+  // After the next frame, so that the blocks just added are painted before more are parsed.
+  const afterFrame = () => {
     frame = requestAnimationFrame(() => {
       frame = null;
       timer = setTimeout(turn, 0);
     });
   };
-  if (runs.length > 0) schedule();
+  if (runs.length > 0) afterFrame();
   else end();
 
   return {
     get done() {
-      return next >= runs.length;
+      return next >= runs.length && parsed.length === 0;
     },
     get changed() {
       return changed;
     },
     finish() {
-      if (next >= runs.length || editor.isDestroyed) return;
+      if ((next >= runs.length && parsed.length === 0) || editor.isDestroyed) return;
       cancel();
-      take(Infinity);
+      if (next < runs.length) parse(Infinity);
+      add();
       end();
       onDone();
     },
