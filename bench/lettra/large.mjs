@@ -207,6 +207,7 @@ async function openCard(app, title) {
       window.__openMs = undefined;
       const card = [...document.querySelectorAll('.app-home .doc')].find((c) => c.querySelector('.dt')?.textContent === title);
       const t0 = performance.now();
+      window.__clickAt = t0;
       card.click();
       const check = () => {
         const content = document.querySelector('.page .ProseMirror');
@@ -221,6 +222,27 @@ async function openCard(app, title) {
   return app.execute(() => window.__openMs);
 }
 
+// A long body opens in runs: the text shows first, the rest follows. Until the last
+// section's heading is the editor's last, from the click.
+async function wholeAfterClick(app, lastHeading) {
+  await app.execute(
+    new Function(
+      'last',
+      `${painted}
+      window.__wholeMs = undefined;
+      const check = () => {
+        const headings = document.querySelectorAll('.page .ProseMirror > h2');
+        if (headings.length && headings[headings.length - 1].textContent === last) painted().then(() => (window.__wholeMs = performance.now() - window.__clickAt));
+        else setTimeout(check, 50);
+      };
+      check();`,
+    ),
+    lastHeading,
+  );
+  await waitFor(() => app.execute(() => window.__wholeMs !== undefined), { timeout: 900_000, interval: 250, message: 'the whole document' });
+  return app.execute(() => window.__wholeMs);
+}
+
 const status = (app) => app.execute(() => document.querySelector('.ed-stat-status')?.textContent ?? '');
 
 async function oursRun(html) {
@@ -229,11 +251,13 @@ async function oursRun(html) {
   try {
     await app.switchTo('wyr-lettra', { timeout: 60_000 });
     const openMs = await openCard(app, 'Large');
+    const wholeMs = await wholeAfterClick(app, [...html.matchAll(/<h2>([^<]*)<\/h2>/g)].at(-1)[1]);
+    // Once the whole document is in: its peak, and the keystroke in all of it.
     const peakKb = await webProcessPeakKb(await hostPid(profile));
     // A saved document is rewritten once after opening; the keystroke comes after that.
     await waitFor(async () => (await status(app)) === 'Saved · Large.wydoc', { timeout: 900_000, interval: 250, message: 'the first save' });
     const before = (await stat(file(('Large')))).mtimeMs;
-    console.error(`  ours open ${openMs.toFixed(0)} ms, peak ${mb(peakKb).toFixed(0)} MB`);
+    console.error(`  ours open ${openMs.toFixed(0)} ms, whole ${wholeMs.toFixed(0)} ms, peak ${mb(peakKb).toFixed(0)} MB`);
     // Typed from a task of its own: the script that asks for it answers at once, however
     // long the keystroke holds the page.
     await app.execute(
@@ -278,7 +302,7 @@ async function oursRun(html) {
     });
     await waitFor(() => app.execute(() => window.__serialiseMs !== undefined), { timeout: 900_000, interval: 250, message: 'the serialisation' });
     const serialiseMs = await app.execute(() => window.__serialiseMs);
-    return { openMs, peakKb, keyMs, writtenMs, serialiseMs };
+    return { openMs, wholeMs, peakKb, keyMs, writtenMs, serialiseMs };
   } finally {
     await app.stop();
     await profile.remove();
@@ -384,6 +408,7 @@ async function openRow() {
   };
   const size = `${(html.length / 1e6).toFixed(0)} MB document`;
   row(`open ${size}, card click to text painted`, ours.map((r) => r.openMs), anchor.map((r) => r.openMs), '<= 1.5');
+  row(`open ${size}, card click to the whole document painted`, ours.map((r) => r.wholeMs), anchor.map((r) => r.openMs), '(none: the text shows first)');
   row(`open ${size}, web process peak`, ours.map((r) => r.peakKb), anchor.map((r) => r.peakKb), '<= 1.5', 'MB', mb);
   row(`keystroke in the ${size} until painted`, ours.map((r) => r.keyMs), anchor.map((r) => r.keyMs), '<= 1.5');
   row(

@@ -3,10 +3,16 @@
 // whole surface; per keystroke the script part, the layout it forces and the rest until
 // painted, and every attribute written outside the typed paragraph.
 // With ?variant=save, where a save with nothing kept spends its serialisation instead.
+// ?variant=open splits an open into its steps, ?variant=append times adding blocks to the
+// end of a long document; the whole surface also reports how long a body opened in runs
+// takes to be whole and how far apart the frames were meanwhile.
 import { createElement } from 'react';
 import { createRoot } from 'react-dom/client';
-import { Editor } from '@tiptap/core';
-import { DOMSerializer, Fragment } from '@tiptap/pm/model';
+import { createDocument, Editor } from '@tiptap/core';
+import { DOMParser as PMDOMParser, DOMSerializer, Fragment, type Node as PMNode } from '@tiptap/pm/model';
+import { splitTopLevelBlocks } from '../../web/editor-kit/htmlBlocks';
+import { EditorState } from '@tiptap/pm/state';
+import { EditorView } from '@tiptap/pm/view';
 import { documentHtml, escapedDocumentHtml, escapedTwice } from '../../web/editor-kit/documentHtml';
 import { lettraExtensions } from '../../web/lettra/extensions';
 import { DocumentEditor } from '../../web/lettra/DocumentEditor';
@@ -98,10 +104,152 @@ async function saveProbe(html: string) {
   };
 }
 
+// Where an open's time goes (?variant=open): the engine's HTML parse, the editor's
+// parse of that into its document, drawing the document, its layout and paint, beside
+// the same HTML put into a contenteditable.
+async function openProbe(html: string) {
+  const root = document.getElementById('root')!;
+  const phases: Record<string, number> = {};
+  let last = performance.now();
+  const mark = (name: string) => {
+    const now = performance.now();
+    phases[name] = Math.round(now - last);
+    last = now;
+  };
+  const host = document.createElement('div');
+  host.className = 'page';
+  root.append(host);
+  const editor = new Editor({ element: host, extensions: lettraExtensions(), content: '' });
+  mark('editor');
+  const parsed = new window.DOMParser().parseFromString(`<body>${html}</body>`, 'text/html').body;
+  mark('engineParse');
+  const doc = PMDOMParser.fromSchema(editor.schema).parse(parsed);
+  mark('editorParse');
+  const state = EditorState.create({ doc, plugins: editor.state.plugins });
+  mark('state');
+  for (const plugin of state.plugins) {
+    const decorations = plugin.props.decorations;
+    if (!decorations) continue;
+    decorations.call(plugin, state);
+    mark(`decorations ${(plugin as unknown as { key: string }).key}`);
+  }
+  const bareHost = document.createElement('div');
+  bareHost.className = 'page';
+  root.append(bareHost);
+  const bare = new EditorView(bareHost, { state: EditorState.create({ doc }) });
+  mark('bareDraw');
+  void bareHost.offsetHeight;
+  mark('bareLayout');
+  await painted();
+  mark('barePaint');
+  bare.destroy();
+  bareHost.remove();
+  await painted();
+  last = performance.now();
+  // Time spent in each node view and each toDOM while drawing.
+  const spent: Record<string, number> = {};
+  const counted = <F extends (...a: never[]) => unknown>(name: string, f: F): F =>
+    ((...a: Parameters<F>) => {
+      const t0 = performance.now();
+      try {
+        return f(...a);
+      } finally {
+        spent[name] = (spent[name] ?? 0) + performance.now() - t0;
+      }
+    }) as F;
+  for (const [name, type] of [...Object.entries(editor.schema.nodes), ...Object.entries(editor.schema.marks)]) {
+    const spec = type.spec as { toDOM?: (...a: never[]) => unknown };
+    if (spec.toDOM) spec.toDOM = counted(`toDOM ${name}`, spec.toDOM);
+  }
+  const views = (editor.view as unknown as { nodeViews: Record<string, (...a: never[]) => unknown> }).nodeViews;
+  for (const name of Object.keys(views)) views[name] = counted(`nodeView ${name}`, views[name]);
+  editor.view.updateState(state);
+  mark('draw');
+  for (const [name, ms] of Object.entries(spent)) phases[name] = Math.round(ms);
+  void host.offsetHeight;
+  mark('layout');
+  await painted();
+  mark('paint');
+  editor.destroy();
+  host.remove();
+  await painted();
+  last = performance.now();
+  const plain = document.createElement('div');
+  plain.contentEditable = 'true';
+  root.append(plain);
+  plain.innerHTML = html;
+  mark('plainInnerHTML');
+  void plain.offsetHeight;
+  mark('plainLayout');
+  await painted();
+  mark('plainPaint');
+  return { variant: 'open', bytes: html.length, blocks: doc.childCount, phases };
+}
+
+// What adding a run of blocks to the end of a long document costs (?variant=append):
+// the state's transaction, the view's update and the layout after, for an editor with
+// Lettra's extensions and for a bare view of the same schema.
+async function appendProbe(html: string) {
+  const root = document.getElementById('root')!;
+  const runs = splitTopLevelBlocks(html, 32 * 1024);
+  const out: Record<string, string> = {};
+  for (const kind of ['lettra', 'bare']) {
+    const host = document.createElement('div');
+    host.className = 'page';
+    root.append(host);
+    const editor = new Editor({ element: host, extensions: lettraExtensions(), content: '' });
+    const first = createDocument(runs.slice(0, runs.length - 10).join(''), editor.schema);
+    let view: EditorView = editor.view;
+    if (kind === 'bare') {
+      editor.destroy();
+      view = new EditorView(host, { state: EditorState.create({ doc: first }) });
+    } else view.updateState(EditorState.create({ doc: first, plugins: editor.state.plugins }));
+    await painted();
+    const rows: string[] = [];
+    for (const run of runs.slice(-10)) {
+      const nodes: PMNode[] = [];
+      createDocument(run, view.state.schema).forEach((n) => nodes.push(n));
+      const t0 = performance.now();
+      const tr = view.state.tr.insert(view.state.doc.content.size, nodes);
+      const next = view.state.apply(tr);
+      const t1 = performance.now();
+      view.updateState(next);
+      const t2 = performance.now();
+      void host.offsetHeight;
+      const t3 = performance.now();
+      await painted();
+      rows.push(`${Math.round(t1 - t0)}/${Math.round(t2 - t1)}/${Math.round(t3 - t2)}/${Math.round(performance.now() - t3)}`);
+    }
+    out[kind] = rows.join(' ');
+    view.destroy();
+    host.remove();
+  }
+  const plain = document.createElement('div');
+  plain.contentEditable = 'true';
+  root.append(plain);
+  plain.innerHTML = runs.slice(0, runs.length - 10).join('');
+  await painted();
+  const rows: string[] = [];
+  for (const run of runs.slice(-10)) {
+    const t0 = performance.now();
+    plain.insertAdjacentHTML('beforeend', run);
+    const t1 = performance.now();
+    void plain.offsetHeight;
+    const t2 = performance.now();
+    await painted();
+    rows.push(`0/${Math.round(t1 - t0)}/${Math.round(t2 - t1)}/${Math.round(performance.now() - t2)}`);
+  }
+  out.plain = rows.join(' ');
+  plain.remove();
+  return { variant: 'append', bytes: html.length, apply_update_layout_paint: out };
+}
+
 export async function probe() {
   const html = body(Number(params.get('mb') ?? 5) * 1024 * 1024);
   const variant = params.get('variant') ?? 'ours';
   if (variant === 'save') return saveProbe(html);
+  if (variant === 'open') return openProbe(html);
+  if (variant === 'append') return appendProbe(html);
   const root = document.getElementById('root')!;
   const t0 = performance.now();
   let target: HTMLElement;
@@ -131,7 +279,22 @@ export async function probe() {
   }
   await painted();
   const openMs = performance.now() - t0;
+  // A long body opens in runs: until its last heading is in, the frames' spacing.
+  const lastHeading = [...html.matchAll(/<h2>([^<]*)<\/h2>/g)].at(-1)?.[1];
+  const gaps: number[] = [];
+  let previous = performance.now();
+  for (;;) {
+    const headings = target.querySelectorAll(':scope > h2');
+    if (variant !== 'ours' || headings[headings.length - 1]?.textContent === lastHeading) break;
+    await new Promise((r) => requestAnimationFrame(r));
+    const now = performance.now();
+    gaps.push(now - previous);
+    previous = now;
+  }
+  const wholeMs = performance.now() - t0;
+  gaps.sort((a, b) => a - b);
+  const frames = { count: gaps.length, median: Math.round(gaps[gaps.length >> 1] ?? 0), p90: Math.round(gaps[Math.floor(gaps.length * 0.9)] ?? 0), max: Math.round(gaps.at(-1) ?? 0) };
   await new Promise((r) => setTimeout(r, 1500));
-  return { variant, bytes: html.length, openMs: Math.round(openMs), ...(await keystrokes(target)) };
+  return { variant, bytes: html.length, openMs: Math.round(openMs), wholeMs: Math.round(wholeMs), frames, turns: (window as unknown as { __split?: string[] }).__split?.join(' '), ...(await keystrokes(target)) };
 }
 

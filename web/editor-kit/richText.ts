@@ -21,9 +21,9 @@ import TableHeader from '@tiptap/extension-table-header';
 import TableCell from '@tiptap/extension-table-cell';
 import TaskList from '@tiptap/extension-task-list';
 import TaskItem from '@tiptap/extension-task-item';
-import Placeholder from '@tiptap/extension-placeholder';
 import { declaredStyle, fontFamilyFromCss, fontFamilyToCss, safeColour } from './cssValues';
 import { isAllowedLinkAddress } from './linkAddress';
+import { CurrentPlaceholder } from './placeholder';
 import { FontSize, LineHeight } from './textStyles';
 
 /** What the editor offers to make. A body's images, tables, task lists and styles are kept either way. */
@@ -218,6 +218,6 @@ export function richTextExtensions(options: RichTextOptions): AnyExtension[] {
   list.push(options.tables ? ResizableTable : kept.table, TableRow, SafeTableHeader, SafeTableCell);
   if (options.taskLists) list.push(TaskList, NestedTaskItem);
   else list.push(kept.taskList, kept.taskItem);
-  list.push(Placeholder.configure({ placeholder: options.placeholder }));
+  list.push(CurrentPlaceholder.configure({ placeholder: options.placeholder }));
   return list;
 }

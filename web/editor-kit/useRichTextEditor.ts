@@ -8,6 +8,7 @@ import { EditorState } from '@tiptap/pm/state';
 import { handleEditCommands } from '../actions/editCommands';
 import { documentHtml, escapedDocumentHtml, escapedTwice, warmDocumentHtml } from './documentHtml';
 import { loadDocumentFonts, richTextFamilies } from './fonts/documentFonts';
+import { loadRuns, openingRuns, RUN_META, type RunLoader } from './openInRuns';
 
 export interface RichTextEditorOptions {
   extensions: () => AnyExtension[];
@@ -26,7 +27,9 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
   const [host, setHost] = useState<HTMLElement | null>(null);
   const latest = useRef(options);
   latest.current = options;
-  const opened = useRef<{ editor: Editor; doc: PMNode; content: string } | null>(null);
+  // `loader` is there while a long body is still coming in; its doc is the whole one's once it is in.
+  const opened = useRef<{ editor: Editor; doc: PMNode; content: string; loader: RunLoader | null } | null>(null);
+  const [loading, setLoading] = useState(false);
 
   useLayoutEffect(() => {
     if (!host) return undefined;
@@ -34,25 +37,38 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
     // The editor draws the content it is made with once without its node views and
     // again when they come; made empty and given the content after, a long body is
     // drawn once.
+    const { content } = latest.current;
+    const runs = openingRuns(content);
+    const inRuns = runs.length > 1;
     const instance = new Editor({
       element: host,
       extensions: latest.current.extensions(),
       content: '',
-      autofocus,
-      onUpdate: ({ editor: e }) => latest.current.onChange(e),
+      // A body coming in runs takes the focus once it is whole, where it would have.
+      autofocus: inRuns ? false : autofocus,
+      onUpdate: ({ editor: e, transaction }) => {
+        if (!transaction.getMeta(RUN_META)) latest.current.onChange(e);
+      },
     });
-    const doc = createDocument(latest.current.content, instance.schema);
+    const doc = createDocument(runs[0], instance.schema);
     instance.view.updateState(
-      EditorState.create({ doc, plugins: instance.state.plugins, selection: resolveFocusPosition(doc, autofocus) ?? undefined }),
+      EditorState.create({
+        doc,
+        plugins: instance.state.plugins,
+        selection: inRuns ? undefined : (resolveFocusPosition(doc, autofocus) ?? undefined),
+      }),
     );
-    opened.current = { editor: instance, doc: instance.state.doc, content: latest.current.content };
+    const start = { editor: instance, doc: instance.state.doc, content, loader: null as RunLoader | null };
+    opened.current = start;
+    const stopRuns = inRuns ? openRest(instance, start, runs.slice(1), autofocus, () => setLoading(false)) : () => {};
+    if (inRuns) setLoading(true);
     setEditor(instance);
     const stopWarming = warmDocumentHtml(instance);
     loadDocumentFonts(richTextFamilies(instance.state.doc));
     // The menu's Select all, Undo and Redo act on the editor's own selection and
     // history; Cut, Copy and Paste then go through the editor's clipboard handling.
     const stopEditCommands = handleEditCommands(host, (name) => {
-      if (name === 'selectAll') return instance.chain().focus().selectAll().run();
+      if (name === 'selectAll') return (start.loader?.finish(), instance.chain().focus().selectAll().run());
       if (name === 'undo') return instance.chain().focus().undo().run() || true;
       if (name === 'redo') return instance.chain().focus().redo().run() || true;
       return false;
@@ -61,6 +77,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
       stopWarming();
       stopEditCommands();
       latest.current.onDestroy?.(instance);
+      stopRuns();
       instance.destroy();
       setEditor(null);
     };
@@ -75,17 +92,78 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
    * another program wrote, and nobody asked for that.
    */
   const htmlOf = useCallback((instance: Editor): string => {
-    const start = opened.current;
-    return start && start.editor === instance && instance.state.doc.eq(start.doc) ? start.content : documentHtml(instance);
+    const start = asOpened(opened.current, instance);
+    return start ? start.content : documentHtml(instance);
   }, []);
 
   /** htmlOf(instance) escaped twice, in pieces (see escapedDocumentHtml). */
   const escapedHtmlOf = useCallback((instance: Editor): string[] => {
-    const start = opened.current;
-    return start && start.editor === instance && instance.state.doc.eq(start.doc)
-      ? [escapedTwice(start.content)]
-      : escapedDocumentHtml(instance);
+    const start = asOpened(opened.current, instance);
+    return start ? [escapedTwice(start.content)] : escapedDocumentHtml(instance);
   }, []);
 
-  return { editor, hostRef, htmlOf, escapedHtmlOf };
+  /** `loading`: a long body is still coming in (see openInRuns). */
+  return { editor, hostRef, htmlOf, escapedHtmlOf, loading };
+}
+
+type Opened = { editor: Editor; doc: PMNode; content: string; loader: RunLoader | null };
+
+/**
+ * `start` when `instance` holds what it opened with: unchanged since, or still
+ * taking the body in with nothing else changed. A body still coming in after an
+ * edit is taken in whole first, so that what is read of it is all of it.
+ */
+function asOpened(start: Opened | null, instance: Editor): Opened | null {
+  if (!start || start.editor !== instance) return null;
+  if (start.loader && !start.loader.done) {
+    if (!start.loader.changed) return start;
+    start.loader.finish();
+  }
+  return instance.state.doc.eq(start.doc) ? start : null;
+}
+
+/**
+ * Takes in the rest of a body opened in runs. Until it is whole, whatever reads
+ * the editor's document whole (its HTML, JSON or text, select all, copy) takes
+ * in the rest first. Answers how to stop.
+ */
+function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'end' | false, whole: () => void): () => void {
+  const read = { html: instance.getHTML.bind(instance), json: instance.getJSON.bind(instance), text: instance.getText.bind(instance) };
+  const finish = () => start.loader?.finish();
+  instance.getHTML = () => (finish(), read.html());
+  instance.getJSON = () => (finish(), read.json());
+  instance.getText = (options) => (finish(), read.text(options));
+  const dom = instance.view.dom;
+  const onKey = (event: KeyboardEvent) => {
+    if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'a') finish();
+  };
+  // Someone already reading or working meanwhile keeps their place when it is whole.
+  let used = false;
+  const use = () => (used = true);
+  const uses = ['wheel', 'mousedown', 'keydown', 'touchstart'] as const;
+  dom.addEventListener('keydown', onKey, true);
+  dom.addEventListener('copy', finish, true);
+  dom.addEventListener('cut', finish, true);
+  for (const name of uses) window.addEventListener(name, use, true);
+  const stopListening = () => {
+    dom.removeEventListener('keydown', onKey, true);
+    dom.removeEventListener('copy', finish, true);
+    dom.removeEventListener('cut', finish, true);
+    for (const name of uses) window.removeEventListener(name, use, true);
+  };
+  const loader = loadRuns(instance, rest, () => {
+    stopListening();
+    // As opened, unless something else changed it meanwhile.
+    if (!loader.changed) start.doc = instance.state.doc;
+    loadDocumentFonts(richTextFamilies(instance.state.doc));
+    // What follows the document (an outline, counts) reads it again now that it is whole.
+    instance.emit('update', { editor: instance, transaction: instance.state.tr.setMeta(RUN_META, true) });
+    if (autofocus && !used && !loader.changed && !instance.isFocused) instance.commands.focus(autofocus);
+    whole();
+  });
+  start.loader = loader;
+  return () => {
+    stopListening();
+    loader.stop();
+  };
 }

@@ -69,7 +69,7 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
     },
   });
 
-  const { editor, hostRef, htmlOf, escapedHtmlOf } = useRichTextEditor({
+  const { editor, hostRef, htmlOf, escapedHtmlOf, loading } = useRichTextEditor({
     extensions: lettraExtensions,
     content: opening.content,
     onChange: () => cycle.scheduleSave(),
@@ -85,11 +85,12 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
   const escapedHtmlOfRef = useRef(escapedHtmlOf);
   escapedHtmlOfRef.current = escapedHtmlOf;
 
-  // Counted at opening and whenever the status text changes, never per keystroke.
+  // Counted at opening, once a long body is whole and whenever the status text
+  // changes, never per keystroke.
   const [stats, setStats] = useState(NO_STATS);
   useEffect(() => {
     if (editor) setStats(documentStats(editor.state.doc));
-  }, [editor, status]);
+  }, [editor, status, loading]);
 
   const [shownStatus, noteStatus] = useStatusNote(status);
   const onMetaChange = useCallback(

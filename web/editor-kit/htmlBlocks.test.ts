@@ -1,0 +1,72 @@
+import { describe, expect, it } from 'vitest';
+import { createDocument, getSchema } from '@tiptap/core';
+import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
+import { splitTopLevelBlocks } from './htmlBlocks';
+import { richTextExtensions } from './richText';
+
+const schema = getSchema(richTextExtensions({ placeholder: '', images: true, tables: true, taskLists: true }));
+
+// Each run parsed on its own, the blocks put one after another.
+function parsedInRuns(runs: string[]): PMNode {
+  const blocks: PMNode[] = [];
+  for (const run of runs) createDocument(run, schema).forEach((node) => blocks.push(node));
+  return schema.topNodeType.create(null, Fragment.fromArray(blocks));
+}
+
+const EVERY_KIND =
+  '<h1>Plan</h1><p>one <strong>two</strong> &amp; "three"\u00a0four <a href="https://example.com/?a=1&amp;b=>">link</a></p>' +
+  '<img src="data:image/png;base64,iVBORw0KGgo=">' +
+  '<ul data-type="taskList"><li data-checked="true" data-type="taskItem"><label><input type="checkbox" checked="checked"><span></span></label><div><p>task</p></div></li></ul>' +
+  '<table style="min-width: 50px"><colgroup><col><col></colgroup><tbody><tr><th colspan="1" rowspan="1"><p>h</p></th><th><p>i</p></th></tr><tr><td><p>a</p></td><td><p>b</p></td></tr></tbody></table>' +
+  '<pre><code>\nx &lt; y</code></pre><ol start="3"><li><p>three</p><ul><li><p>deeper</p></li></ul></li></ol>' +
+  '<blockquote><p style="text-align: justify">quoted <mark data-color="#fff3b0" style="background-color: #fff3b0; color: inherit">marked</mark></p></blockquote>' +
+  '<h2><span style="font-size: 18px; font-family: Georgia">styled</span></h2><p></p><hr><p>last<br>line</p>';
+
+// Input another program may have written: the parser's recovery must come out the same.
+const CASES: [string, string][] = [
+  ['every kind of block', EVERY_KIND.repeat(3)],
+  ['a formatting element left open across blocks', '<p>a</p><p><b>bold</p><p>still bold?</p><p>c</p>'],
+  ['a formatting element outliving its paragraph', '<p><i>x</p></p><p>z</p><p>w</p>'],
+  ['a block inside a paragraph', '<p>a</p><p>b<div>c</div>d</p><p>e</p><h3>f</h3>'],
+  ['text at the top between blocks', '<p>a</p>loose <em>text</em><p>b</p>more<h1>c</h1>'],
+  ['whitespace between blocks', '<p>a</p>\n<p>b</p>\n  <ul>\n  <li><p>c</p></li>\n</ul>\n<p>d</p>'],
+  ['a comment', '<p>a</p><!-- <p>hidden</p> --><p>b</p><p>c</p>'],
+  ['list items left open', '<p>a</p><ul><li>one<li>two</ul><p>b</p><ol><li><p>x</p></ol><p>c</p>'],
+  ['a stray closing tag', '<p>a</p></p><p>b</p></div><p>c</p>'],
+  ['content in a table outside its cells', '<p>a</p><table><p>fostered</p><tr><td>1</td></tr></table><p>b</p>'],
+  ['a link inside a link', '<p>a</p><p><a href="x">one <a href="y">two</a></a></p><p>b</p>'],
+  ['upper-case tags and odd attributes', '<P CLASS=x>a</P><H2 title="a > b" data-x=\'<p>\'>b</H2><p>c</p>'],
+  ['a raw-text element', '<p>a</p><style>p { color: red } </p><p></style><p>b</p>'],
+  ['a self-closing div', '<p>a</p><div/><p>b</p><p>c</p>'],
+  ['foreign content', '<p>a</p><svg><p>x</p></svg><p>b</p>'],
+  ['a less-than sign in text', '<p>a < b</p><p>c <3 d</p><p>e</p>'],
+  ['a bogus comment', '<p>a</p></ p><p>b</p><p>c</p>'],
+  ['an unclosed last block', '<p>a</p><p>b</p><p>unclosed <strong>bold'],
+  ['divs around blocks', '<div><p>a</p></div><div><p>b</p></div><p>c</p>'],
+];
+
+describe('splitTopLevelBlocks', () => {
+  it.each(CASES)('parses the same in runs as whole: %s', (_name, html) => {
+    const runs = splitTopLevelBlocks(html, 1);
+    expect(runs.join('')).toBe(html);
+    expect(parsedInRuns(runs).eq(createDocument(html, schema))).toBe(true);
+  });
+
+  it('cuts a body of plain blocks at every block past the run length', () => {
+    const html = EVERY_KIND.repeat(3);
+    const runs = splitTopLevelBlocks(html, 1);
+    // Every top-level block but the picture and the rule, which cut neither side.
+    expect(runs.length).toBeGreaterThan(20);
+    for (const run of runs.slice(0, -1)) expect(run).toMatch(/^<(p|h\d|ul|ol|blockquote|table|pre)[\s>][\s\S]*<\/(p|h\d|ul|ol|blockquote|table|pre)>$/);
+    const long = splitTopLevelBlocks(html, 400);
+    expect(long.length).toBeGreaterThan(1);
+    for (const run of long.slice(0, -1)) expect(run.length).toBeGreaterThanOrEqual(400);
+  });
+
+  it('keeps what it cannot read whole from there on', () => {
+    const html = '<p>a</p><p>b</p><!-- c --><p>d</p><p>e</p>';
+    expect(splitTopLevelBlocks(html, 1)).toEqual(['<p>a</p>', '<p>b</p><!-- c --><p>d</p><p>e</p>']);
+    expect(splitTopLevelBlocks('<p>one block</p>', 1)).toEqual(['<p>one block</p>']);
+    expect(splitTopLevelBlocks('', 1)).toEqual(['']);
+  });
+});

@@ -1,0 +1,113 @@
+// A long body opens a run of blocks at a time (here every body, a block a run):
+// while the rest comes in, nothing that reads or saves the document sees only part.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, render } from '@testing-library/react';
+import { createDocument, type Editor } from '@tiptap/core';
+import type { LettraDocument } from '../documents/types';
+import { splitTopLevelBlocks } from '../editor-kit/htmlBlocks';
+import { flushPendingSaves } from '../editor-kit/pendingSaves';
+import { DocumentEditor } from './DocumentEditor';
+
+const files = vi.hoisted(() => [] as string[]);
+vi.mock('../host/bridge', () => ({
+  invoke: async (cmd: string, args: { contents?: string }) => {
+    if (cmd === 'plugin:store|load') return {};
+    if (typeof args?.contents === 'string') files.push(args.contents);
+    return null;
+  },
+  invokeText: async (pieces: string[]) => {
+    files.push(JSON.parse(pieces.join('')).args.contents);
+    return null;
+  },
+}));
+vi.mock('../editor-kit/openInRuns', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../editor-kit/openInRuns')>()),
+  openingRuns: (html: string) => splitTopLevelBlocks(html, 1),
+}));
+
+// Spelt as another program would, so that the editor's own HTML differs from it.
+const BODY = '<h1>Title</h1><p><b>one</b></p><ul><li>two</li></ul><p>three</p><table><tr><td>four</td></tr></table><p>five</p>';
+const DOC: LettraDocument = {
+  id: 'd1', kind: 'lettra', preset: 'document', title: 'Plan', updated: 1,
+  path: '/home/u/Plan.wydoc', cloud: false, body: BODY, meta: {},
+};
+
+const frames = () => act(() => vi.advanceTimersByTimeAsync(50));
+const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+function open() {
+  const view = render(<DocumentEditor doc={{ ...DOC }} onBack={vi.fn()} onOpenDoc={vi.fn()} />);
+  const editor = () => (view.container.querySelector('.ProseMirror') as unknown as { editor: Editor }).editor;
+  return { view, editor };
+}
+
+beforeEach(() => {
+  files.length = 0;
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'Date'] });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe('DocumentEditor opening a body in runs', () => {
+  it('shows the first block at once and the whole after, with nothing to undo and the file as read', async () => {
+    const { editor } = open();
+    expect(editor().state.doc.childCount).toBe(1);
+    await frames();
+    const whole = createDocument(BODY, editor().schema);
+    expect(editor().state.doc.eq(whole)).toBe(true);
+    expect(editor().can().undo()).toBe(false);
+    await wait(600);
+    expect(files).toHaveLength(1);
+    expect(JSON.parse(files[0]).body).toBe(BODY);
+  });
+
+  it('saves the body as read while it still comes in', async () => {
+    const { editor } = open();
+    // The save at opening, flushed before the runs' first turn.
+    await act(() => flushPendingSaves());
+    expect(editor().state.doc.childCount).toBe(1);
+    expect(JSON.parse(files[0]).body).toBe(BODY);
+    await frames();
+    expect(editor().state.doc.childCount).toBe(createDocument(BODY, editor().schema).childCount);
+  });
+
+  it('reads the whole body, the edit with it, when an edit came before the rest', async () => {
+    const { editor } = open();
+    act(() => {
+      editor().commands.setTextSelection(2);
+      editor().commands.insertContent('x');
+    });
+    expect(editor().state.doc.childCount).toBe(1);
+    // The flush the host asks for before a window closes, while the rest has not come.
+    await act(() => flushPendingSaves());
+    const saved = JSON.parse(files.at(-1)!).body as string;
+    expect(saved).toBe(editor().getHTML());
+    expect(saved).toContain('Txitle');
+    expect(saved).toContain('five');
+    // The edit is what undo takes back; the blocks stay.
+    act(() => void editor().commands.undo());
+    expect(editor().getHTML()).not.toContain('Txitle');
+    expect(editor().getHTML()).toContain('five');
+  });
+
+  it.each([
+    ['untouched, the cursor goes to the end as it would have', false, true],
+    ['used meanwhile, the cursor stays', true, false],
+  ])('once whole and %s', async (_name, used, atEnd) => {
+    const { editor } = open();
+    if (used) window.dispatchEvent(new MouseEvent('mousedown'));
+    await frames();
+    await frames();
+    const end = editor().state.doc.content.size;
+    expect(editor().state.selection.from >= end - 2).toBe(atEnd);
+  });
+
+  it('takes in the rest before anything reads the document whole', () => {
+    const { editor } = open();
+    expect(editor().state.doc.childCount).toBe(1);
+    expect(editor().getText()).toContain('five');
+    expect(editor().state.doc.eq(createDocument(BODY, editor().schema))).toBe(true);
+  });
+});
