@@ -267,14 +267,15 @@ export async function gridRows() {
   let wide = null;
   let narrow = null;
   if (wants('open')) {
-    // In turns, so that neither pays alone for the page warming up.
+    // In turns, so that neither pays alone for the page warming up; nine of each, since
+    // a collection of the rows before can land on any one of them.
     const wides = [];
     const narrows = [];
-    for (let i = 0; i < 3; i++) {
+    for (let i = 0; i < 9; i++) {
       wides.push(await openAndEdit(sheet(2000, 100)));
       narrows.push(await openAndEdit(sheet(10, 20_000)));
     }
-    const mid = <T extends { openMs: number }>(xs: T[]) => [...xs].sort((a, b) => a.openMs - b.openMs)[1];
+    const mid = <T extends { openMs: number }>(xs: T[]) => [...xs].sort((a, b) => a.openMs - b.openMs)[xs.length >> 1];
     wide = { ...mid(wides), editMs: median(wides.map((w) => w.editMs)), editJsMs: median(wides.map((w) => w.editJsMs)) };
     narrow = { ...mid(narrows), editMs: median(narrows.map((w) => w.editMs)), editJsMs: median(narrows.map((w) => w.editJsMs)) };
   }
