@@ -97,8 +97,11 @@ function evaluateExpr(e: Expr, ctx: EvalContext, cell: Compiled): Value {
       for (const [op, right] of e.rest) acc = binary(op, acc, evaluateExpr(right, ctx, cell));
       return acc;
     }
-    case 'call':
-      return callFunction(e.name, e.args.map((a) => evaluateArg(a, ctx, cell)));
+    case 'call': {
+      const args: Value[] = [];
+      for (let i = 0; i < e.args.length; i++) args.push(evaluateArg(e.args[i], ctx, cell));
+      return callFunction(e.name, args);
+    }
   }
 }
 

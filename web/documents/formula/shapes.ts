@@ -192,7 +192,8 @@ function bind(shape: Shape, slots: readonly string[], places: readonly number[])
     // Ranges are numbered in text order, which is evaluation order: the lists line up.
     const byIndex: (Rect | null)[] = [];
     let found: Rect[] | null = null;
-    for (const r of shape.ranges) {
+    for (let i = 0; i < shape.ranges.length; i++) {
+      const r = shape.ranges[i];
       const rect = r.to === null ? null : typeof r.to === 'number' ? slotRect(slots[r.from], slots[r.to], places[r.from], places[r.to]) : rangeRect(slots[r.from], r.to);
       byIndex.push(rect);
       if (rect === null) found ??= byIndex.slice(0, -1) as Rect[];
