@@ -70,7 +70,7 @@ interface Node {
   /** What a cell on a cycle shows, once worked out. */
   shown: string | undefined;
   /** Formula cells this one reads (single references and the formula cells of its ranges). */
-  readonly next: readonly string[];
+  next: readonly string[] | null;
   /**
    * How many cells one evaluation reads, the filled cells of its ranges included; worked out
    * when a cycle needs it, unless the cells were listed anyway.
@@ -377,8 +377,20 @@ export class FormulaEngine {
     return n;
   }
 
-  /** A node over a sheet that lists its keys: the formula cells of its ranges come from an index. */
+  /**
+   * A node over a sheet that lists its keys: the formula cells of its ranges come from an index.
+   * Without ranges its list of formula cells is made only when a walk needs it (nextOf).
+   */
   private indexedNode(key: string, place: number, compiled: Compiled): Node {
+    return {
+      key, place, compiled, refs: compiled, live: true, entry: undefined, value: undefined, cyclic: false, shown: undefined,
+      next: compiled.rects.length > 0 ? this.withRangeFormulas(this.formulaRefs(compiled), compiled.rects) : null,
+      reads: -1, failed: false, rectCells: null, lists: null, stale: null,
+    };
+  }
+
+  /** The formula cells the single references of `compiled` name, each once; null for none. */
+  private formulaRefs(compiled: Compiled): string[] | null {
     // Most formulas read a few cells, and many none that holds a formula: no list for those.
     let next: string[] | null = null;
     const { keys, keyPlaces } = compiled;
@@ -386,11 +398,12 @@ export class FormulaEngine {
       const k = keys[i];
       if (this.isNode(k, keyPlaces[i]) && !next?.includes(k)) (next ??= []).push(k);
     }
-    return {
-      key, place, compiled, refs: compiled, live: true, entry: undefined, value: undefined, cyclic: false, shown: undefined,
-      next: compiled.rects.length > 0 ? this.withRangeFormulas(next, compiled.rects) : (next ?? NO_KEYS), reads: -1, failed: false,
-      rectCells: null, lists: null, stale: null,
-    };
+    return next;
+  }
+
+  /** The formula cells `n` reads, listed when first asked for. */
+  private nextOf(n: Node): readonly string[] {
+    return (n.next ??= this.formulaRefs(n.compiled) ?? NO_KEYS);
   }
 
   /** `next` (a formula's single references to formula cells) with the formula cells of its ranges. */
@@ -501,6 +514,18 @@ export class FormulaEngine {
    * whose formula cells are all known already, else through `settle`.
    */
   private settleNode(n: Node): void {
+    if (n.next === null) {
+      // Unlisted, so without ranges: its single references are checked where they stand.
+      const { keys, keyPlaces } = n.compiled;
+      for (let i = 0; i < keys.length; i++) {
+        if (!this.refKnown(keys[i], keyPlaces[i], n.key)) {
+          this.settle([n.key]);
+          return;
+        }
+      }
+      n.entry = this.evaluateOutside(n);
+      return;
+    }
     const next = n.next;
     for (let i = 0; i < next.length; i++) {
       if (next[i] === n.key || !this.known(next[i])) {
@@ -511,6 +536,15 @@ export class FormulaEngine {
     n.entry = this.evaluateOutside(n);
   }
 
+  /** True when a reference of the node `self` to `key` reads a text already worked out. */
+  private refKnown(key: string, place: number, self: string): boolean {
+    // A cell reading itself is on a cycle.
+    if (key === self) return false;
+    const m = this.nodes.get(key, place);
+    // A cell without a node is known unless it holds a formula.
+    return m !== undefined ? m.entry !== undefined : !this.isNode(key, place);
+  }
+
   /** Works out the entry text of every formula cell reachable from `roots`. */
   private settle(roots: readonly string[]): void {
     let todo: string[] | null = null;
@@ -518,7 +552,7 @@ export class FormulaEngine {
       if (this.known(k) || !this.isNode(k)) continue;
       // The usual case, a cell whose formula cells are all known already, needs no graph walk.
       const n = this.node(k);
-      if (n.next.every((d) => d !== k && this.known(d))) {
+      if (this.nextOf(n).every((d) => d !== k && this.known(d))) {
         n.entry = this.evaluateOutside(n);
         continue;
       }
@@ -527,12 +561,12 @@ export class FormulaEngine {
     if (todo === null) return;
     visitComponents(
       todo,
-      (k) => this.node(k).next,
+      (k) => this.nextOf(this.node(k)),
       (k) => this.known(k),
       (component) => {
         const only = component[0];
         const n = this.node(only);
-        if (component.length === 1 && !n.next.includes(only)) {
+        if (component.length === 1 && !this.nextOf(n).includes(only)) {
           n.entry = this.evaluateOutside(n);
         } else this.settleCycle(component);
       },
@@ -543,7 +577,7 @@ export class FormulaEngine {
   private settleCycle(members: readonly string[]): void {
     const at = new Map(members.map((k, i) => [k, i]));
     const nodes = members.map((k) => this.node(k));
-    const succ = nodes.map((n) => n.next.filter((k) => at.has(k)).map((k) => at.get(k)!));
+    const succ = nodes.map((n) => this.nextOf(n).filter((k) => at.has(k)).map((k) => at.get(k)!));
     const slot = succ.map((list) => new Map(list.map((j, pos) => [members[j], pos])));
     // One context for the whole walk: it reads the member being evaluated.
     let current = 0;
