@@ -69,7 +69,10 @@ interface Node {
   cyclic: boolean;
   /** What a cell on a cycle shows, once worked out. */
   shown: string | undefined;
-  /** Formula cells this one reads (single references and the formula cells of its ranges). */
+  /**
+   * Formula cells this one reads (single references and the formula cells of its ranges); null
+   * until a walk needs them, for a formula without ranges (see nextOf).
+   */
   next: readonly string[] | null;
   /**
    * How many cells one evaluation reads, the filled cells of its ranges included; worked out
