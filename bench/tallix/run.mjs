@@ -3,6 +3,10 @@
 import { fileURLToPath } from 'node:url';
 import { runPageBench } from '../pageRunner.mjs';
 
+// A figure the page could not put in JSON (NaN, an infinite ratio of a 0 ms anchor at the
+// page's clock resolution) arrives as null.
+const fixed = (x, digits) => (typeof x === 'number' ? x.toFixed(digits) : 'n/a');
+
 let code = 0;
 try {
   const result = await runPageBench({ dist: fileURLToPath(new URL('./dist/', import.meta.url)), fn: 'runTallixBench', query: `${process.argv.includes('--keys') ? '?keys' : ''}`, timeoutMs: 1_500_000 });
@@ -13,15 +17,15 @@ try {
     for (const r of result.engine) {
       const goal = r.goalMs ? `goal: ours <= ${r.goal} ms` : `goal <= ${r.goal}`;
       console.log(
-        `${r.name}: ours ${r.oursMs.toFixed(2)} ms, HyperFormula ${r.theirsMs.toFixed(2)} ms, ratio ${r.ratio.toFixed(3)} (${goal}), differences ${r.diffs}`,
+        `${r.name}: ours ${fixed(r.oursMs, 2)} ms, HyperFormula ${fixed(r.theirsMs, 2)} ms, ratio ${fixed(r.ratio, 3)} (${goal}), differences ${r.diffs}`,
       );
       if (r.diffs !== 0) code = 1;
     }
     const g = result.grid;
     console.log(
-      `grid 5,000 x 10 with formulas, to the next painted frame (script alone): open ${g.openMs.toFixed(1)} ms (${g.openJsMs.toFixed(1)}), ` +
-        `arrow key ${g.arrowMs.toFixed(1)} ms (${g.arrowJsMs.toFixed(1)}), keystroke in the cell input ${g.keystrokeMs.toFixed(1)} ms ` +
-        `(${g.keystrokeJsMs.toFixed(1)}) (goal < 16 each); an idle frame ${g.idleFrameMs.toFixed(1)} ms; ${g.cellsInPage} cells in the page`,
+      `grid 5,000 x 10 with formulas, to the next painted frame (script alone): open ${fixed(g.openMs, 1)} ms (${fixed(g.openJsMs, 1)}), ` +
+        `arrow key ${fixed(g.arrowMs, 1)} ms (${fixed(g.arrowJsMs, 1)}), keystroke in the cell input ${fixed(g.keystrokeMs, 1)} ms ` +
+        `(${fixed(g.keystrokeJsMs, 1)}) (goal < 16 each); an idle frame ${fixed(g.idleFrameMs, 1)} ms; ${g.cellsInPage} cells in the page`,
     );
   }
 } catch (err) {

@@ -1,83 +1,166 @@
 import { parseCanonicalKey } from '../sheet/cellKeys';
 import type { Rect } from './cells';
-import type { CellAt } from './evaluate';
 
-function lowerBound<T>(list: readonly T[], target: number, of: (item: T) => number): number {
+/** Visits a filled cell: its key (spelled as cellKey spells it), zero-based column and row. */
+export type VisitCell = (key: string, col: number, row: number) => void;
+
+/** The rows of one column that hold something, ascending, with their keys beside them. */
+interface Column {
+  rows: number[];
+  keys: string[];
+}
+
+function lowerBound(list: readonly number[], target: number): number {
   let lo = 0;
   let hi = list.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (of(list[mid]) < target) lo = mid + 1;
+    if (list[mid] < target) lo = mid + 1;
     else hi = mid;
   }
   return lo;
 }
 
-function ascending(list: readonly CellAt[]): boolean {
-  for (let i = 1; i < list.length; i++) if (list[i - 1].row > list[i].row) return false;
+/** Where `readKey` leaves the column and row it read. */
+const read = { col: 0, row: 0 };
+
+/**
+ * Reads a key spelled exactly as cellKey spells it into `read` (as parseCanonicalKey does, without
+ * making an object: every key of a large sheet passes through here); false for any other key.
+ */
+function readKey(key: string): boolean {
+  let i = 0;
+  let col = 0;
+  for (; i < key.length; i++) {
+    const c = key.charCodeAt(i);
+    if (c < 65 || c > 90) break;
+    col = col * 26 + (c - 64);
+  }
+  const digits = key.length - i;
+  if (i === 0 || digits === 0) return false;
+  if (digits > 15) {
+    const p = parseCanonicalKey(key);
+    if (!p) return false;
+    read.col = p.col;
+    read.row = p.row;
+    return true;
+  }
+  if (key.charCodeAt(i) === 48 && digits > 1) return false;
+  let row = 0;
+  for (; i < key.length; i++) {
+    const c = key.charCodeAt(i);
+    if (c < 48 || c > 57) return false;
+    row = row * 10 + (c - 48);
+  }
+  read.col = col - 1;
+  read.row = row;
   return true;
 }
 
 /**
  * The keys of a sheet by column, rows ascending, so that a range visits only the cells that
- * exist. Only keys spelled the way a range spells them can be reached through one.
+ * exist. Only keys spelled the way a range spells them can be reached through one. Kept as
+ * plain arrays of rows and keys, so that a sheet's keys cost no object each.
  */
 export class ColumnIndex {
-  private readonly cols: number[] = [];
-  private readonly rows = new Map<number, CellAt[]>();
+  private cols: number[] = [];
+  private readonly byCol = new Map<number, Column>();
 
   constructor(keys: Iterable<string>) {
+    let last: Column | undefined;
+    let lastCol = -1;
     for (const key of keys) {
-      const p = parseCanonicalKey(key);
-      if (!p) continue;
-      let list = this.rows.get(p.col);
-      if (!list) this.rows.set(p.col, (list = []));
-      list.push({ key, col: p.col, row: p.row });
+      if (!readKey(key)) continue;
+      const { col, row } = read;
+      if (col !== lastCol) {
+        last = this.byCol.get(col);
+        if (!last) this.byCol.set(col, (last = { rows: [], keys: [] }));
+        lastCol = col;
+      }
+      last!.rows.push(row);
+      last!.keys.push(key);
     }
     // Keys mostly come row by row already: only a column out of order is sorted.
-    for (const list of this.rows.values()) if (!ascending(list)) list.sort((a, b) => a.row - b.row);
-    this.cols = [...this.rows.keys()].sort((a, b) => a - b);
+    for (const column of this.byCol.values()) sortColumn(column);
+    this.cols = [...this.byCol.keys()].sort((a, b) => a - b);
   }
 
-  /** The index of the keys for which `keep` is true, sharing this one's entries. */
+  /** The index of the keys for which `keep` is true. */
   filter(keep: (key: string) => boolean): ColumnIndex {
     const out = new ColumnIndex([]);
     for (const col of this.cols) {
-      const list = this.rows.get(col)!.filter((c) => keep(c.key));
-      if (list.length === 0) continue;
-      out.rows.set(col, list);
+      const { rows, keys } = this.byCol.get(col)!;
+      const kept: Column = { rows: [], keys: [] };
+      for (let i = 0; i < keys.length; i++) {
+        if (!keep(keys[i])) continue;
+        kept.rows.push(rows[i]);
+        kept.keys.push(keys[i]);
+      }
+      if (kept.rows.length === 0) continue;
+      out.byCol.set(col, kept);
       out.cols.push(col);
     }
     return out;
   }
 
   add(key: string): void {
-    const p = parseCanonicalKey(key);
-    if (!p) return;
-    let list = this.rows.get(p.col);
-    if (!list) {
-      this.rows.set(p.col, (list = []));
-      this.cols.splice(lowerBound(this.cols, p.col, (c) => c), 0, p.col);
+    if (!readKey(key)) return;
+    const { col, row } = read;
+    let column = this.byCol.get(col);
+    if (!column) {
+      this.byCol.set(col, (column = { rows: [], keys: [] }));
+      this.cols.splice(lowerBound(this.cols, col), 0, col);
     }
-    const i = lowerBound(list, p.row, (e) => e.row);
-    if (list[i]?.row !== p.row) list.splice(i, 0, { key, col: p.col, row: p.row });
+    const i = lowerBound(column.rows, row);
+    if (column.rows[i] === row) return;
+    column.rows.splice(i, 0, row);
+    column.keys.splice(i, 0, key);
   }
 
   remove(key: string): void {
-    const p = parseCanonicalKey(key);
-    if (!p) return;
-    const list = this.rows.get(p.col);
-    if (!list) return;
-    const i = lowerBound(list, p.row, (e) => e.row);
-    if (list[i]?.row === p.row) list.splice(i, 1);
+    if (!readKey(key)) return;
+    const { col, row } = read;
+    const column = this.byCol.get(col);
+    if (!column) return;
+    const i = lowerBound(column.rows, row);
+    if (column.rows[i] !== row) return;
+    column.rows.splice(i, 1);
+    column.keys.splice(i, 1);
   }
 
-  /** The listed keys inside `rect`, in range order: column by column, rows ascending. */
-  *inside(rect: Rect): Generator<CellAt> {
-    const { cols, rows } = this;
-    for (let i = lowerBound(cols, rect.c0, (c) => c); i < cols.length && cols[i] <= rect.c1; i++) {
-      const list = rows.get(cols[i])!;
-      for (let j = lowerBound(list, rect.r0, (e) => e.row); j < list.length && list[j].row <= rect.r1; j++) yield list[j];
+  /** Visits the listed keys inside `rect` in range order: column by column, rows ascending. */
+  visit(rect: Rect, visit: VisitCell): void {
+    const { cols, byCol } = this;
+    for (let i = lowerBound(cols, rect.c0); i < cols.length && cols[i] <= rect.c1; i++) {
+      const col = cols[i];
+      const { rows, keys } = byCol.get(col)!;
+      for (let j = lowerBound(rows, rect.r0); j < rows.length && rows[j] <= rect.r1; j++) visit(keys[j], col, rows[j]);
     }
   }
+
+  /** How many listed keys lie inside `rect`. */
+  count(rect: Rect): number {
+    const { cols, byCol } = this;
+    let n = 0;
+    for (let i = lowerBound(cols, rect.c0); i < cols.length && cols[i] <= rect.c1; i++) {
+      const { rows } = byCol.get(cols[i])!;
+      n += lowerBound(rows, rect.r1 + 1) - lowerBound(rows, rect.r0);
+    }
+    return n;
+  }
+}
+
+function sortColumn(column: Column): void {
+  const { rows, keys } = column;
+  let sorted = true;
+  for (let i = 1; i < rows.length; i++) {
+    if (rows[i - 1] > rows[i]) {
+      sorted = false;
+      break;
+    }
+  }
+  if (sorted) return;
+  const order = rows.map((_, i) => i).sort((a, b) => rows[a] - rows[b]);
+  column.rows = order.map((i) => rows[i]);
+  column.keys = order.map((i) => keys[i]);
 }

@@ -8,6 +8,8 @@ import type { Rect } from './cells';
 export interface References {
   readonly keys: readonly string[];
   readonly rects: readonly Rect[];
+  /** The places of `keys` (placeOf), when known: -1 for a key that has none. */
+  readonly keyPlaces?: readonly number[];
 }
 
 /**

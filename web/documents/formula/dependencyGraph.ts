@@ -1,5 +1,6 @@
 import { parseCellKey } from '../sheet/cellKeys';
 import type { References } from './dependencies';
+import { PLACE_ROWS } from './places';
 import { RangeIndex } from './rangeIndex';
 
 /** A formula cell as the graph sees it; `live` turns false when its formula is forgotten. */
@@ -74,9 +75,10 @@ export class DependencyGraph {
   private note(reader: Reader): void {
     const index = this.noted.length;
     this.noted.push(reader);
-    const { keys, rects } = reader.refs;
-    for (const k of keys) {
-      const col = Math.min(columnOf(k), MAX_COLUMN);
+    const { keys, rects, keyPlaces } = reader.refs;
+    for (let i = 0; i < keys.length; i++) {
+      const place = keyPlaces ? keyPlaces[i] : -1;
+      const col = place >= 0 ? Math.floor(place / PLACE_ROWS) : Math.min(columnOf(keys[i]), MAX_COLUMN);
       this.span(index, col, col);
     }
     for (const r of rects) this.span(index, Math.min(r.c0, MAX_COLUMN), Math.min(r.c1, MAX_COLUMN));

@@ -210,6 +210,31 @@ describe('references', () => {
   it('a range counts A1, A2, B1, B2 in column order', () => {
     expect(shows('=CONCAT(B2:A1)', { A1: '1', A2: '2', B1: '3', B2: '4' })).toBe('1,2,3,4');
   });
+
+  // The cell below is compiled after the one above, whose shape it is tried against first.
+  it.each<[string, string]>([
+    ['=C1+1', '=C2+1'],
+    ['=C1+1', '=C2+12'],
+    ['=C1&"x"', '=C2&"y"'],
+    ['=C1&"C1"', '=C2&"C2"'],
+    ['=C1+C1', '=C2+D2'],
+    ['=C1', '=C2+1'],
+    ['=C1+1', '=C2'],
+    ['=SUM(C1:D2)', '=SUM(C2:D3)'],
+    ['=SUM(C1:D2)', '=SUM(C2,D3)'],
+    ['=C1+1', '=c2+1'],
+    ['=C1+1', '=C01+1'],
+    ['=C1+1', '=CC2+1'],
+    ['="\u0001"&C1', '="\u0001"&C2'],
+    ['=C1&"x"', '=\u0001&"x"'],
+    ['=C1&"\u0001"', '="\u0001"&"\u0001"'],
+    ['=C1+1', ' =C2+1 '],
+  ])('%j above %j: the cell below shows what it shows alone', (above, below) => {
+    const cells: Cells = { A1: above, A2: below, C1: '4', C2: '5', C01: '6', D2: '7', D3: '8', CC2: '9' };
+    const engine = FormulaEngine.forCells(cells);
+    expect(engine.display('A1')).toBe(evaluateCell(above, sheetView(cells)));
+    expect(engine.display('A2')).toBe(evaluateCell(below, sheetView(cells)));
+  });
 });
 
 describe('cycles', () => {

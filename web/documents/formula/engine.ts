@@ -1,14 +1,16 @@
 import { isCanonicalKey, parseCellKey } from '../sheet/cellKeys';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../sheet/sheetLimits';
 import { rectPosition, rectSize, type Rect } from './cells';
-import { ColumnIndex } from './columns';
+import { ColumnIndex, type VisitCell } from './columns';
 import { visitComponents } from './dependencies';
 import { DependencyGraph } from './dependencyGraph';
 import { evaluateOrFail, scanRect, type CellAt, type EvalContext } from './evaluate';
 import { walkCycle, type Known } from './cycles';
 import { LimitExceeded } from './limits';
 import { MIN_SHARED_HEIGHT, PrefixLists } from './prefixLists';
+import { placeOf, PLACE_ROWS, PlaceMap } from './places';
 import { compileFormula, type Compiled, type Shape } from './shapes';
-import { leadingNumber, type RangeList } from './values';
+import { leadingNumber, type RangeList, type Value } from './values';
 
 /** A cell's raw text by key; "" for a key without an entry. */
 export type CellLookup = (key: string) => string;
@@ -31,12 +33,18 @@ export function sheetView(cells: Readonly<Record<string, string>>): SheetView {
   };
 }
 
+/** False for the characters that surely are not white space to trim(); true may be either. */
+const isTrimmable = (c: number) => c <= 32 || c >= 127;
+
 /** True when `raw` is a text that, trimmed, begins with "=". */
 const FORMULA = /^\s*=/;
 
 export function isFormula(raw: unknown): raw is string {
-  // \s is the white space that trim() removes; most formulas begin with "=" itself.
-  return typeof raw === 'string' && (raw.charCodeAt(0) === 61 || FORMULA.test(raw));
+  if (typeof raw !== 'string') return false;
+  // \s is the white space that trim() removes; most formulas begin with "=" itself, and most
+  // other texts with a character that is surely no white space.
+  const c = raw.charCodeAt(0);
+  return c === 61 || (isTrimmable(c) && FORMULA.test(raw));
 }
 
 /** The text after the "=" of a formula, trimmed at its end. */
@@ -44,11 +52,10 @@ function formulaText(raw: string): string {
   return raw.charCodeAt(0) === 61 && !isTrimmable(raw.charCodeAt(raw.length - 1)) ? raw.slice(1) : raw.trim().slice(1);
 }
 
-/** False for the characters that surely are not white space to trim(); true may be either. */
-const isTrimmable = (c: number) => c <= 32 || c >= 127;
-
 interface Node {
   readonly key: string;
+  /** The key's place (placeOf). */
+  readonly place: number;
   readonly compiled: Compiled;
   /** The same references, as the dependency graph reads them. */
   readonly refs: Compiled;
@@ -56,12 +63,17 @@ interface Node {
   live: boolean;
   /** The cell's text as seen from any cell outside its cycle (or from anywhere, if none). */
   entry: Known | undefined;
+  /** What a reference reads from the entry text, once asked for: its number, or the text itself. */
+  value: Value | undefined;
   /** Set when the cell lies on a cycle: what it shows differs from its entry text. */
   cyclic: boolean;
   /** What a cell on a cycle shows, once worked out. */
   shown: string | undefined;
-  /** Formula cells this one reads (single references and the formula cells of its ranges). */
-  readonly next: readonly string[];
+  /**
+   * Formula cells this one reads (single references and the formula cells of its ranges); null
+   * until a walk needs them, for a formula without ranges (see nextOf).
+   */
+  next: readonly string[] | null;
   /**
    * How many cells one evaluation reads, the filled cells of its ranges included; worked out
    * when a cycle needs it, unless the cells were listed anyway.
@@ -78,6 +90,20 @@ interface Node {
 }
 
 const NO_KEYS: readonly string[] = [];
+
+/** What a reference reads from a cell showing `text`: its leading number, else the text. */
+function valueOfText(text: string): Value {
+  const n = leadingNumber(text);
+  return Number.isNaN(n) ? text : n;
+}
+
+/** The place (placeOf) of a key spelled as cellKey spells it, from its column and row. */
+const placeAt = (col: number, row: number) => (col < MAX_SHEET_COLS && row <= MAX_SHEET_ROWS ? col * PLACE_ROWS + row : -1);
+
+/** Visits the cells of a kept list. */
+function visitAll(cells: readonly CellAt[], visit: VisitCell): void {
+  for (let i = 0; i < cells.length; i++) visit(cells[i].key, cells[i].col, cells[i].row);
+}
 
 /** Ranges of fewer cells than this have no list kept between evaluations. */
 const MIN_KEPT_SIZE = 32;
@@ -100,8 +126,9 @@ export class FormulaEngine {
   /** The record an engine made by `forCells` reads; null for other sources. */
   private cells: Readonly<Record<string, string>> | null = null;
   private readonly onChain: ReadonlySet<string>;
-  private readonly raws = new Map<string, string>();
-  private readonly nodes = new Map<string, Node>();
+  /** Raw texts read so far; an edit forgets those of the cells it changes. */
+  private readonly raws = new PlaceMap<string>();
+  private readonly nodes = new PlaceMap<Node>();
   private readonly shownByText = new Map<string, string>();
   private readonly shapes = new Map<string, Shape>();
   private columns: ColumnIndex | null = null;
@@ -153,6 +180,7 @@ export class FormulaEngine {
     // Cells whose readers read other cells now, or count other cells: those readers' nodes go.
     const reshaped: string[] = [];
     for (const key of changed) {
+      this.raws.delete(key);
       const was = own(before, key) ? before[key] : '';
       const now = own(cells, key) ? cells[key] : '';
       if (was === now) continue;
@@ -180,6 +208,7 @@ export class FormulaEngine {
       const n = this.nodes.get(key);
       if (n) {
         n.entry = undefined;
+        n.value = undefined;
         n.cyclic = false;
         n.shown = undefined;
       }
@@ -215,8 +244,15 @@ export class FormulaEngine {
   /** The context of a node evaluated from outside any cycle: its range lists are kept. */
   private readonly outsideContext: EvalContext = {
     resolve: (key) => this.seen(key),
-    // Empty cells read as "", which is no number: the keys of the index need no filtering here.
-    cellsIn: (rect) => this.current?.rectCells?.get(rectId(rect)) ?? this.columns?.inside(rect) ?? this.listCells(rect),
+    readRef: (cell, slot) => this.valueAt(cell.slots[slot], cell.places[slot]),
+    numberAt: (key, col, row) => this.numberAt(key, placeAt(col, row)),
+    eachIn: (rect, visit) => {
+      const kept = this.current?.rectCells?.get(rectId(rect));
+      if (kept) visitAll(kept, visit);
+      // Empty cells read as "", which is no number: the keys of the index need no filtering here.
+      else if (this.columns) this.columns.visit(rect, visit);
+      else this.eachListed(rect, visit);
+    },
     rangeList: (rect, build) => this.keptList(this.current!, rect, build),
   };
 
@@ -237,8 +273,8 @@ export class FormulaEngine {
     if (columns && rect.c0 === rect.c1 && rect.r1 - rect.r0 + 1 >= MIN_SHARED_HEIGHT) {
       return this.prefixes.list(
         rect,
-        (col, r0, r1) => columns.inside({ c0: col, c1: col, r0, r1 }),
-        (key) => leadingNumber(this.seen(key)),
+        (col, r0, r1, visit) => columns.visit({ c0: col, c1: col, r0, r1 }, visit),
+        (key, row) => this.numberAt(key, placeAt(rect.c0, row)),
       );
     }
     // Small ranges are read afresh: keeping their lists for edits would cost more than it saves.
@@ -251,7 +287,7 @@ export class FormulaEngine {
       if (list && stale) {
         for (const key of stale) {
           const p = parseCellKey(key)!;
-          list = list.with(rectPosition(rect, p.col, p.row), leadingNumber(this.seen(key)));
+          list = list.with(rectPosition(rect, p.col, p.row), this.numberAt(key, placeOf(key)));
         }
       }
       n.stale?.delete(id);
@@ -275,7 +311,7 @@ export class FormulaEngine {
     let text: Known;
     try {
       const roots = [...compiled.keys];
-      for (const r of compiled.rects) for (const c of this.listCells(r)) roots.push(c.key);
+      for (const r of compiled.rects) this.eachListed(r, (key) => roots.push(key));
       this.settle(roots);
       text = evaluateOrFail(compiled, this.context((key) => this.seen(key)));
     } catch (err) {
@@ -290,15 +326,16 @@ export class FormulaEngine {
   /** What the cell at `key` shows. */
   display(key: string): string {
     // A cell off any cycle shows its entry text; nodes exist only for formula cells.
-    let n = this.nodes.get(key);
+    const place = placeOf(key);
+    let n = this.nodes.get(key, place);
     if (n && n.entry !== undefined) {
       if (!n.cyclic) return n.entry ?? '#ERR';
       if (n.shown !== undefined) return n.shown;
     } else {
-      const raw = this.raw(key);
+      const raw = this.raw(key, place);
       if (!isFormula(raw)) return raw;
-      if (this.onChain.has(key)) return this.evaluateCell(raw);
-      n ??= this.newNode(key, raw);
+      if (this.onChain.size > 0 && this.onChain.has(key)) return this.evaluateCell(raw);
+      n ??= this.newNode(key, place, raw);
       this.settleNode(n);
       if (!n.cyclic) return n.entry ?? '#ERR';
     }
@@ -306,68 +343,87 @@ export class FormulaEngine {
     return (n.shown = this.evaluateOutside(n) ?? '#ERR');
   }
 
-  private raw(key: string): string {
-    if (this.cells !== null) return this.lookup(key);
-    let raw = this.raws.get(key);
+  private raw(key: string, place: number = placeOf(key)): string {
+    let raw = this.raws.get(key, place);
     if (raw === undefined) {
       const got: unknown = this.lookup(key);
       raw = typeof got === 'string' ? got : '';
-      this.raws.set(key, raw);
+      this.raws.set(key, raw, place);
     }
     return raw;
   }
 
   /** Formulas that differ only in the cells they name share one parse. */
-  private compile(formula: string): Compiled {
-    return compileFormula(formula, this.shapes);
+  private compile(formula: string, like: Shape | null = null): Compiled {
+    return compileFormula(formula, this.shapes, like);
   }
 
-  private isNode(key: string): boolean {
-    return !this.onChain.has(key) && isFormula(this.raw(key));
+  private isNode(key: string, place: number = placeOf(key)): boolean {
+    if (this.onChain.size > 0 && this.onChain.has(key)) return false;
+    // Nodes exist only for formula cells.
+    return this.nodes.get(key, place) !== undefined || isFormula(this.raw(key, place));
   }
 
   private node(key: string): Node {
-    return this.nodes.get(key) ?? this.newNode(key, this.raw(key));
+    const place = placeOf(key);
+    return this.nodes.get(key, place) ?? this.newNode(key, place, this.raw(key, place));
   }
 
   /** The node of a formula cell that has none yet; `raw` is its text. */
-  private newNode(key: string, raw: string): Node {
-    const compiled = this.compile(formulaText(raw));
-    const n = this.listKeys ? this.indexedNode(key, compiled) : this.scannedNode(key, compiled);
-    this.nodes.set(key, n);
+  private newNode(key: string, place: number, raw: string): Node {
+    // A formula filled down most likely has the shape of the one above.
+    const above = place > 0 ? this.nodes.at(place - 1) : undefined;
+    const compiled = this.compile(formulaText(raw), above ? above.compiled.shape : null);
+    const n = this.listKeys ? this.indexedNode(key, place, compiled) : this.scannedNode(key, place, compiled);
+    this.nodes.set(key, n, place);
     this.graph.add(n);
     return n;
   }
 
-  /** A node over a sheet that lists its keys: the formula cells of its ranges come from an index. */
-  private indexedNode(key: string, compiled: Compiled): Node {
-    // Most formulas read a few cells, and many none that holds a formula: no list for those.
-    let next: string[] | null = null;
-    const keys = compiled.keys;
-    for (let i = 0; i < keys.length; i++) {
-      const k = keys[i];
-      if (this.isNode(k) && !next?.includes(k)) (next ??= []).push(k);
-    }
-    let all: Set<string> | null = null;
-    if (compiled.rects.length > 0) {
-      if (!this.formulaColumns) this.indexKeys();
-      for (const rect of compiled.rects) {
-        for (const c of this.formulaColumns!.inside(rect)) {
-          if (this.onChain.has(c.key)) continue;
-          all ??= new Set(next);
-          all.add(c.key);
-        }
-      }
-    }
+  /**
+   * A node over a sheet that lists its keys: the formula cells of its ranges come from an index.
+   * Without ranges its list of formula cells is made only when a walk needs it (nextOf).
+   */
+  private indexedNode(key: string, place: number, compiled: Compiled): Node {
     return {
-      key, compiled, refs: compiled, live: true, entry: undefined, cyclic: false, shown: undefined,
-      next: all ? [...all] : (next ?? NO_KEYS), reads: -1, failed: false,
-      rectCells: null, lists: null, stale: null,
+      key, place, compiled, refs: compiled, live: true, entry: undefined, value: undefined, cyclic: false, shown: undefined,
+      next: compiled.rects.length > 0 ? this.withRangeFormulas(this.formulaRefs(compiled), compiled.rects) : null,
+      reads: -1, failed: false, rectCells: null, lists: null, stale: null,
     };
   }
 
+  /** The formula cells the single references of `compiled` name, each once; null for none. */
+  private formulaRefs(compiled: Compiled): string[] | null {
+    // Most formulas read a few cells, and many none that holds a formula: no list for those.
+    let next: string[] | null = null;
+    const { keys, keyPlaces } = compiled;
+    for (let i = 0; i < keys.length; i++) {
+      const k = keys[i];
+      if (this.isNode(k, keyPlaces[i]) && !next?.includes(k)) (next ??= []).push(k);
+    }
+    return next;
+  }
+
+  /** The formula cells `n` reads, listed when first asked for. */
+  private nextOf(n: Node): readonly string[] {
+    return (n.next ??= this.formulaRefs(n.compiled) ?? NO_KEYS);
+  }
+
+  /** `next` (a formula's single references to formula cells) with the formula cells of its ranges. */
+  private withRangeFormulas(next: readonly string[] | null, rects: readonly Rect[]): readonly string[] {
+    if (!this.formulaColumns) this.indexKeys();
+    let all: Set<string> | null = null;
+    const add = (k: string) => {
+      if (this.onChain.size > 0 && this.onChain.has(k)) return;
+      all ??= new Set(next);
+      all.add(k);
+    };
+    for (const rect of rects) this.formulaColumns!.visit(rect, add);
+    return all ? [...(all as Set<string>)] : (next ?? NO_KEYS);
+  }
+
   /** A node over a bare lookup: its ranges' cells are looked up one by one, within the limits. */
-  private scannedNode(key: string, compiled: Compiled): Node {
+  private scannedNode(key: string, place: number, compiled: Compiled): Node {
     const next = new Set<string>();
     const rectCells = new Map<string, readonly CellAt[]>();
     let reads = compiled.keys.length;
@@ -380,7 +436,8 @@ export class FormulaEngine {
           reads += rectCells.get(id)!.length;
           continue;
         }
-        const list = [...this.listCells(rect)];
+        const list: CellAt[] = [];
+        this.eachListed(rect, (k, col, row) => list.push({ key: k, col, row }));
         rectCells.set(id, list);
         reads += list.length;
         for (const c of list) if (this.isNode(c.key)) next.add(c.key);
@@ -390,7 +447,7 @@ export class FormulaEngine {
       failed = true;
     }
     return {
-      key, compiled, refs: compiled, live: true, entry: undefined, cyclic: false, shown: undefined,
+      key, place, compiled, refs: compiled, live: true, entry: undefined, value: undefined, cyclic: false, shown: undefined,
       next: [...next], reads, failed, rectCells,
       lists: null, stale: null,
     };
@@ -400,7 +457,7 @@ export class FormulaEngine {
   private readsOf(n: Node): number {
     if (n.reads < 0) {
       let reads = n.compiled.keys.length;
-      for (const rect of n.compiled.rects) for (const _ of this.listCells(rect)) reads++;
+      for (const rect of n.compiled.rects) this.eachListed(rect, () => reads++);
       n.reads = reads;
     }
     return n.reads;
@@ -409,29 +466,50 @@ export class FormulaEngine {
   private dropNode(key: string): void {
     const n = this.nodes.get(key);
     if (!n) return;
-    this.nodes.delete(key);
+    this.nodes.delete(key, n.place);
     n.live = false;
     this.graph.remove(n);
   }
 
   /** The text a reference to `key` sees from outside any cycle through it. */
-  private seen(key: string): string {
+  private seen(key: string, place: number = placeOf(key)): string {
     // Nodes exist only for formula cells off the chain.
-    const text = this.nodes.get(key)?.entry;
+    const text = this.nodes.get(key, place)?.entry;
     if (text !== undefined) {
       // Not known: whatever reads it is not known either.
       if (text === null) throw new LimitExceeded();
       return text;
     }
-    if (this.onChain.has(key)) return '0';
-    const raw = this.raw(key);
+    if (this.onChain.size > 0 && this.onChain.has(key)) return '0';
+    const raw = this.raw(key, place);
     if (!isFormula(raw)) return raw;
     throw new LimitExceeded();
   }
 
+  /** What a reference to `key` reads from outside any cycle through it: a number, else its text. */
+  private valueAt(key: string, place: number): Value {
+    const n = this.nodes.get(key, place);
+    if (n !== undefined && n.entry !== undefined) {
+      if (n.value !== undefined) return n.value;
+      if (n.entry === null) throw new LimitExceeded();
+      return (n.value = valueOfText(n.entry));
+    }
+    // As `seen`, without looking the node up again.
+    if (this.onChain.size > 0 && this.onChain.has(key)) return 0;
+    const raw = this.raw(key, place);
+    if (isFormula(raw)) throw new LimitExceeded();
+    return valueOfText(raw);
+  }
+
+  /** The number a range reads from `key` from outside any cycle through it; NaN for none. */
+  private numberAt(key: string, place: number): number {
+    const v = this.valueAt(key, place);
+    return typeof v === 'number' ? v : NaN;
+  }
+
   /** True when the entry text of `key` is worked out. */
   private known(key: string): boolean {
-    return this.nodes.get(key)?.entry !== undefined;
+    return this.nodes.get(key, placeOf(key))?.entry !== undefined;
   }
 
   /**
@@ -439,6 +517,18 @@ export class FormulaEngine {
    * whose formula cells are all known already, else through `settle`.
    */
   private settleNode(n: Node): void {
+    if (n.next === null) {
+      // Unlisted, so without ranges: its single references are checked where they stand.
+      const { keys, keyPlaces } = n.compiled;
+      for (let i = 0; i < keys.length; i++) {
+        if (!this.refKnown(keys[i], keyPlaces[i], n.key)) {
+          this.settle([n.key]);
+          return;
+        }
+      }
+      n.entry = this.evaluateOutside(n);
+      return;
+    }
     const next = n.next;
     for (let i = 0; i < next.length; i++) {
       if (next[i] === n.key || !this.known(next[i])) {
@@ -449,6 +539,15 @@ export class FormulaEngine {
     n.entry = this.evaluateOutside(n);
   }
 
+  /** True when a reference of the node `self` to `key` reads a text already worked out. */
+  private refKnown(key: string, place: number, self: string): boolean {
+    // A cell reading itself is on a cycle.
+    if (key === self) return false;
+    const m = this.nodes.get(key, place);
+    // A cell without a node is known unless it holds a formula.
+    return m !== undefined ? m.entry !== undefined : !this.isNode(key, place);
+  }
+
   /** Works out the entry text of every formula cell reachable from `roots`. */
   private settle(roots: readonly string[]): void {
     let todo: string[] | null = null;
@@ -456,7 +555,7 @@ export class FormulaEngine {
       if (this.known(k) || !this.isNode(k)) continue;
       // The usual case, a cell whose formula cells are all known already, needs no graph walk.
       const n = this.node(k);
-      if (n.next.every((d) => d !== k && this.known(d))) {
+      if (this.nextOf(n).every((d) => d !== k && this.known(d))) {
         n.entry = this.evaluateOutside(n);
         continue;
       }
@@ -465,12 +564,12 @@ export class FormulaEngine {
     if (todo === null) return;
     visitComponents(
       todo,
-      (k) => this.node(k).next,
+      (k) => this.nextOf(this.node(k)),
       (k) => this.known(k),
       (component) => {
         const only = component[0];
         const n = this.node(only);
-        if (component.length === 1 && !n.next.includes(only)) {
+        if (component.length === 1 && !this.nextOf(n).includes(only)) {
           n.entry = this.evaluateOutside(n);
         } else this.settleCycle(component);
       },
@@ -481,7 +580,7 @@ export class FormulaEngine {
   private settleCycle(members: readonly string[]): void {
     const at = new Map(members.map((k, i) => [k, i]));
     const nodes = members.map((k) => this.node(k));
-    const succ = nodes.map((n) => n.next.filter((k) => at.has(k)).map((k) => at.get(k)!));
+    const succ = nodes.map((n) => this.nextOf(n).filter((k) => at.has(k)).map((k) => at.get(k)!));
     const slot = succ.map((list) => new Map(list.map((j, pos) => [members[j], pos])));
     // One context for the whole walk: it reads the member being evaluated.
     let current = 0;
@@ -494,7 +593,11 @@ export class FormulaEngine {
         if (text === null) throw new LimitExceeded();
         return text;
       },
-      cellsIn: (rect) => nodes[current].rectCells?.get(rectId(rect)) ?? this.listCells(rect),
+      eachIn: (rect, visit) => {
+        const kept = nodes[current].rectCells?.get(rectId(rect));
+        if (kept) visitAll(kept, visit);
+        else this.eachListed(rect, visit);
+      },
     };
     const results = walkCycle({ succ, cost: nodes.map((n) => n.compiled.cost + this.readsOf(n)) }, (i, texts) => {
       const n = nodes[i];
@@ -510,13 +613,17 @@ export class FormulaEngine {
   }
 
   private context(resolve: (key: string) => string): EvalContext {
-    return { resolve, cellsIn: (rect) => this.listCells(rect) };
+    return { resolve, eachIn: (rect, visit) => this.eachListed(rect, visit) };
   }
 
-  /** The cells of a rectangle that hold something, in list order. */
-  private listCells(rect: Rect): Iterable<CellAt> {
+  /** Visits the cells of a rectangle that hold something, in list order. */
+  private eachListed(rect: Rect, visit: VisitCell): void {
     const columns = this.columnIndex();
-    return columns ? this.filledIn(rect, columns) : this.scannedIn(rect);
+    const filled: VisitCell = (key, col, row) => {
+      if (this.raw(key, placeAt(col, row)) !== '') visit(key, col, row);
+    };
+    if (columns) columns.visit(rect, filled);
+    else scanRect(rect, filled);
   }
 
   /** The sheet's keys by column; null for a sheet that cannot list them. */
@@ -528,15 +635,8 @@ export class FormulaEngine {
   /** Both indexes by column, the sheet's keys and its formula cells, in one pass over the keys. */
   private indexKeys(): void {
     this.columns ??= new ColumnIndex(this.listKeys!());
+    // Every text is read here: each is kept, so that ranges do not read the record again.
     this.formulaColumns ??= this.columns.filter((k) => isFormula(this.raw(k)));
-  }
-
-  private *scannedIn(rect: Rect): Generator<CellAt> {
-    for (const c of scanRect(rect)) if (this.raw(c.key) !== '') yield c;
-  }
-
-  private *filledIn(rect: Rect, columns: ColumnIndex): Generator<CellAt> {
-    for (const c of columns.inside(rect)) if (this.raw(c.key) !== '') yield c;
   }
 }
 

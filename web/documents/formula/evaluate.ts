@@ -1,5 +1,6 @@
 import { columnName } from '../sheet/cellKeys';
-import { rectPosition, rectSize, type Rect } from './cells';
+import { rectHeight, rectSize, type Rect } from './cells';
+import type { VisitCell } from './columns';
 import { callFunction } from './functions';
 import { LimitExceeded, MAX_SCANNED_RANGE } from './limits';
 import type { Arg, BinaryOp, Expr } from './parser';
@@ -9,8 +10,12 @@ import { leadingNumber, RangeList, resultText, toNumber, type Value } from './va
 /** What evaluation needs from outside: a referenced cell's display text, and a range's cells. */
 export interface EvalContext {
   resolve(key: string): string;
-  /** The keys inside `rect` that may hold something, in list order; the rest read as empty. */
-  cellsIn(rect: Rect): Iterable<CellAt>;
+  /** What the reference in `slot` of `cell` reads: its number, or its text when it reads as none. */
+  readRef?(cell: Compiled, slot: number): Value;
+  /** The number a range reads from a cell (NaN: none); else the leading number of its text. */
+  numberAt?(key: string, col: number, row: number): number;
+  /** Visits the cells inside `rect` that may hold something, in list order; the rest read as empty. */
+  eachIn(rect: Rect, visit: VisitCell): void;
   /** A range's list, perhaps kept from an earlier evaluation; `build` works it out afresh. */
   rangeList?(rect: Rect, build: () => RangeList): RangeList;
 }
@@ -56,14 +61,16 @@ function rangeList(rect: Rect | null, ctx: EvalContext): RangeList {
 function buildRangeList(rect: Rect, ctx: EvalContext): RangeList {
   const positions: number[] = [];
   const values: number[] = [];
-  for (const cell of ctx.cellsIn(rect)) {
-    const n = leadingNumber(ctx.resolve(cell.key));
+  const height = rectHeight(rect);
+  ctx.eachIn(rect, (key, col, row) => {
+    const n = ctx.numberAt ? ctx.numberAt(key, col, row) : leadingNumber(ctx.resolve(key));
     // A cell that does not read as a number counts as 0, and zeros are not stored.
     if (!Number.isNaN(n) && !Object.is(n, 0)) {
-      positions.push(rectPosition(rect, cell.col, cell.row));
+      // The position in list order: column by column, rows ascending.
+      positions.push((col - rect.c0) * height + (row - rect.r0));
       values.push(n);
     }
-  }
+  });
   return new RangeList(rectSize(rect), positions, values);
 }
 
@@ -78,6 +85,7 @@ function evaluateExpr(e: Expr, ctx: EvalContext, cell: Compiled): Value {
     case 'str':
       return e.value;
     case 'ref': {
+      if (ctx.readRef) return ctx.readRef(cell, e.slot);
       const text = ctx.resolve(cell.slots[e.slot]);
       const n = leadingNumber(text);
       return Number.isNaN(n) ? text : n;
@@ -89,8 +97,11 @@ function evaluateExpr(e: Expr, ctx: EvalContext, cell: Compiled): Value {
       for (const [op, right] of e.rest) acc = binary(op, acc, evaluateExpr(right, ctx, cell));
       return acc;
     }
-    case 'call':
-      return callFunction(e.name, e.args.map((a) => evaluateArg(a, ctx, cell)));
+    case 'call': {
+      const args: Value[] = [];
+      for (let i = 0; i < e.args.length; i++) args.push(evaluateArg(e.args[i], ctx, cell));
+      return callFunction(e.name, args);
+    }
   }
 }
 
@@ -115,12 +126,12 @@ export function evaluateParsed(cell: Compiled, ctx: EvalContext): string {
   return evaluateOrFail(cell, ctx) ?? '#ERR';
 }
 
-/** Every cell of a rectangle, for callers that cannot list which cells hold something. */
-export function* scanRect(rect: Rect): Generator<CellAt> {
+/** Visits every cell of a rectangle, for callers that cannot list which cells hold something. */
+export function scanRect(rect: Rect, visit: VisitCell): void {
   if (rectSize(rect) > MAX_SCANNED_RANGE) throw new LimitExceeded();
   for (let col = rect.c0; col <= rect.c1; col++) {
     const letters = columnName(col);
-    for (let row = rect.r0; row <= rect.r1; row++) yield { key: letters + String(row), col, row };
+    for (let row = rect.r0; row <= rect.r1; row++) visit(letters + String(row), col, row);
   }
 }
 
@@ -129,5 +140,5 @@ export function* scanRect(rect: Rect): Generator<CellAt> {
  * display text. Ranges are read cell by cell through `resolve`.
  */
 export function evaluateFormula(formula: string, resolve: (key: string) => string): string {
-  return evaluateParsed(compileFormula(formula, null), { resolve, cellsIn: scanRect });
+  return evaluateParsed(compileFormula(formula, null), { resolve, eachIn: scanRect });
 }

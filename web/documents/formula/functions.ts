@@ -28,28 +28,33 @@ function* gather(args: readonly Value[]): Generator<RangeRun> {
   }
 }
 
-function sumAndCount(args: readonly Value[]): [number, number] {
+/** The numbers of the arguments added in order from +0, a range's zeros left out. */
+function sumOf(args: readonly Value[]): number {
   let sum = 0;
-  let count = 0;
-  for (const arg of args) {
+  for (let i = 0; i < args.length; i++) {
+    const arg = args[i];
     // Adding +0 never changes a sum that starts at +0, so a range's zeros only count. A sum
     // that is still +0 (it cannot become -0) goes on exactly as the list's own running sum.
     if (arg instanceof RangeList) {
       if (sum === 0) sum = arg.sum();
-      else for (let i = 0; i < arg.count; i++) sum += arg.valueAt(i);
-      count += arg.size;
-    } else if (typeof arg === 'number') {
-      sum += arg;
-      count++;
-    } else {
+      else for (let j = 0; j < arg.count; j++) sum += arg.valueAt(j);
+    } else if (typeof arg === 'number') sum += arg;
+    else {
       const n = leadingNumber(arg);
-      if (!Number.isNaN(n)) {
-        sum += n;
-        count++;
-      }
+      if (!Number.isNaN(n)) sum += n;
     }
   }
-  return [sum, count];
+  return sum;
+}
+
+/** How many numbers the arguments hold, a range's zeros included. */
+function countOf(args: readonly Value[]): number {
+  let count = 0;
+  for (const arg of args) {
+    if (arg instanceof RangeList) count += arg.size;
+    else if (typeof arg === 'number' || !Number.isNaN(leadingNumber(arg))) count++;
+  }
+  return count;
 }
 
 function extreme(args: readonly Value[], pick: (a: number, b: number) => number): number {
@@ -82,10 +87,11 @@ function countA(args: readonly Value[]): number {
 export function callFunction(name: FunctionName, args: readonly Value[]): Value {
   switch (name) {
     case 'SUM':
-      return sumAndCount(args)[0];
+      return sumOf(args);
     case 'AVERAGE':
     case 'AVG': {
-      const [sum, count] = sumAndCount(args);
+      const sum = sumOf(args);
+      const count = countOf(args);
       return count === 0 ? 0 : sum / count;
     }
     case 'MIN':
@@ -93,7 +99,7 @@ export function callFunction(name: FunctionName, args: readonly Value[]): Value 
     case 'MAX':
       return extreme(args, Math.max);
     case 'COUNT':
-      return sumAndCount(args)[1];
+      return countOf(args);
     case 'COUNTA':
       return countA(args);
     case 'PRODUCT':

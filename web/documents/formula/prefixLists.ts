@@ -1,4 +1,5 @@
 import type { Rect } from './cells';
+import type { VisitCell } from './columns';
 import { RangeList } from './values';
 
 /** One-column ranges shorter than this are listed afresh: sharing would cost more than it saves. */
@@ -13,8 +14,8 @@ interface Prefix {
   readonly sums: number[];
 }
 
-/** The rows of column `col` from `r0` to `r1` that hold something, in order. */
-export type ReadColumn = (col: number, r0: number, r1: number) => Iterable<{ readonly row: number; readonly key: string }>;
+/** Visits the rows of column `col` from `r0` to `r1` that hold something, in order. */
+export type ReadColumn = (col: number, r0: number, r1: number, visit: VisitCell) => void;
 
 const lowerBound = (list: readonly number[], target: number, end: number) => {
   let lo = 0;
@@ -37,7 +38,7 @@ export class PrefixLists {
   private readonly byColumn = new Map<number, Map<number, Prefix>>();
 
   /** The list of `rect` (one column, at least MIN_SHARED_HEIGHT rows), reading what is new. */
-  list(rect: Rect, read: ReadColumn, numberAt: (key: string) => number): RangeList {
+  list(rect: Rect, read: ReadColumn, numberAt: (key: string, row: number) => number): RangeList {
     const { c0: col, r0, r1 } = rect;
     let column = this.byColumn.get(col);
     if (!column) this.byColumn.set(col, (column = new Map()));
@@ -47,14 +48,14 @@ export class PrefixLists {
       const { positions, values } = p;
       const had = positions.length;
       try {
-        for (const cell of read(col, p.r1 + 1, r1)) {
-          const n = numberAt(cell.key);
+        read(col, p.r1 + 1, r1, (key, _col, row) => {
+          const n = numberAt(key, row);
           // A cell that does not read as a number counts as 0, and zeros are not stored.
           if (!Number.isNaN(n) && !Object.is(n, 0)) {
-            positions.push(cell.row - r0);
+            positions.push(row - r0);
             values.push(n);
           }
-        }
+        });
       } catch (err) {
         // Nothing handed out reaches past `had`.
         positions.length = had;

@@ -1,5 +1,7 @@
 import { packedKeyPlace } from '../sheet/cellKeys';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../sheet/sheetLimits';
 import { rangeRect, type Rect } from './cells';
+import { placeOf, PLACE_ROWS } from './places';
 import type { References } from './dependencies';
 import { parseFormula, type Expr, type RangeArg } from './parser';
 import { tokenizeFormula, type Token } from './tokenizer';
@@ -9,6 +11,8 @@ import { tokenizeFormula, type Token } from './tokenizer';
  * (`=A1+1`, `=A2+1`, …) are tokenized and parsed once, and each cell keeps only its keys.
  */
 export interface Shape {
+  /** The text of the formulas of this shape, references replaced by MARK; null when not shared. */
+  readonly text: string | null;
   readonly expr: Expr | null;
   /** How many references the text holds, read or not. */
   readonly slotCount: number;
@@ -22,15 +26,20 @@ export interface Shape {
 
 /** A cell's formula: its shape and the keys it names. */
 export interface Compiled extends References {
+  readonly shape: Shape;
   readonly expr: Expr | null;
   /** The cell key of each slot. */
   readonly slots: readonly string[];
+  /** The place of each slot's key (placeOf), -1 for a key that has none. */
+  readonly places: readonly number[];
+  /** The places of `keys`, in the same order. */
+  readonly keyPlaces: readonly number[];
   /** Each range's rectangle by its index; null when its corners are not both cells. */
   readonly rangeRects: readonly (Rect | null)[];
   readonly cost: number;
 }
 
-/** Stands for a reference in a shape's text; a formula that holds it is not shared. */
+/** Stands for a reference in a shape's text; a formula that holds it outside quotes is not shared. */
 const MARK = '\u0001';
 
 /** Kept shapes past which the cache starts over, so that a sheet of unlike formulas stays bounded. */
@@ -43,47 +52,75 @@ const isDigit = (c: number) => c >= 48 && c <= 57;
 
 /**
  * The text of a formula with every reference replaced by MARK, its keys (capitalised) added to
- * `slots` in text order; null when the formula holds MARK itself. Words, numbers and quoted
- * texts are told apart exactly as tokenizeFormula tells them, so two formulas with the same
- * shape text have the same tokens but for the references' keys.
+ * `slots` in text order and their places (as placeOf gives them) to `places`; null when the
+ * formula holds MARK itself outside quotes. Words, numbers and quoted texts are told apart
+ * exactly as tokenizeFormula tells them, so two formulas with the same shape text have the same
+ * tokens but for the references' keys. With `expect`, the text is compared with it instead of made: false
+ * when it differs (the slots are then incomplete), `expect` itself when it is the same.
  */
-function shapeText(formula: string, slots: string[]): string | null {
-  if (formula.includes(MARK)) return null;
+function shapeText(formula: string, slots: string[], places: number[], expect: string | null = null): string | null | false {
   const n = formula.length;
   let text = '';
   let copied = 0;
+  /** How far `expect` has been compared. */
+  let at = 0;
   let i = 0;
   while (i < n) {
     const c = formula.charCodeAt(i);
     if (c === 34) {
+      // A MARK inside quotes is read as itself: two texts alike up to it have it quoted alike.
       const end = formula.indexOf('"', i + 1);
       i = end < 0 ? n : end + 1;
     } else if (isLetter(c)) {
       let lower = c >= 97;
+      let col = (c | 32) - 96;
       let j = i + 1;
       for (; j < n; j++) {
         const d = formula.charCodeAt(j);
         if (!isLetter(d)) break;
         if (d >= 97) lower = true;
+        col = col * 26 + ((d | 32) - 96);
       }
       let k = j;
-      while (k < n && isDigit(formula.charCodeAt(k))) k++;
+      let row = 0;
+      for (; k < n; k++) {
+        const d = formula.charCodeAt(k);
+        if (!isDigit(d)) break;
+        row = row * 10 + (d - 48);
+      }
       let end = k;
       while (end < n && (isLetter(formula.charCodeAt(end)) || isDigit(formula.charCodeAt(end)))) end++;
       // Letters then digits is a cell key; no function name holds a digit, so it is a reference.
       if (k > j && end === k) {
         const word = formula.slice(i, end);
         slots.push(lower ? word.toUpperCase() : word);
-        text += formula.slice(copied, i) + MARK;
+        // As placeOf reads the capitalised key: no leading zero, within the bounds of a sheet.
+        const placed = col <= MAX_SHEET_COLS && row <= MAX_SHEET_ROWS && (formula.charCodeAt(j) !== 48 || k === j + 1);
+        places.push(placed ? (col - 1) * PLACE_ROWS + row : -1);
+        if (expect === null) text += formula.slice(copied, i) + MARK;
+        else {
+          if (!sameRun(formula, copied, i, expect, at)) return false;
+          at += i - copied;
+          if (expect.charCodeAt(at++) !== 1) return false;
+        }
         copied = end;
       }
       i = end;
-    } else i++;
+    } else if (c === 1) return null;
+    else i++;
   }
+  if (expect !== null) return expect.length - at === n - copied && sameRun(formula, copied, n, expect, at) ? expect : false;
   return copied === 0 ? formula : text + formula.slice(copied);
 }
 
-function shapeOf(tokens: readonly Token[]): Shape {
+/** True when `formula` from `from` to `to` reads the same as `text` from `at`. */
+function sameRun(formula: string, from: number, to: number, text: string, at: number): boolean {
+  if (text.length - at < to - from) return false;
+  for (let i = from; i < to; i++) if (formula.charCodeAt(i) !== text.charCodeAt(at++)) return false;
+  return true;
+}
+
+function shapeOf(tokens: readonly Token[], text: string | null): Shape {
   const expr = parseFormula(tokens);
   let slotCount = 0;
   for (const t of tokens) if (t.kind === 'ref') slotCount++;
@@ -114,31 +151,50 @@ function shapeOf(tokens: readonly Token[]): Shape {
   if (expr) walk(expr);
   const inOrder = refSlots.length === slotCount && refSlots.every((s, i) => s === i);
   if (!ranges.every((r, i) => r.index === i)) throw new Error('ranges out of text order');
-  return { expr, slotCount, refSlots: inOrder ? null : refSlots, ranges: ranges.length > 0 ? ranges : EMPTY, cost: tokens.length + 1 };
+  return { text, expr, slotCount, refSlots: inOrder ? null : refSlots, ranges: ranges.length > 0 ? ranges : EMPTY, cost: tokens.length + 1 };
 }
 
-/** The rectangle between two corners; `from` is a slot's key, capital letters then digits. */
-function slotRect(from: string, to: string): Rect | null {
-  // Short keys are read without a pattern: windowed sums meet two of them per cell.
+/**
+ * The rectangle between two corners; `from` is a slot's key, capital letters then digits, and
+ * `a`, `b` the corners' places (placeOf), -1 for a key that has none.
+ */
+function slotRect(from: string, to: string, a: number, b: number): Rect | null {
+  if (a >= 0 && b >= 0) {
+    const ac = Math.floor(a / PLACE_ROWS);
+    const bc = Math.floor(b / PLACE_ROWS);
+    const ar = a - ac * PLACE_ROWS;
+    const br = b - bc * PLACE_ROWS;
+    return { c0: Math.min(ac, bc), c1: Math.max(ac, bc), r0: Math.min(ar, br), r1: Math.max(ar, br) };
+  }
+  // Short keys are read without a pattern.
   if (to.length > 15 || from.length > 15) return rangeRect(from, to);
-  const a = packedKeyPlace(from);
-  const b = packedKeyPlace(to);
-  if (a < 0 || b < 0) return rangeRect(from, to);
-  const ac = Math.floor(a / 2 ** 32);
-  const bc = Math.floor(b / 2 ** 32);
-  return { c0: Math.min(ac, bc), c1: Math.max(ac, bc), r0: Math.min(a % 2 ** 32, b % 2 ** 32), r1: Math.max(a % 2 ** 32, b % 2 ** 32) };
+  const pa = packedKeyPlace(from);
+  const pb = packedKeyPlace(to);
+  if (pa < 0 || pb < 0) return rangeRect(from, to);
+  const ac = Math.floor(pa / 2 ** 32);
+  const bc = Math.floor(pb / 2 ** 32);
+  return { c0: Math.min(ac, bc), c1: Math.max(ac, bc), r0: Math.min(pa % 2 ** 32, pb % 2 ** 32), r1: Math.max(pa % 2 ** 32, pb % 2 ** 32) };
 }
 
-function bind(shape: Shape, slots: readonly string[]): Compiled {
-  const keys = shape.refSlots === null ? slots : shape.refSlots.map((s) => slots[s]);
+/** The entries of `list` at the positions `at`. */
+function picked<T>(list: readonly T[], at: readonly number[]): T[] {
+  const out: T[] = [];
+  for (let i = 0; i < at.length; i++) out.push(list[at[i]]);
+  return out;
+}
+
+function bind(shape: Shape, slots: readonly string[], places: readonly number[]): Compiled {
+  const keys = shape.refSlots === null ? slots : picked(slots, shape.refSlots);
+  const keyPlaces = shape.refSlots === null ? places : picked(places, shape.refSlots);
   let rangeRects: (Rect | null)[] | readonly never[] = EMPTY;
   let rects: Rect[] | readonly never[] = EMPTY;
   if (shape.ranges.length > 0) {
     // Ranges are numbered in text order, which is evaluation order: the lists line up.
     const byIndex: (Rect | null)[] = [];
     let found: Rect[] | null = null;
-    for (const r of shape.ranges) {
-      const rect = r.to === null ? null : typeof r.to === 'number' ? slotRect(slots[r.from], slots[r.to]) : rangeRect(slots[r.from], r.to);
+    for (let i = 0; i < shape.ranges.length; i++) {
+      const r = shape.ranges[i];
+      const rect = r.to === null ? null : typeof r.to === 'number' ? slotRect(slots[r.from], slots[r.to], places[r.from], places[r.to]) : rangeRect(slots[r.from], r.to);
       byIndex.push(rect);
       if (rect === null) found ??= byIndex.slice(0, -1) as Rect[];
       else found?.push(rect);
@@ -147,26 +203,38 @@ function bind(shape: Shape, slots: readonly string[]): Compiled {
     // Without a range that names no rectangle, both lists are the same.
     rects = found ?? (byIndex as Rect[]);
   }
-  return { expr: shape.expr, slots, keys, rects, rangeRects, cost: shape.cost };
+  return { shape, expr: shape.expr, slots, places, keys, keyPlaces, rects, rangeRects, cost: shape.cost };
 }
 
 /**
  * Tokenizes and parses a formula (the text after "="), or takes the shape of an earlier one
- * from `shapes` that differs from it only in the cells it names.
+ * that differs from it only in the cells it names: `like` when it has that shape (as a formula
+ * filled down from the cell above has), else one from `shapes`.
  */
-export function compileFormula(formula: string, shapes: Map<string, Shape> | null): Compiled {
+export function compileFormula(formula: string, shapes: Map<string, Shape> | null, like: Shape | null = null): Compiled {
   const slots: string[] = [];
-  const text = shapeText(formula, slots);
+  const places: number[] = [];
+  if (like !== null && like.text !== null) {
+    // Compared rather than made: no text to build and look up when the guess is right.
+    if (shapeText(formula, slots, places, like.text) === like.text) return bind(like, slots, places);
+    slots.length = 0;
+    places.length = 0;
+  }
+  const text = shapeText(formula, slots, places) as string | null;
   let shape = text === null ? undefined : shapes?.get(text);
   if (shape === undefined) {
     const tokens = tokenizeFormula(formula);
-    shape = shapeOf(tokens);
+    shape = shapeOf(tokens, text);
     if (text === null) {
-      for (const t of tokens) if (t.kind === 'ref') slots.push(t.text);
+      for (const t of tokens) {
+        if (t.kind !== 'ref') continue;
+        slots.push(t.text);
+        places.push(placeOf(t.text));
+      }
     } else if (shapes) {
       if (shapes.size >= MAX_SHAPES) shapes.clear();
       shapes.set(text, shape);
     }
   }
-  return bind(shape, slots);
+  return bind(shape, slots, places);
 }

@@ -9,8 +9,9 @@ export type RangeRun = { readonly value: number } | { readonly zeros: number };
  * range therefore costs only its filled cells.
  *
  * Only the first `count` entries of `positions` and `values` belong to the list: lists of ranges
- * that extend one another share one pair of arrays that only ever grows at its end. `sums` holds
- * the running sums of those entries as far as they were asked for, shared the same way.
+ * that extend one another share one pair of arrays that only ever grows at its end. `sums`, for
+ * such lists, holds the running sums of those entries as far as they were asked for, shared the
+ * same way; a list of its own (null) adds its numbers up when asked.
  */
 export class RangeList {
   constructor(
@@ -18,7 +19,7 @@ export class RangeList {
     private readonly positions: readonly number[] = [],
     private readonly values: readonly number[] = [],
     readonly count: number = values.length,
-    private readonly sums: number[] = [],
+    private readonly sums: number[] | null = null,
   ) {}
 
   static of(numbers: readonly number[]): RangeList {
@@ -58,6 +59,11 @@ export class RangeList {
   /** The listed numbers added in order, starting from +0: exactly what a loop over them gives. */
   sum(): number {
     const { sums, values, count } = this;
+    if (sums === null) {
+      let acc = 0;
+      for (let i = 0; i < count; i++) acc += values[i];
+      return acc;
+    }
     let i = sums.length;
     if (i < count) {
       let acc = i === 0 ? 0 : sums[i - 1];

@@ -10,8 +10,12 @@ export interface KeyPlace {
   readonly row: number;
 }
 
+const LETTERS = Array.from({ length: 26 }, (_, i) => String.fromCharCode(65 + i));
+
 /** Zero-based column index to its name: 0 "A", 25 "Z", 26 "AA", 701 "ZZ", 702 "AAA". */
 export function columnName(index: number): string {
+  // Most sheets have no more columns than letters: every key of theirs is named here.
+  if (index >= 0 && index < 26 && Number.isInteger(index)) return LETTERS[index];
   let name = '';
   let n = Math.floor(index) + 1;
   while (n > 0) {
