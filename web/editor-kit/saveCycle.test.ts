@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
 import { onDocumentChanged } from '../documents/model';
 import type { Document, LettraDocument } from '../documents/types';
-import { createSaveCycle, fileName, type SaveCycleOptions } from './saveCycle';
+import { afterNextPaint, createSaveCycle, fileName, PAINT_WAIT_MOST_MS, type SaveCycleOptions, type SaveServices } from './saveCycle';
 import { flushPendingSaves, hasPendingSaves } from './pendingSaves';
 
 function lettraDoc(path: string | null, title = 'Report'): LettraDocument {
@@ -18,7 +18,7 @@ interface Rig {
   openExternal: Mock<(target: string) => void>;
 }
 
-function rig(doc: Document, overrides: Partial<SaveCycleOptions> = {}) {
+function rig(doc: Document, overrides: Partial<SaveCycleOptions> = {}, services: Partial<SaveServices> = {}) {
   const r: Rig = {
     doc,
     statuses: [],
@@ -44,6 +44,7 @@ function rig(doc: Document, overrides: Partial<SaveCycleOptions> = {}) {
       pickSaveTarget: r.pickSaveTarget,
       openExternal: r.openExternal,
       webOfficeUrl: 'http://127.0.0.1:9/office',
+      ...services,
     },
     ...overrides,
   });
@@ -230,6 +231,106 @@ describe('the save cycle', () => {
     window.dispatchEvent(new Event('pagehide'));
     await vi.advanceTimersByTimeAsync(0);
     expect(r.writes).toHaveLength(1);
+  });
+});
+
+describe('the save after a change and the frame that draws it', () => {
+  // Frames drawn when the test says.
+  function drawnByHand(doc: Document) {
+    const frames: (() => void)[] = [];
+    const drawFrame = () => frames.splice(0).forEach((run) => run());
+    return { ...rig(doc, {}, { afterPaint: (run) => void frames.push(run) }), drawFrame };
+  }
+
+  it('a wait that runs out before the change is drawn saves in the task after that frame', async () => {
+    const { cycle, r, drawFrame } = drawnByHand(lettraDoc('/d/a.wydoc'));
+    r.state.body = '<p>typed</p>';
+    cycle.scheduleSave();
+    await vi.advanceTimersByTimeAsync(900);
+    expect(r.writes).toHaveLength(0);
+    expect(cycle.status).toBe('Editing…');
+    expect(hasPendingSaves()).toBe(true);
+    drawFrame();
+    expect(r.writes).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(r.writes.map((d) => d.body)).toEqual(['<p>typed</p>']);
+    expect(cycle.status).toBe('Saved · a.wydoc');
+  });
+
+  it('a frame drawn during the wait leaves the save at the end of the wait', async () => {
+    const { cycle, r, drawFrame } = drawnByHand(lettraDoc('/d/a.wydoc'));
+    cycle.scheduleSave();
+    drawFrame();
+    await vi.advanceTimersByTimeAsync(599);
+    expect(r.writes).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(r.writes).toHaveLength(1);
+  });
+
+  it('a change made before the first frame came waits for a frame after it', async () => {
+    const { cycle, r, drawFrame } = drawnByHand(lettraDoc('/d/a.wydoc'));
+    cycle.scheduleSave();
+    r.state.body = '<p>second</p>';
+    cycle.scheduleSave();
+    drawFrame();
+    await vi.advanceTimersByTimeAsync(600);
+    expect(r.writes).toHaveLength(0);
+    drawFrame();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(r.writes.map((d) => d.body)).toEqual(['<p>second</p>']);
+  });
+
+  it('the host\'s flush writes a save waiting for its frame at once, and only once', async () => {
+    const { cycle, r, drawFrame } = drawnByHand(lettraDoc('/d/a.wydoc'));
+    r.state.body = '<p>last keystroke</p>';
+    cycle.scheduleSave();
+    await vi.advanceTimersByTimeAsync(600);
+    await flushPendingSaves();
+    expect(r.writes.map((d) => d.body)).toEqual(['<p>last keystroke</p>']);
+    expect(hasPendingSaves()).toBe(false);
+    drawFrame();
+    await vi.advanceTimersByTimeAsync(PAINT_WAIT_MOST_MS * 2);
+    expect(r.writes).toHaveLength(1);
+  });
+
+  it('a page that draws no frame still saves, a while after the wait', async () => {
+    const { cycle, r } = drawnByHand(lettraDoc('/d/a.wydoc'));
+    cycle.scheduleSave();
+    await vi.advanceTimersByTimeAsync(600 + PAINT_WAIT_MOST_MS - 1);
+    expect(r.writes).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(r.writes).toHaveLength(1);
+  });
+});
+
+describe('afterNextPaint', () => {
+  it('runs in a task after the next animation frame', async () => {
+    let frame: FrameRequestCallback | undefined;
+    const spy = vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => {
+      frame = callback;
+      return 1;
+    });
+    const run = vi.fn();
+    afterNextPaint(run);
+    await vi.advanceTimersByTimeAsync(100);
+    expect(run).not.toHaveBeenCalled();
+    frame!(0);
+    expect(run).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(run).toHaveBeenCalledTimes(1);
+    spy.mockRestore();
+  });
+
+  it('runs in the next task when the page is hidden, which draws no frames', async () => {
+    const hidden = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+    const frames = vi.spyOn(window, 'requestAnimationFrame');
+    const run = vi.fn();
+    afterNextPaint(run);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(run).toHaveBeenCalledTimes(1);
+    expect(frames).not.toHaveBeenCalled();
+    hidden.mockRestore();
+    frames.mockRestore();
   });
 });
 

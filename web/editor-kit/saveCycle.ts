@@ -1,6 +1,9 @@
 // The one way every document editor keeps its file on disk: each change shows
 // "Editing…" and restarts a 600 ms wait; when it runs out a document with a
 // path is written and moved to the head of the recents, one without says so.
+// A wait that runs out before the page has drawn the last change holds its save
+// until that frame is drawn: in a long document a keystroke can take longer than
+// the wait, and a save run first would hold the keystroke's frame behind it.
 // "Save to…" gives a path, Back saves before leaving. The cycle writes into the
 // very document object the tab holds, so the tab always has the last saved state.
 import { deployment } from '../documents/deployment';
@@ -10,6 +13,8 @@ import type { Document } from '../documents/types';
 import { trackPendingCycle, trackSave, untrackPendingCycle, type FlushableCycle } from './pendingSaves';
 
 export const SAVE_WAIT_MS = 600;
+/** The longest a save waits for a frame once its wait has run out (a page may stop drawing). */
+export const PAINT_WAIT_MOST_MS = 1000;
 
 export const SaveStatus = {
   saved: 'Saved',
@@ -32,6 +37,17 @@ export interface SaveServices {
   pickSaveTarget: (name: string, extension: string, label: string) => Promise<string | null>;
   openExternal: (target: string) => Promise<void> | void;
   webOfficeUrl: string;
+  /** Calls `run` in a task after the page next draws a frame. */
+  afterPaint: (run: () => void) => void;
+}
+
+/**
+ * The first task after the page's next frame: requestAnimationFrame runs just
+ * before a frame is drawn. A hidden page draws none, so there it is the next task.
+ */
+export function afterNextPaint(run: () => void): void {
+  if (typeof requestAnimationFrame !== 'function' || document.visibilityState === 'hidden') setTimeout(run, 0);
+  else requestAnimationFrame(() => setTimeout(run, 0));
 }
 
 /** The editor's content as a save writes it: the body and, for Lettra, the side panel's record. */
@@ -86,10 +102,18 @@ export function createSaveCycle(options: SaveCycleOptions): SaveCycle {
     pickSaveTarget: pickSaveTargetDefault,
     openExternal: openExternalDefault,
     webOfficeUrl: deployment.webOfficeUrl,
+    afterPaint: afterNextPaint,
     ...options.services,
   };
   let status: string = doc.path ? SaveStatus.saved : SaveStatus.noPathAtOpening;
+  // Set while a save is pending: the wait, the wait for a frame, then its last step.
   let timer: ReturnType<typeof setTimeout> | null = null;
+  // Changes made, and how many of them a drawn frame is known to show.
+  let changes = 0;
+  let painted = 0;
+  let watching = false;
+  // The wait has run out and the save waits for the frame.
+  let held = false;
   const running = new Set<Promise<void>>();
 
   const setStatus = (text: string) => {
@@ -120,6 +144,7 @@ export function createSaveCycle(options: SaveCycleOptions): SaveCycle {
   const cancelWait = () => {
     if (timer !== null) clearTimeout(timer);
     timer = null;
+    held = false;
     untrackPendingCycle(flushable);
   };
 
@@ -149,13 +174,44 @@ export function createSaveCycle(options: SaveCycleOptions): SaveCycle {
     flush: () => flush(),
   };
 
+  const runWaitedSave = () => {
+    timer = null;
+    held = false;
+    untrackPendingCycle(flushable);
+    void saveNow();
+  };
+
+  // Follows the frames until one is drawn after the last change.
+  const watchPaint = () => {
+    if (watching) return;
+    watching = true;
+    const upTo = changes;
+    services.afterPaint(() => {
+      watching = false;
+      painted = Math.max(painted, upTo);
+      if (painted < changes) watchPaint();
+      else if (held) {
+        // In a task of its own, after whatever else waited for this frame.
+        held = false;
+        if (timer !== null) clearTimeout(timer);
+        timer = setTimeout(runWaitedSave, 0);
+      }
+    });
+  };
+
   const scheduleSave = () => {
+    changes++;
+    watchPaint();
     setStatus(SaveStatus.editing);
     if (timer !== null) clearTimeout(timer);
+    held = false;
     timer = setTimeout(() => {
-      timer = null;
-      untrackPendingCycle(flushable);
-      void saveNow();
+      if (painted >= changes) {
+        runWaitedSave();
+        return;
+      }
+      held = true;
+      timer = setTimeout(runWaitedSave, PAINT_WAIT_MOST_MS);
     }, SAVE_WAIT_MS);
     trackPendingCycle(flushable);
   };
