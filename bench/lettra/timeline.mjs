@@ -31,6 +31,14 @@ try {
   await app.execute(() => document.querySelector('.app-home .doc').click());
   await waitFor(async () => (await status()) === 'Saved · Large.wydoc', { timeout: 900_000, interval: 500 });
   console.log(`open + first save ${Date.now() - t0} ms`);
+  // A long body opens in runs: the keystroke goes into the whole document, once its last
+  // section's heading is the editor's last.
+  const last = [...html.matchAll(/<h2>([^<]*)<\/h2>/g)].at(-1)[1];
+  await waitFor(
+    () => app.execute((text) => [...document.querySelectorAll('.page .ProseMirror > h2')].at(-1)?.textContent === text, last),
+    { timeout: 900_000, interval: 500 },
+  );
+  console.log(`whole ${Date.now() - t0} ms`);
   if (process.env.MARLUNE_PROBE_IDLE) {
     // The layout still to do (none once the page has drawn), then the page left alone a minute.
     const layoutMs = await app.execute(() => {
