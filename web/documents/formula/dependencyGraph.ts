@@ -1,6 +1,5 @@
-import { parseCellKey } from '../sheet/cellKeys';
+import { parseCellKey, PLACE_ROWS } from '../sheet/cellKeys';
 import type { References } from './dependencies';
-import { PLACE_ROWS } from './places';
 import { RangeIndex } from './rangeIndex';
 
 /** A formula cell as the graph sees it; `live` turns false when its formula is forgotten. */

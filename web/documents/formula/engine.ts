@@ -1,4 +1,4 @@
-import { isCanonicalKey, parseCellKey } from '../sheet/cellKeys';
+import { isCanonicalKey, parseCellKey, placeOf, PLACE_ROWS } from '../sheet/cellKeys';
 import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../sheet/sheetLimits';
 import { rectPosition, rectSize, type Rect } from './cells';
 import { ColumnIndex, type VisitCell } from './columns';
@@ -8,7 +8,7 @@ import { evaluateOrFail, scanRect, type CellAt, type EvalContext } from './evalu
 import { walkCycle, type Known } from './cycles';
 import { LimitExceeded } from './limits';
 import { MIN_SHARED_HEIGHT, PrefixLists } from './prefixLists';
-import { placeOf, PLACE_ROWS, PlaceMap } from './places';
+import { PlaceMap } from './places';
 import { compileFormula, type Compiled, type Shape } from './shapes';
 import { leadingNumber, type RangeList, type Value } from './values';
 

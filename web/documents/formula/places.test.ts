@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { parseCanonicalKey } from '../sheet/cellKeys';
-import { placeOf, PLACE_ROWS, PlaceMap } from './places';
+import { parseCanonicalKey, placeOf, PLACE_ROWS } from '../sheet/cellKeys';
+import { PlaceMap } from './places';
 
 describe('placeOf', () => {
   it.each<[string, [number, number] | null]>([

@@ -1,33 +1,4 @@
-import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../sheet/sheetLimits';
-
-/** Rows per column in a packed place: more than any sheet has. */
-export const PLACE_ROWS = 2 ** 20;
-
-/**
- * A cell's place packed in one number, column × PLACE_ROWS + row, for a key spelled as cellKey
- * spells it (capital letters, a row without a leading zero) within the bounds of any sheet;
- * -1 for any other key. Two keys have the same place only when they are the same key.
- */
-export function placeOf(key: string): number {
-  let i = 0;
-  let col = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 65 || c > 90) break;
-    col = col * 26 + (c - 64);
-    if (col > MAX_SHEET_COLS) return -1;
-  }
-  if (i === 0 || i === key.length) return -1;
-  if (key.charCodeAt(i) === 48 && i + 1 < key.length) return -1;
-  let row = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 48 || c > 57) return -1;
-    row = row * 10 + (c - 48);
-    if (row > MAX_SHEET_ROWS) return -1;
-  }
-  return (col - 1) * PLACE_ROWS + row;
-}
+import { placeOf, PLACE_ROWS } from '../sheet/cellKeys';
 
 /**
  * Values by cell key, found by the key's place without hashing its text: arrays of rows, one

@@ -1,7 +1,6 @@
-import { packedKeyPlace } from '../sheet/cellKeys';
+import { packedKeyPlace, placeOf, PLACE_ROWS } from '../sheet/cellKeys';
 import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../sheet/sheetLimits';
 import { rangeRect, type Rect } from './cells';
-import { placeOf, PLACE_ROWS } from './places';
 import type { References } from './dependencies';
 import { parseFormula, type Expr, type RangeArg } from './parser';
 import { tokenizeFormula, type Token } from './tokenizer';
