@@ -77,6 +77,23 @@ describe('documentHtml', () => {
       vi.useRealTimers();
     }
   });
+
+  it('goes on with the blocks that come after it caught up while the document still grows', async () => {
+    vi.useFakeTimers();
+    try {
+      const editor = editorWith(BODY);
+      let growing = true;
+      warmDocumentHtml(editor, () => growing);
+      await vi.advanceTimersByTimeAsync(5000);
+      editor.commands.insertContentAt(editor.state.doc.content.size, '<p>came later</p><h2>and this</h2>');
+      growing = false;
+      await vi.advanceTimersByTimeAsync(1000);
+      const expected = editor.getHTML();
+      expect(serialisedBlocks(editor, () => expect(documentHtml(editor)).toBe(expected))).toEqual([]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });
 
 // Every kind of top-level block, each numbered so that no two blocks write the

@@ -105,13 +105,17 @@ export function escapedDocumentHtml(editor: Editor): string[] {
 
 const WARM_AFTER_MS = 1000;
 const WARM_SLICE_MS = 8;
+// How often a warming that has caught up looks again while the document still grows.
+const WARM_AGAIN_MS = 250;
 
 /**
  * Serialises (and escapes, see escapedDocumentHtml) the editor's blocks in short slices while the page is otherwise
  * idle, starting a moment after opening, so the first save after an edit
- * serialises only what the edit touched. Answers the function that stops it.
+ * serialises only what the edit touched. While `growing()` says blocks are still
+ * to come (a long body opening in runs), it goes on with those as they come.
+ * Answers the function that stops it.
  */
-export function warmDocumentHtml(editor: Editor): () => void {
+export function warmDocumentHtml(editor: Editor, growing: () => boolean = () => false): () => void {
   let index = 0;
   let timer: ReturnType<typeof setTimeout> | null = null;
   const slice = () => {
@@ -121,6 +125,7 @@ export function warmDocumentHtml(editor: Editor): () => void {
     const end = performance.now() + WARM_SLICE_MS;
     while (index < doc.childCount && performance.now() < end) requestTextOfBlock(doc.child(index++));
     if (index < doc.childCount) timer = setTimeout(slice, 0);
+    else if (growing()) timer = setTimeout(slice, WARM_AGAIN_MS);
   };
   timer = setTimeout(slice, WARM_AFTER_MS);
   return () => {

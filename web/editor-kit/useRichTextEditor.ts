@@ -63,7 +63,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
     const stopRuns = inRuns ? openRest(instance, start, runs.slice(1), autofocus, () => setLoading(false)) : () => {};
     if (inRuns) setLoading(true);
     setEditor(instance);
-    const stopWarming = warmDocumentHtml(instance);
+    const stopWarming = warmDocumentHtml(instance, () => start.loader?.done === false);
     loadDocumentFonts(richTextFamilies(instance.state.doc));
     // The menu's Select all, Undo and Redo act on the editor's own selection and
     // history; Cut, Copy and Paste then go through the editor's clipboard handling.
