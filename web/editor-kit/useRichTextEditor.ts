@@ -28,7 +28,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
   const latest = useRef(options);
   latest.current = options;
   // `loader` is there while a long body is still coming in; its doc is the whole one's once it is in.
-  const opened = useRef<{ editor: Editor; doc: PMNode; content: string; loader: RunLoader | null } | null>(null);
+  const opened = useRef<Opened | null>(null);
   const [loading, setLoading] = useState(false);
 
   useLayoutEffect(() => {
@@ -58,7 +58,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
         selection: inRuns ? undefined : (resolveFocusPosition(doc, autofocus) ?? undefined),
       }),
     );
-    const start = { editor: instance, doc: instance.state.doc, content, loader: null as RunLoader | null };
+    const start: Opened = { editor: instance, doc: instance.state.doc, content, loader: null };
     opened.current = start;
     const stopRuns = inRuns ? openRest(instance, start, runs.slice(1), autofocus, () => setLoading(false)) : () => {};
     if (inRuns) setLoading(true);
