@@ -111,6 +111,7 @@ describe('a file dialog over a folder of 50,000 files', () => {
     await app.switchTo('main');
     await openDialog();
     const helper = await pidOf((await mapped(CHOOSER)).id);
+    app.allowEnds();
     process.kill(await pidOf((await mapped('main')).id), 'SIGKILL');
     await waitFor(() => !alive(helper), { message: 'the helper to end' });
   });

@@ -15,7 +15,8 @@ import { documentSurface, initialSurface, isMainWindow, pageSources, tabAppKey, 
 import { useSurfaces } from './surfaceComponents';
 import { TabPane, type SurfaceActions } from './TabPane';
 import { TabStrip, type TabEntry } from './TabStrip';
-import { activeTab, initialTabs, tabsReducer, type TabsState } from './tabs';
+import { activeTab, initialTabs, tabsReducer, type TabsAction, type TabsState } from './tabs';
+import { noteTabAsked } from '../editor-kit/focus';
 import { applyTheme, otherTheme, type Theme } from './theme';
 import { TitleBar } from './TitleBar';
 
@@ -48,15 +49,26 @@ export function AppRoot() {
   latest.current = { tabs, theme };
 
   const actions = useMemo(() => {
+    // Every tab asked for is noted first: an editor mounting in it later takes the focus only if nobody else got it since.
+    const ask = (action: TabsAction) => {
+      noteTabAsked();
+      dispatch(action);
+    };
     const setTheme = (next: Theme) => {
       latest.current.theme = next;
       setThemeState(next);
       applyTheme(next);
       void storeTheme(next);
     };
-    const openDocument = (doc: Document) => dispatch({ type: 'openDocument', doc, newId: newDocumentId() });
+    const showDocument = (doc: Document) => dispatch({ type: 'openDocument', doc, newId: newDocumentId() });
+    const openDocument = (doc: Document) => {
+      noteTabAsked();
+      showDocument(doc);
+    };
+    // Asked for now; the tab comes once the file is read.
     const openPath = (path: string) => {
-      openDocumentFile(path).then((doc) => openDocument(asOpenedDocument(doc)), (err: unknown) => alertQuietly(openFailureText(OPEN_FAILED, err)));
+      noteTabAsked();
+      openDocumentFile(path).then((doc) => showDocument(asOpenedDocument(doc)), (err: unknown) => alertQuietly(openFailureText(OPEN_FAILED, err)));
     };
     const openFromDialog = () => {
       pickSuiteFile().then(
@@ -67,29 +79,29 @@ export function AppRoot() {
       );
     };
     const surface: SurfaceActions = {
-      openApp: (app: AppSlug) => dispatch({ type: 'openApp', app, newId: newDocumentId() }),
+      openApp: (app: AppSlug) => ask({ type: 'openApp', app, newId: newDocumentId() }),
       openPath,
       openDocument,
       newDocument: (app, presetKey, template) => {
         const doc = createDocument(app, presetKey, template);
         const made = doc && documentSurface(doc);
-        if (made) dispatch({ type: 'addTab', surface: made, newId: newDocumentId() });
+        if (made) ask({ type: 'addTab', surface: made, newId: newDocumentId() });
       },
-      goBack: (tabId) => dispatch({ type: 'goBack', tabId }),
+      goBack: (tabId) => ask({ type: 'goBack', tabId }),
       setTheme,
     };
     const shell = {
       openApp: surface.openApp,
-      goHome: () => dispatch({ type: 'goHome', newId: newDocumentId() }),
-      closeActiveTab: () => dispatch({ type: 'closeActive', newId: newDocumentId() }),
-      cycleTab: (step) => dispatch({ type: 'cycle', step }),
+      goHome: () => ask({ type: 'goHome', newId: newDocumentId() }),
+      closeActiveTab: () => ask({ type: 'closeActive', newId: newDocumentId() }),
+      cycleTab: (step) => ask({ type: 'cycle', step }),
       openFromDialog,
       toggleTheme: () => setTheme(otherTheme(latest.current.theme)),
     } satisfies ActionContext;
     return {
       surface,
       shell,
-      closeTab: (tabId: string) => dispatch({ type: 'closeTab', tabId, newId: newDocumentId() }), select: (tabId: string) => dispatch({ type: 'select', tabId }) };
+      closeTab: (tabId: string) => ask({ type: 'closeTab', tabId, newId: newDocumentId() }), select: (tabId: string) => ask({ type: 'select', tabId }) };
   }, []);
 
   // Start: the settings, then tell the host the launcher can be shown.
