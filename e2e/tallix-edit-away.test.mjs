@@ -1,8 +1,8 @@
 // Tallix draws only the rows and columns in view. A cell being edited must outlive that: with
 // the real pointer, wheel and keys, B3 is typed in and the wheel turned until its row (in a
 // 40-row sheet) or its column (in a 2,000-column sheet) is no longer drawn; then closing the
-// tab, pressing another cell, or typing on and wheeling back before Enter each keep the edit
-// in B3 and leave the keys working.
+// tab (by pointer or key), pressing another cell, or typing on and wheeling back before Enter
+// each keep the edit in B3 and leave the keys working.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
@@ -15,7 +15,11 @@ const axes = [
   { name: 'rows', cols: 6, rows: 40, away: 5, back: 4, scrolled: 'scrollTop', head: '.dg-rh', label: '3' },
   { name: 'columns', cols: 2000, rows: 10, away: 7, back: 6, scrolled: 'scrollLeft', head: '.dg-ch', label: 'B' },
 ];
-const cases = ['close', 'press', 'back'];
+const closings = [
+  { name: 'close', how: 'its close button', close: (t) => t.press('.tab.is-active .tab-close') },
+  { name: 'close-key', how: 'Ctrl+W', close: (t) => t.xdo('key', 'ctrl+w') },
+];
+const cases = [...closings.map((c) => c.name), 'press', 'back'];
 const titleOf = (axis, kase) => `${axis.name} ${kase}`;
 const fileOf = (profile, axis, kase) => path.join(profile.documents, `${axis.name}-${kase}.wysheet`);
 const cellsIn = async (file) => JSON.parse(await readFile(file, 'utf8')).body.cells;
@@ -123,16 +127,18 @@ describe('Tallix: a cell edited and then scrolled out of the drawn rows or colum
   }
 
   for (const axis of axes) {
-    it(`${axis.name}: closing the tab keeps the edit in the file`, async () => {
-      const file = fileOf(profile, axis, 'close');
-      await editAway(axis, 'close');
-      await press('.tab.is-active .tab-close');
-      await waitFor(() => app.execute(() => !document.querySelector('.sheet-editor')), { message: 'the tab closed' });
-      await waitFor(async () => (await cellsIn(file)).B3 === 'typed', { timeout: 15_000, message: 'B3 in the file' }).catch(async (err) =>
-        assert.deepEqual(await cellsIn(file), { A1: 'first', B3: 'typed' }, err.message),
-      );
-      assert.deepEqual(await cellsIn(file), { A1: 'first', B3: 'typed' });
-    });
+    for (const closing of closings) {
+      it(`${axis.name}: closing the tab by ${closing.how} keeps the edit in the file`, async () => {
+        const file = fileOf(profile, axis, closing.name);
+        await editAway(axis, closing.name);
+        await closing.close({ press, xdo });
+        await waitFor(() => app.execute(() => !document.querySelector('.sheet-editor')), { message: 'the tab closed' });
+        await waitFor(async () => (await cellsIn(file)).B3 === 'typed', { timeout: 15_000, message: 'B3 in the file' }).catch(async (err) =>
+          assert.deepEqual(await cellsIn(file), { A1: 'first', B3: 'typed' }, err.message),
+        );
+        assert.deepEqual(await cellsIn(file), { A1: 'first', B3: 'typed' });
+      });
+    }
 
     it(`${axis.name}: pressing a cell in view stores the edit in B3, and the keys go on in the cell pressed`, async () => {
       const file = fileOf(profile, axis, 'press');

@@ -87,6 +87,16 @@ function CellInput({ text, takesFocus, caretAtEnd, onText, onKey, onBlur }: {
     // Only when the input appears or starts to take the focus.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [takesFocus]);
+  // An input taken out of the page with the focus (its tab closed by a key) sends no blur:
+  // it still loses the focus, so the edit is stored as on any other blur.
+  const blurRef = useRef(onBlur);
+  blurRef.current = onBlur;
+  useLayoutEffect(() => {
+    const input = ref.current;
+    return () => {
+      if (input && input.ownerDocument.activeElement === input) blurRef.current();
+    };
+  }, []);
   return (
     <input
       ref={ref}

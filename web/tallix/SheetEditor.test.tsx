@@ -250,6 +250,16 @@ describe('SheetEditor', () => {
     expect((writes.at(-1)!.body as { fmts?: object }).fmts).toEqual({ A1: { bg: '#fff7d1' }, B1: { bg: '#16161a' }, C1: { bg: '#16161a', color: '#ff3217' } });
   });
 
+  it('a sheet closed while a cell is being edited stores the edit', async () => {
+    const s = open(sheetDoc());
+    fireEvent.mouseDown(s.cell('B3'));
+    s.key('t');
+    fireEvent.change(s.input()!, { target: { value: 'typed' } });
+    s.unmount();
+    await wait(600);
+    expect((writes.at(-1)?.body as { cells: object } | undefined)?.cells).toEqual({ B3: 'typed' });
+  });
+
   // The grid draws only the rows and columns in view; the cell being edited must outlive them.
   describe.each([
     { axis: 'rows', cols: 4, rows: 40, away: { scrollTop: 900 }, gone: 'A3', press: 'C30' },
