@@ -78,9 +78,11 @@ describe('Tallix: a cell edited and then scrolled out of the drawn rows or colum
   const drawn = (css, label) =>
     app.execute((sel, text) => [...document.querySelectorAll(sel)].some((h) => h.firstChild?.textContent === text), css, label);
   const scrolled = (axis) => app.execute((prop) => document.querySelector('.dg-scroll')[prop], axis.scrolled);
-  /** Turns the wheel over the middle of the grid, a notch at a time, until `done` holds. */
-  // The X server keeps the order of the moves and clicks, so no move waits for its event (one
-  // to where the pointer already is would never come).
+  /**
+   * Turns the wheel over the middle of the grid, a notch at a time, until `done` holds. The X
+   * server keeps the order of the moves and clicks, so no move waits for its event (one to
+   * where the pointer already is would never come).
+   */
   const wheelUntil = async (button, done, message) => {
     const p = await pointOf('.dg-scroll');
     await xdo('mousemove', p.x, p.y);
@@ -143,10 +145,14 @@ describe('Tallix: a cell edited and then scrolled out of the drawn rows or colum
     it(`${axis.name}: pressing a cell in view stores the edit in B3, and the keys go on in the cell pressed`, async () => {
       const file = fileOf(profile, axis, 'press');
       await editAway(axis, 'press');
-      // The cell in the middle of the view.
+      // The cell in the middle of the cells in view.
       const key = await app.execute(() => {
         const box = document.querySelector('.dg-scroll').getBoundingClientRect();
-        return document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2).closest('.dg-cell').dataset.key;
+        const grid = document.querySelector('.dg-grid').getBoundingClientRect();
+        const corner = document.querySelector('.dg-corner').getBoundingClientRect();
+        const x = (corner.right + Math.min(box.right, grid.right)) / 2;
+        const y = (corner.bottom + Math.min(box.bottom, grid.bottom)) / 2;
+        return document.elementFromPoint(x, y).closest('.dg-cell').dataset.key;
       });
       assert.notEqual(key, 'B3');
       await press(`.dg-cell[data-key="${key}"]`);
