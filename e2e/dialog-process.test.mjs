@@ -122,7 +122,7 @@ describe('the helper given a request it cannot take', () => {
   // before it opens a display.
   const helperGiven = (request) =>
     new Promise((resolve, reject) => {
-      const child = spawn(BIN, ['--file-dialog'], { stdio: ['pipe', 'pipe', 'pipe'], env: { ...process.env, DISPLAY: '' } });
+      const child = spawn(BIN, ['--file-dialog'], { stdio: 'pipe', env: { ...process.env, DISPLAY: '' } });
       let stderr = '';
       child.stderr.on('data', (chunk) => (stderr += chunk));
       child.on('error', reject);
@@ -133,11 +133,14 @@ describe('the helper given a request it cannot take', () => {
 
   it('refuses a request nested 60,000 deep with its message, without a crash', async () => {
     const deep = '['.repeat(60_000) + ']'.repeat(60_000);
-    const options = '{"kind":"open","multiple":false,"directory":false,"folder":"","name":"","filters":[],"default_extension":""}';
+    const options = JSON.stringify({
+      kind: 'open', multiple: false, directory: false, folder: '', name: '', filters: [], default_extension: '',
+    });
     const refused = { code: 2, signal: null, message: /not a file dialog request/ };
+    const noDisplay = { code: 3, signal: null, message: /cannot open display/ };
     for (const [request, expected] of [
       // A whole request gets past reading: here it finds no display.
-      [`{"options":${options},"parent":0,"program":"marlune"}`, { code: 3, signal: null, message: /cannot open display/ }],
+      [`{"options":${options},"parent":0,"program":"marlune"}`, noDisplay],
       [`{"options":${deep},"parent":0,"program":"marlune"}`, refused],
       [`{"options":${options},"parent":0,"program":"marlune","more":${deep}}`, refused],
     ]) {

@@ -277,7 +277,8 @@ describe('folder watching from a page', () => {
     // Each page's scripts of events went out at once and queued in the pages' shared web
     // process ahead of the calls' answers: 18-36 s here; now each page is handed its next
     // script once it has run the last, about 0.1 s (1 s leaves room for a busy machine).
-    for (const label of pages) assert.ok(slowest[label] < 1000, `calls held while the events came: ${JSON.stringify(slowest)} ms`);
+    for (const label of pages)
+      assert.ok(slowest[label] < 1000, `calls held while the events came: ${JSON.stringify(slowest)} ms`);
   });
 
   it('stops reporting a folder once it is no longer watched', async () => {
