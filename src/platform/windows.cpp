@@ -98,6 +98,7 @@ std::optional<std::string> App::create_windows() {
 
     const bool shared = !config.transparent;
     window->view = make_view(config, shared && !first_shared);
+    window->events_page = feed_.add_page();
     if (shared && first_shared) {
       shared_view_ = window->view;
       first_shared = false;
@@ -168,6 +169,8 @@ void App::window_destroyed(Window* window) {
   }
   window->window = nullptr;
   window->view = nullptr;
+  // A script of events still on its way there holds up no other page.
+  if (window->events_page) feed_.remove_page(std::exchange(window->events_page, 0));
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
     if (it->get() == window) {
       // Signal handlers still hold the pointer until this emission ends.
@@ -177,6 +180,8 @@ void App::window_destroyed(Window* window) {
       break;
     }
   }
+  // The others may have been waiting on its page alone for the next script.
+  if (!windows_.empty()) deliver_events();
   // The framework's own end: no window left at all.
   if (windows_.empty() && !quitting_) exit(0);
 }
