@@ -25,6 +25,18 @@ const clickIn = (app, css) =>
     { message: css },
   );
 
+// "Open a file" on Tallix's home, once the home is drawn.
+const openAFile = (app) =>
+  waitFor(
+    () =>
+      app.execute(() => {
+        const button = [...document.querySelectorAll('.app-home button')].find((b) => b.textContent === 'Open a file');
+        button?.click();
+        return !!button;
+      }),
+    { message: 'the "Open a file" button' },
+  );
+
 const cellsOf = async (file) => JSON.parse(await readFile(file, 'utf8')).body.cells;
 
 // The X window that has the input focus, as the window manager says.
@@ -94,7 +106,7 @@ describe('a file that a tab of another window shows', () => {
       await app.invoke('plugin:test|answer_dialogs', { answers: [path.join(profile.root, 'Shortcut', 'Copy.wysheet')] }),
       { value: null },
     );
-    await app.execute(() => [...document.querySelectorAll('.app-home button')].find((b) => b.textContent === 'Open a file').click());
+    await openAFile(app);
 
     await waitForActive(app.x, 'wyr-hollin');
     // The Tallix window has answered the open by then: it has no second copy.
@@ -118,7 +130,7 @@ describe('a file that a tab of another window shows', () => {
     });
     await app.switchTo('wyr-tallix');
     await app.invoke('plugin:test|answer_dialogs', { answers: [file] });
-    await app.execute(() => [...document.querySelectorAll('.app-home button')].find((b) => b.textContent === 'Open a file').click());
+    await openAFile(app);
     await waitForStrip(app, ['Tallix', 'Copy*']);
     await waitFor(() => app.execute(() => document.querySelector('.dg-cell[data-key="F11"] .dg-val')?.textContent === 'eleven'), {
       message: 'the sheet as saved',

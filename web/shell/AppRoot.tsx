@@ -58,7 +58,8 @@ export function AppRoot() {
     };
     // Every file opened, whatever the way, is first looked for in the tabs of every
     // window; a tab that shows it already is brought forward in place of a second copy.
-    // The settle draws again, so the host hears what the tabs show once they do.
+    // The settle draws again, so that the host hears what the tabs show once the new
+    // tab is in, or that a claim whose tab never came is dropped.
     const settle = (newId: string) => {
       openFiles.settle(newId);
       redraw();
