@@ -41,6 +41,13 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
     return set_sync_folders([this](std::string_view event, const Json& payload) { emit(event, payload); }, watchers_,
                             paths);
   };
+  bodies.claim_open_file = [this](const Caller& c, const std::string& path, const std::string& tab) {
+    return shell::claim_open_file(*this, open_files_, c.window_label, tab, path);
+  };
+  bodies.set_open_files = [this](const Caller& c, const std::vector<std::string>& tabs,
+                                 const std::vector<std::string>& paths) {
+    return shell::set_open_files(open_files_, c.window_label, tabs, paths);
+  };
   account_ = std::make_unique<account::AccountServices>(
       [this](std::string_view event, const Json& payload) { emit(event, payload); });
   account_->add_bodies(bodies);

@@ -13,6 +13,7 @@
 #include "platform/event_batch.h"
 #include "platform/glib_ptr.h"
 #include "shell/app_handle.h"
+#include "shell/open_files.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -129,6 +130,7 @@ class App final : public shell::AppHandle {
   bool quitting_ = false;
   std::string first_shown_;  // the label of the first window shown after splash
   bool rest_scheduled_ = false;
+  shell::OpenFiles open_files_;  // what each window's tabs show
   EventBatch events_;
   EventFeed feed_{events_};
   // Held by the scripts of events on their way, which answer after the App may be gone.

@@ -133,6 +133,7 @@ void AppAccess::load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointe
   auto* window = static_cast<App::Window*>(data);
   // A new document: a wait for a frame of the one before cannot end any more.
   if (event == WEBKIT_LOAD_STARTED) {
+    window->owner->open_files_.forget(window->label);
     window->frames_wait = 0;
     window->partial_bodies.clear();
     window->large_answers.clear();
@@ -164,6 +165,8 @@ void AppAccess::load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointe
 // so it loads again, and the window says what happened.
 void AppAccess::web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* window = static_cast<App::Window*>(data);
+  // Its tabs are gone with the page, whatever comes next.
+  window->owner->open_files_.forget(window->label);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // ended on purpose
 #ifdef MARLUNE_TESTING
   // End-to-end tests fail on a crash nobody asked for; the page coming back would hide it.

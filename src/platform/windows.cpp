@@ -156,6 +156,7 @@ void App::window_destroyed(Window* window) {
     std::lock_guard lock(labels_mutex_);
     live_labels_.erase(window->label);
   }
+  open_files_.forget(window->label);
   if (window->view == shared_view_) shared_view_ = nullptr;
   if (window->reload_timer) g_source_remove(std::exchange(window->reload_timer, 0));
   if (window->recovery_check) g_source_remove(std::exchange(window->recovery_check, 0));
