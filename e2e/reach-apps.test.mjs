@@ -14,7 +14,7 @@ import path from 'node:path';
 import { makeProfile, startApp, waitFor } from './harness.mjs';
 import { saveSettings } from './pages.mjs';
 import { clickText, readDoc } from './ravelle-pages.mjs';
-import { assertReachable, contrastOf, pageColour, pointOf, resizeWindow, screenColours, setTheme } from './reach-pages.mjs';
+import { assertReachable, contrastOf, pageColour, paragraphLayout, pointOf, resizeWindow, screenColours, setTheme } from './reach-pages.mjs';
 
 const SIZES = [1000, 1200];
 const THEMES = ['light', 'dark'];
@@ -72,6 +72,7 @@ describe('Ravelle: the ribbon within reach, a slide that stays put', () => {
           shape('er1', 10, 50, 20, 20, '#ff3217'),
           shape('er2', 80, 75, 20, 25, '#0071e3'),
           { id: 'et2', type: 'text', x: 42, y: 84, w: 24, text: 'No colour of its own', size: 20, weight: 400, color: '', align: 'left' },
+          { id: 'et3', type: 'text', x: 70, y: 6, w: 25, text: 'שלום Ravelle', size: 20, weight: 400, color: '#16161a', align: 'left' },
         ],
       }],
     },
@@ -161,6 +162,14 @@ describe('Ravelle: the ribbon within reach, a slide that stays put', () => {
       assert.equal(stored.color, '');
     });
   }
+
+  it('a text box in a right-to-left script runs from the right within its own alignment', async () => {
+    const layout = await app.execute(paragraphLayout, `${stage} .sl-el`);
+    assert.deepEqual(
+      layout.filter((l) => ['Drag me', 'שלום Ravelle'].includes(l.text)),
+      [{ text: 'Drag me', side: 'left', rightToLeft: false }, { text: 'שלום Ravelle', side: 'left', rightToLeft: true }],
+    );
+  });
 
   for (const width of SIZES) {
     for (const theme of THEMES) {

@@ -214,9 +214,10 @@ export function pageColour(app, css) {
 }
 
 /**
- * Runs in the page: for each element under `css`, the side its text's first line sits against
- * (by its content box) and whether its first letter is drawn right of its last, as a
- * right-to-left paragraph is.
+ * Runs in the page: for each element under `css` (a text of one line), the side its text sits against
+ * (by its content box) and whether its first letter is drawn right of its last. For a text that
+ * begins in a right-to-left script and ends in a word of Latin letters, only a paragraph laid out
+ * right-to-left draws that word left of the rest.
  */
 export function paragraphLayout(css) {
   return [...document.querySelectorAll(css)].map((el) => {
@@ -226,7 +227,8 @@ export function paragraphLayout(css) {
     const text = el.firstChild?.nodeType === Node.TEXT_NODE ? el.firstChild : document.createTreeWalker(el, NodeFilter.SHOW_TEXT).nextNode();
     const range = document.createRange();
     range.selectNodeContents(text);
-    const line = range.getClientRects()[0];
+    // One line: its runs of either direction together.
+    const line = range.getBoundingClientRect();
     const letter = (i) => {
       const r = document.createRange();
       r.setStart(text, i);

@@ -28,14 +28,16 @@ const MARKED_BODY =
   '</p>';
 
 // Paragraphs of both directions as a document holds them: nothing in it says which way each runs.
+// Each right-to-left one ends in a word of Latin letters, which a right-to-left paragraph puts at
+// its left end and a left-to-right one at its right.
 const BOTH_WAYS_BODY =
-  '<p>Plain words!</p><p>مرحبا بالعالم!</p><h2>שלום עולם!</h2>' +
-  '<ul><li><p>قائمة عربية!</p></li></ul><blockquote><p>ציטוט בעברית!</p></blockquote>';
+  '<p>Plain words</p><p>مرحبا بالعالم في Marlune</p><h2>שלום עולם, Lettra</h2>' +
+  '<ul><li><p>قائمة عربية Jotta</p></li></ul><blockquote><p>ציטוט בעברית Ravelle</p></blockquote>';
 const BOTH_WAYS_LAYOUT = [
-  { text: 'Plain words!', side: 'left', rightToLeft: false },
+  { text: 'Plain words', side: 'left', rightToLeft: false },
   { text: 'مرحبا بالعال', side: 'right', rightToLeft: true },
-  { text: 'שלום עולם!', side: 'right', rightToLeft: true },
-  { text: 'قائمة عربية!', side: 'right', rightToLeft: true },
+  { text: 'שלום עולם, L', side: 'right', rightToLeft: true },
+  { text: 'قائمة عربية ', side: 'right', rightToLeft: true },
   { text: 'ציטוט בעברית', side: 'right', rightToLeft: true },
 ];
 
