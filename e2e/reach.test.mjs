@@ -43,7 +43,7 @@ const BOTH_WAYS_LAYOUT = [
 
 /** Each paragraph of BOTH_WAYS_BODY under `root` runs its own way, and the editor writes the body as it read it. */
 async function assertBothWays(app, root) {
-  const css = ['p', 'h2', 'li p', 'blockquote p'].map((b) => `${root} .ProseMirror > ${b === 'li p' ? 'ul > li > p' : b === 'blockquote p' ? 'blockquote > p' : b}`);
+  const css = ['p', 'h2', 'ul > li > p', 'blockquote > p'].map((b) => `${root} .ProseMirror > ${b}`);
   const layout = await app.execute(paragraphLayout, css.join(', '));
   assert.deepEqual(layout.filter((l) => BOTH_WAYS_LAYOUT.some((w) => w.text === l.text)), BOTH_WAYS_LAYOUT);
   const html = await app.execute((r) => document.querySelector(`${r} .ProseMirror`).editor.getHTML(), root);
