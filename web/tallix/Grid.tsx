@@ -8,7 +8,7 @@ import { flushSync } from 'react-dom';
 import type { CellFormat, SheetBody } from '../documents/types';
 import { columnName, gridKey } from '../documents/sheet/cellKeys';
 import { isFormula, type FormulaEngine } from '../documents/formula';
-import { inkOn } from './cellInk';
+import { inkOn, LIGHT_INK } from '../editor-kit/readableInk';
 import { formatNumber } from './format';
 import type { CellPos } from './ops';
 import { formatOf, rawOf } from './sheetBody';
@@ -165,6 +165,7 @@ const GridRow = memo(
       if (hasHeader && r === 0) cls += ' is-header';
       if (isFormula(raw)) cls += ' is-formula';
       if (c === activeCol) cls += ' is-sel';
+      if (fmt.bg && inkOn(fmt.bg) === LIGHT_INK) cls += ' is-dark-fill';
       const style = cellStyle(body.colWidths[c], fmt);
       if (outside && c === editingCol) Object.assign(style, { position: 'absolute', top: 0, left: editLeft });
       cells.push(
