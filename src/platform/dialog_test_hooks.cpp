@@ -30,6 +30,7 @@ Paths paths_of_test_answer(const DialogOptions& options, const Json& answer) {
     for (const Json& path : answer) add(path.get<std::string>());
   return paths;
 }
+
 }  // namespace
 
 bool take_test_answer(const DialogOptions& options, Paths& paths) {
