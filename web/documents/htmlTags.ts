@@ -3,7 +3,9 @@
 // "<" anywhere else in a tag is part of a name or a value.
 
 /** Tab, line feed, form feed, carriage return (a line end once the input is read) and space. */
-export const isHtmlSpace = (c: number) => c === 32 || c === 10 || c === 9 || c === 12 || c === 13;
+export function isHtmlSpace(c: number): boolean {
+  return c === 32 || c === 10 || c === 9 || c === 12 || c === 13;
+}
 
 export const isAsciiLetter = (c: number) => (c >= 65 && c <= 90) || (c >= 97 && c <= 122);
 
@@ -32,12 +34,14 @@ const enum State {
 export function readTag(html: string, at: number): Tag | null {
   const n = html.length;
   let i = at;
+  let plain = true;
   for (; i < n; i++) {
     const c = html.charCodeAt(i);
     if (isHtmlSpace(c) || c === 47 || c === 62) break;
+    if ((c >= 65 && c <= 90) || c === 0) plain = false;
   }
   if (i >= n) return null;
-  const name = html.slice(at, i).replace(/[A-Z]+/g, (s) => s.toLowerCase()).replace(/\0/g, '\ufffd');
+  const name = plain ? html.slice(at, i) : html.slice(at, i).replace(/[A-Z]+/g, (s) => s.toLowerCase()).replace(/\0/g, '\ufffd');
   let state = State.BeforeName;
   while (i < n) {
     const c = html.charCodeAt(i);
