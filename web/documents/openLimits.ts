@@ -106,7 +106,7 @@ const REFERENCES = ['&amp;', '&lt;', '&gt;', '&quot;', '&nbsp;', '&#39;'];
 interface Flow {
   readonly cell: string | null;
   run: number;
-  /** Whether the last counted character was white space, or the paragraph is still empty. */
+  /** Whether the last counted character was white space, or nothing has been counted in the body or cell. */
   space: boolean;
   /** Code blocks open here. */
   pre: number;
@@ -339,21 +339,16 @@ export function longestParagraph(html: string): number {
       if (name === 'p') {
         // Closes the paragraph, or makes an empty one when none is open: a block either way.
         if (f.plain) newParagraph(f);
-        f.plain = f.plainPre = false;
-      } else if (name === 'br') {
-        add(1);
-        f.space = true;
-      } else if (name === 'pre') {
+        f.plain = f.plainPre = f.space = false;
+      } else if (name === 'br') add(1);
+      else if (name === 'pre') {
         if (f.pre > 0 && --f.pre === 0 && !f.plainPre) keepAllSpace = true;
       } else if (name === f.cell) frames.pop();
     } else if (kind & BLOCK) {
       newParagraph(f);
       if (name === 'pre' && f.pre++ === 0) f.plainPre = true;
       if (name === 'p') f.plain = true;
-    } else if (name === 'br') {
-      add(1);
-      f.space = true;
-    } else if (name === 'img' || name === 'image') add(1);
+    } else if (name === 'br' || name === 'img' || name === 'image') add(1);
     else if (name === 'table') frames.push({ part: 'table', section: null });
     else if (kind & RAW) {
       const end = rawTextEnd(html, name, i);
