@@ -48,7 +48,7 @@ describe('htmlToMarkdown', () => {
     ],
     ['headings of three levels, empty ones too', '<h1>A</h1><h2></h2><h3>C</h3>', '# A\n\n## \n\n### C\n'],
     ['levels 4 to 6 as paragraphs', '<h4>d</h4><h6>f</h6>', 'd\n\nf\n'],
-    ['a quote of two lines', '<blockquote><p>one<br>two</p></blockquote>', '> one\n> two\n'],
+    ['a quote of two lines', '<blockquote><p>one<br>two</p></blockquote>', '> one\\\n> two\n'],
     ['paragraphs in a quote run together', '<blockquote><p>a</p><p>b</p></blockquote>', '> ab\n'],
     ['a code block keeps its text and language, markup dropped', '<pre><code class="language-js">x = &lt;b&gt; *y*</code></pre>', '```js\nx = <b> *y*\n```\n'],
     ['a bullet list', '<ul><li><p>one</p></li><li><p>two</p></li></ul>', '- one\n- two\n'],
@@ -67,8 +67,10 @@ describe('htmlToMarkdown', () => {
     ['other marks give their text', '<p><u>u</u><s>s</s><mark>m</mark><span style="color: red">c</span></p>', 'usmc\n'],
     ['Markdown characters are escaped only where they would be read as markup', '<p>2 * 3 = _six_ # [x]</p>', '2 * 3 = \\_six\\_ # [x]\n'],
     ['empty and blank paragraphs give nothing', '<p>a</p><p></p><p>   </p><hr><p>b</p>', 'a\n\nb\n'],
-    ['a break in a paragraph is a line feed', '<p>a<br>b</p>', 'a\nb\n'],
-    ['breaks in a row stay in their paragraph', '<p>a<br><br><br><br>b</p>', 'a\n\\\n\\\n\\\nb\n'],
+    ['a break in a paragraph is a hard line break', '<p>a<br>b</p>', 'a\\\nb\n'],
+    ['breaks in a row stay in their paragraph', '<p>a<br><br><br><br>b</p>', 'a\\\n\\\n\\\n\\\nb\n'],
+    ['breaks at the end of a block are dropped, at its start kept', '<p><br>a<br> <br></p><ul><li><p><b>b<br></b></p></li></ul>', '\\\na\n\n- **b**\n'],
+    ['a break in a heading or a cell is a space', '<h2>a<br>b</h2><table><tbody><tr><td><p>c<br>d</p></td></tr></tbody></table>', '## a b\n\n| c d |\n| --- |\n'],
     ['a table is a pipe table', '<table><tbody><tr><td><p>1</p></td><td><p>2</p></td></tr></tbody></table>', '| 1 | 2 |\n| --- | --- |\n'],
     ['an image is written as one', '<img src="data:image/png;base64,AA==" alt="x"><p>t</p>', '![x](data:image/png;base64,AA==)\n\nt\n'],
     ['comments and top-level text are dropped', '<!-- c --><p>a<!-- d --></p>loose', 'a\n'],
@@ -112,7 +114,7 @@ function inlineOutline(node: Node, marks: boolean): string {
     const el = child as Element;
     const inner = inlineOutline(el, marks);
     const tag = ({ b: 'strong', strong: 'strong', i: 'em', em: 'em', code: 'code' } as Record<string, string>)[el.localName];
-    if (el.localName === 'br') s += '\n';
+    if (el.localName === 'br') s += '⏎';
     else if (el.localName === 'img') s += imageOutline(el);
     else if (el.localName === 'a') s += `⟨a ${address(el.getAttribute('href'))}⟩${inner}⟨/a⟩`;
     else if (tag && marks) s += `⟨${tag}⟩${inner}⟨/${tag}⟩`;
@@ -135,21 +137,25 @@ function address(url: string | null): string {
 
 function tidy(s: string): string {
   let t = s.replace(/⟨(strong|em|code)⟩⟨\/\1⟩/g, '');
-  // White space at the edge of a mark is the same text outside it.
+  // White space and breaks at the edge of a mark are the same text outside it.
   for (let before = ''; before !== t; ) {
     before = t;
-    t = t.replace(/(⟨(?:strong|em)⟩)([ \t\n]+)/g, '$2$1').replace(/([ \t\n]+)(⟨\/(?:strong|em)⟩)/g, '$2$1');
+    t = t.replace(/(⟨(?:strong|em)⟩)([ \t\n⏎]+)/g, '$2$1').replace(/([ \t\n⏎]+)(⟨\/(?:strong|em)⟩)/g, '$2$1');
   }
-  return t.replace(/[ \t\n\r]+/g, ' ').trim();
+  // A line break takes the white space around it; a reader holds none at a block's end (nor a heading any).
+  return t.replace(/[ \t\n\r]*⏎[ \t\n\r]*/g, '⏎').replace(/[ \t\n\r]+/g, ' ').replace(/⏎+((?:⟨\/[a-z]+⟩)*)$/, '$1').trim();
 }
 
-const inlineOf = (el: Element, marks: boolean) => tidy(inlineOutline(el, marks));
+const inlineOf = (el: Element, marks: boolean, breaks = true) => {
+  const t = tidy(inlineOutline(el, marks));
+  return breaks ? t : t.replace(/⏎/g, ' ');
+};
 
 function outline(root: Element, marks = true): string[] {
   const out: string[] = [];
   for (const el of root.children) {
     const tag = el.localName;
-    if (/^h[1-3]$/.test(tag)) out.push(`${tag}: ${inlineOf(el, marks)}`);
+    if (/^h[1-3]$/.test(tag)) out.push(`${tag}: ${inlineOf(el, marks, false)}`);
     else if (tag === 'blockquote') out.push(`quote [${outline(el, marks).join(' ; ')}]`);
     else if (tag === 'ul' || tag === 'ol') {
       const start = tag === 'ol' ? ` from ${el.getAttribute('start') ?? '1'}` : '';
@@ -158,7 +164,7 @@ function outline(root: Element, marks = true): string[] {
       const lang = /language-(\S+)/.exec(el.querySelector('code')?.className ?? '')?.[1] ?? '';
       out.push(`pre ${lang}: ${JSON.stringify((el.textContent ?? '').replace(/\n$/, ''))}`);
     } else if (tag === 'table') {
-      const rows = [...el.querySelectorAll('tr')].map((tr) => [...tr.children].map((c) => inlineOf(c, marks)).join(' | '));
+      const rows = [...el.querySelectorAll('tr')].map((tr) => [...tr.children].map((c) => inlineOf(c, marks, false)).join(' | '));
       out.push(`table [${rows.join(' / ')}]`);
     } else if (tag === 'hr') out.push('hr');
     else {
@@ -192,6 +198,10 @@ describe.skipIf(!CMARK)('htmlToMarkdown read back by cmark (skipped only where c
     ['a quote whose lines look like blocks', '<blockquote><p># not heading<br>- not list<br><br>same quote</p></blockquote>'],
     ['headings ending in number signs', '<h2>C #</h2><h3>#</h3><h1>a<br>b</h1>'],
     ['runs of breaks inside a paragraph', '<p>a<br><br>b<br><br><br><br>c</p>'],
+    [
+      'breaks next to marks, links, spaces, backslashes and the ends of blocks',
+      '<p><br>a <br> b\\<br><strong>c<br></strong>d<em><br>e</em> <a href="u">f<br>g</a><br>  </p><ul><li><p>h<br>i</p></li></ul><blockquote><p><br>j<br></p></blockquote>',
+    ],
     ['emphasis a reader could not close is written as its text', '<p>a<strong>(x)</strong>b <em>.</em>c <em>[</em>d<strong>]</strong>(e)</p>', false],
   ])('%s', (_name, html, marks = true) => {
     expect(outline(readMarkdown(htmlToMarkdown(html)), marks)).toEqual(outline(parseHtml(html), marks));

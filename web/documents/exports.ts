@@ -44,6 +44,7 @@ interface EmphasisPair {
 
 type Piece =
   | { kind: 'text'; value: string; inLink: boolean }
+  | { kind: 'break'; value: '\n'; inLink: boolean }
   | { kind: 'code'; value: string }
   | { kind: 'syntax'; value: string; pair?: EmphasisPair; opens?: boolean };
 
@@ -194,6 +195,10 @@ function emphasis(marker: string, content: Piece[]): Piece[] {
   const trail: Piece[] = [];
   while (content.length > 0) {
     const first = content[0];
+    if (first.kind === 'break') {
+      lead.push(content.shift()!);
+      continue;
+    }
     if (first.kind !== 'text') break;
     const m = /^\s+/.exec(first.value);
     if (!m) break;
@@ -203,6 +208,10 @@ function emphasis(marker: string, content: Piece[]): Piece[] {
   }
   while (content.length > 0) {
     const last = content[content.length - 1];
+    if (last.kind === 'break') {
+      trail.unshift(content.pop()!);
+      continue;
+    }
     if (last.kind !== 'text') break;
     const m = /\s+$/.exec(last.value);
     if (!m) break;
@@ -253,7 +262,7 @@ function inline(node: Node, ctx: InlineContext = TOP): Piece[] {
         syntax('](' + destination(element.getAttribute('src') ?? '') + ')'),
       ];
     case 'br':
-      return [text('\n', ctx.link)];
+      return [{ kind: 'break', value: '\n', inLink: ctx.link }];
     default:
       return children(ctx);
   }
@@ -366,9 +375,25 @@ function dropUnreadableEmphasis(pieces: readonly Piece[]): boolean {
   return false;
 }
 
-/** Inline pieces as Markdown, each text escaped for where it stands. */
-function serialise(source: readonly Piece[]): string {
+/**
+ * Inline pieces as Markdown, each text escaped for where it stands. With `hardBreaks` a line
+ * break is a backslash at the end of its line (a plain line end reads as a space); breaks at the
+ * end, which a reader cannot hold, are dropped. Without, a break is a line feed, for the caller
+ * to fold.
+ */
+function serialise(source: readonly Piece[], hardBreaks: boolean): string {
   let pieces = source.filter((p) => p.value !== '');
+  if (hardBreaks) {
+    let end = pieces.length;
+    let trailing = false;
+    for (; end > 0; end--) {
+      const p = pieces[end - 1];
+      if (p.kind === 'break') trailing = true;
+      else if (p.kind !== 'text' || p.value.trim() !== '') break;
+    }
+    if (trailing) pieces = pieces.slice(0, end);
+    pieces = pieces.map((p) => (p.kind === 'break' ? syntax('\\\n') : p));
+  } else pieces = pieces.map((p) => (p.kind === 'break' ? text('\n', p.inLink) : p));
   // A mark that ends where the same mark starts again is one mark: "**a****b**" is not read as two.
   for (let i = 0; i + 1 < pieces.length; i++) {
     const end = pieces[i];
@@ -437,11 +462,11 @@ function blockLines(markdown: string): string[] {
 }
 
 function blockText(element: Element): string[] {
-  return blockLines(serialise(inline(element)));
+  return blockLines(serialise(inline(element), true));
 }
 
 function headingText(element: Element): string {
-  const t = serialise(inline(element)).replace(/[ \t]*\n[ \t]*/g, ' ');
+  const t = serialise(inline(element), false).replace(/[ \t]*\n[ \t]*/g, ' ');
   // A heading's closing run of number signs is not its text.
   return t.replace(/(^|[ \t])(#+[ \t]*)$/, '$1\\$2');
 }
@@ -464,7 +489,7 @@ function tableCell(cell: Element): string {
     if (pieces.length > 0 && child.nodeType === ELEMENT_NODE) pieces.push(text(' ', false));
     pieces.push(...inline(child));
   }
-  return serialise(pieces).replace(/\s*\n\s*/g, ' ').trim().replace(/\|/g, '\\|');
+  return serialise(pieces, false).replace(/\s*\n\s*/g, ' ').trim().replace(/\|/g, '\\|');
 }
 
 function pipeTable(table: Element): string {

@@ -3,6 +3,7 @@ import { createDocument, getSchema } from '@tiptap/core';
 import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
 import { splitTopLevelBlocks } from './htmlBlocks';
 import { richTextExtensions } from './richText';
+import { pick, random } from '../testing/random';
 
 const schema = getSchema(richTextExtensions({ placeholder: '', images: true, tables: true, taskLists: true }));
 
@@ -43,6 +44,17 @@ const CASES: [string, string][] = [
   ['a bogus comment', '<p>a</p></ p><p>b</p><p>c</p>'],
   ['an unclosed last block', '<p>a</p><p>b</p><p>unclosed <strong>bold'],
   ['divs around blocks', '<div><p>a</p></div><div><p>b</p></div><p>c</p>'],
+  ['loose text in tables, put in front of each', '<table>x<tr><td>1</td></tr></table><table>y<tr><td>2</td></tr></table><p>z</p><p>w</p>'],
+  ['an element in a table row, put in front of the table', '<p>a</p><table><tr><b>x</b><td>1</td></tr></table><p>b</p><p>c</p>'],
+  ['a quote inside a tag, not after "="', '<b a=x"y><b>Z" c>I</b><p>1</p><p>2</p><p>3</p>'],
+  ['a quote before a raw-text element', '<p a=x"y><textarea>Z" c></p><p>I</textarea></p><p>1</p><p>2</p>'],
+  ['a quote before a table', '<p a=x\'y>a</p><table a=\'"><tr><td>1</td></tr></table><p>b</p><p>c</p>'],
+  ['a "<" in a tag', '<p a<b>x</p><p>y</p><p c=<d>z</p><p>w</p>'],
+  ['a cell without its row', '<p>a</p><table><td>1</td></table><p>b</p><p>c</p>'],
+  ['a paragraph closed by a block inside a mark', '<p>a</p><p><span>b<div>c</div>d</span></p><p>e</p>'],
+  ['a picture inside a paragraph, the text after it left open', '<p>a<img src="data:image/png;base64,AA==">b </p><pre><code>c</code></pre><p>d</p>'],
+  ['a picture inside a paragraph before a table that moves content', '<p>a<img src="data:image/png;base64,AA==">b</p><table><tr><b>x</b><td>1</td></tr></table><p>c</p>'],
+  ['a heading the editor has no level for', '<p>a</p><h6> b</h6><p>c</p><h5>d </h5><p>e</p>'],
 ];
 
 describe('splitTopLevelBlocks', () => {
@@ -68,5 +80,101 @@ describe('splitTopLevelBlocks', () => {
     expect(splitTopLevelBlocks(html, 1)).toEqual(['<p>a</p>', '<p>b</p><!-- c --><p>d</p><p>e</p>']);
     expect(splitTopLevelBlocks('<p>one block</p>', 1)).toEqual(['<p>one block</p>']);
     expect(splitTopLevelBlocks('', 1)).toEqual(['']);
+  });
+});
+
+// Bodies another program may have written, from every kind of block and the content the HTML
+// parser reads in ways of its own, cut at every place the scan allows.
+// Each list as [usual, odd]: an odd one now and then, so that a body is cut before it and
+// perhaps after.
+type Choices = readonly [readonly string[], readonly string[]];
+const INLINE: Choices = [
+  ['text', ' spaced  out ', 'a &amp; b &lt; c', 'x < y', 'x <3 y', '<b>bold</b>', '<i>it<b>both</b></i>', '<a href="u">link</a>',
+    '<span style="color: red">red</span>', 'one<br>two', '<code>c</code>', '<B>UPPER</B>'],
+  ['<img src="data:image/png;base64,AA==">', '<b>left open', '<textarea>a</p><p>b</textarea>', '<!-- note -->', '</p>', '<u a=x"y>quote</u>', '<s a=\'b c=">\'>odd</s>', '<b a=x"y><b>Z" c>'],
+];
+const ATTRIBUTES: Choices = [
+  ['', '', ' class=x', ' title="a > b"', " data-x='<p>'", ' style="text-align: center"', ' a=<p>'],
+  [' a=x"y', ' "q"', " b'c=d", ' =x', ' a="x"b="y"', ' a<b', " c='>"],
+];
+// What may stand in a table outside its cells: mostly nothing, sometimes what the parser moves out.
+const IN_TABLE: Choices = [
+  ['', '', '\n  '],
+  ['loose', '<b>x</b>', '<p>moved</p>', '<div>d</div>', '&nbsp;', '<!-- c -->', '<td>no row</td>', '<style>td{}</style>', 'a < b'],
+];
+const choose = (r: () => number, [usual, odd]: Choices) => pick(r, r() < 0.04 ? odd : usual);
+
+function inline(r: () => number): string {
+  let out = '';
+  for (let n = 1 + Math.floor(r() * 3); n > 0; n--) out += choose(r, INLINE);
+  return out;
+}
+
+function table(r: () => number, depth: number): string {
+  const rows: string[] = [];
+  for (let n = 1 + Math.floor(r() * 3); n > 0; n--) {
+    let row = '';
+    for (let c = 1 + Math.floor(r() * 2); c > 0; c--) {
+      const cell = r() < 0.5 ? 'td' : 'th';
+      const content = depth < 1 && r() < 0.1 ? table(r, depth + 1) : `<p>${inline(r)}</p>`;
+      row += choose(r, IN_TABLE) + `<${cell}${choose(r, ATTRIBUTES)}>${content}</${cell}>`;
+    }
+    rows.push(`<tr>${row}${choose(r, IN_TABLE)}</tr>`);
+  }
+  const cols = r() < 0.3 ? '<colgroup><col><col></colgroup>' : '';
+  const body = r() < 0.7 ? `<tbody>${choose(r, IN_TABLE)}${rows.join('')}</tbody>` : rows.join(choose(r, IN_TABLE));
+  return `<table${choose(r, ATTRIBUTES)}>${choose(r, IN_TABLE)}${cols}${body}${choose(r, IN_TABLE)}</table>`;
+}
+
+function block(r: () => number): string {
+  const a = choose(r, ATTRIBUTES);
+  switch (Math.floor(r() * 14)) {
+    case 0:
+    case 1:
+    case 2:
+      return `<p${a}>${inline(r)}</p>`;
+    case 3:
+      return `<h${1 + Math.floor(r() * 6)}${a}>${inline(r)}</h${1 + Math.floor(r() * (r() < 0.9 ? 3 : 6))}>`;
+    case 4:
+      return `<${r() < 0.5 ? 'ul' : 'ol'}${a}><li><p>${inline(r)}</p>${r() < 0.3 ? `<ul><li>${inline(r)}</li></ul>` : ''}</li><li>${inline(r)}${r() < 0.5 ? '</li>' : ''}</${r() < 0.9 ? 'ul' : 'ol'}>`;
+    case 5:
+      return `<blockquote${a}><p>${inline(r)}</p></blockquote>`;
+    case 6:
+    case 7:
+      return table(r, 0);
+    case 8:
+      return `<pre${a}><code>\n${pick(r, ['x &lt; y', 'a\n\nb', '<b>c</b>'])}</code></pre>`;
+    case 9:
+      return pick(r, ['<hr>', '<img src="data:image/png;base64,AA==">', '<br>']);
+    case 10:
+      return `<ul data-type="taskList"><li data-checked="true" data-type="taskItem"><label><input type="checkbox" checked="checked"><span></span></label><div><p>${inline(r)}</p></div></li></ul>`;
+    case 11:
+      return `<div${a}>${r() < 0.5 ? `<p>${inline(r)}</p>` : inline(r)}</div>`;
+    case 12:
+      return r() < 0.7 ? pick(r, ['\n', ' ', 'loose text', '<P>upper</P>']) : pick(r, ['<!-- c -->', '<p/>', '</div>', '<b a=x"y><b>Z" c>']);
+    default:
+      return `<p>${inline(r)}</p>` + pick(r, ['', '\n']);
+  }
+}
+
+const bodyOf = (html: string) => new DOMParser().parseFromString(`<body>${html}</body>`, 'text/html').body.innerHTML;
+
+describe('splitTopLevelBlocks on generated bodies', () => {
+  it.each(Array.from({ length: 8 }, (_, i) => [i * 50 + 1, i * 50 + 50]))('bodies %d to %d parse the same in runs as whole', (first, last) => {
+    let cuts = 0;
+    for (let seed = first; seed <= last; seed++) {
+      const r = random(seed);
+      let html = '';
+      for (let n = 3 + Math.floor(r() * 12); n > 0; n--) html += block(r);
+      const runs = splitTopLevelBlocks(html, 1);
+      cuts += runs.length - 1;
+      const context = `(seed ${seed}) ${JSON.stringify(runs)}`;
+      expect(runs.join(''), context).toBe(html);
+      // The HTML parser's tree, then the editor's document.
+      expect(runs.map(bodyOf).join(''), context).toBe(bodyOf(html));
+      expect(parsedInRuns(runs).toJSON(), context).toEqual(createDocument(html, schema).toJSON());
+    }
+    // The bodies are cut, not left whole.
+    expect(cuts).toBeGreaterThan(15);
   });
 });

@@ -131,3 +131,44 @@ describe('the engine against the rules written out literally', () => {
     }
   });
 });
+
+// A control character outside quotes keeps a formula from sharing its parse; it comes in with
+// pasted text or a file and is invisible in the formula.
+describe('formulas holding control characters, against the rules written out literally', () => {
+  const CONTROLS = ['\u0001', '\u0000', '\u0002', '\u001f', '\u007f', '\t', '\n'];
+
+  it.each<[string, Cells]>([
+    ['=C1+\u0001A1', { A1: '5' }],
+    ['=SUM(D1,\u0001A1:A2)', { A1: '5', A2: '7' }],
+    ['=A1\u0001+B2', { A1: '5', B2: '7' }],
+    ['=A1+\u0001A2*B1', { A1: '2', A2: '3', B1: '4' }],
+    ['=CONCAT(B1:B2,\u0001A1,"\u0001",A2)', { A1: 'a', A2: 'b', B1: '1', B2: '2' }],
+  ])('%j over %j', (raw, given) => {
+    const cells: Cells = { ...given, B3: raw };
+    const shown = literalCell(raw, lookupOf(cells));
+    expect(FormulaEngine.forCells(cells).display('B3')).toBe(shown);
+    expect(evaluateCell(raw, sheetView(cells))).toBe(shown);
+  });
+
+  it.each(SEEDS.filter((s) => s % 200 === 0).map((s) => [s, s + 199]))('sheets %d to %d with control characters anywhere', (first, last) => {
+    for (let seed = first; seed <= last; seed++) {
+      const r = random(seed);
+      const cells = randomSheet(r);
+      for (const key of Object.keys(cells)) {
+        let raw = cells[key];
+        for (let n = Math.floor(r() * 3) + (raw.startsWith('=') ? 1 : 0); n > 0; n--) {
+          // After the "=", so that the cell stays a formula.
+          const at = 1 + Math.floor(r() * raw.length);
+          raw = raw.slice(0, at) + pick(r, CONTROLS) + raw.slice(at);
+        }
+        cells[key] = raw;
+      }
+      // The same formulas again in a sheet of their own cells, so that shapes are also tried against one another.
+      expectSame(FormulaEngine.forCells(cells), cells, `(seed ${seed})`);
+      for (const key of KEYS) {
+        const raw = lookupOf(cells)(key);
+        expect(evaluateCell(raw, lookupOf(cells)), `${key} of ${JSON.stringify(cells)} (seed ${seed})`).toBe(literalCell(raw, lookupOf(cells)));
+      }
+    }
+  });
+});

@@ -225,6 +225,9 @@ export function compileFormula(formula: string, shapes: Map<string, Shape> | nul
     const tokens = tokenizeFormula(formula);
     shape = shapeOf(tokens, text);
     if (text === null) {
+      // shapeText gave up at the mark with the references before it already in the lists.
+      slots.length = 0;
+      places.length = 0;
       for (const t of tokens) {
         if (t.kind !== 'ref') continue;
         slots.push(t.text);
