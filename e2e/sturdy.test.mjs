@@ -162,6 +162,7 @@ describe('the shared web process ending', () => {
     await waitFor(() => inPage('wyr-lettra', "return window.__marlune?.label === 'wyr-lettra'"), { message: 'the Lettra page' });
     const pids = await webProcessesOf(app.profile.home);
     assert.ok(pids.length > 0, 'the web process of the pages');
+    app.allowEnds();
     for (const pid of pids) kill(pid);
     const notice = await waitFor(async () => {
       try {
@@ -197,6 +198,7 @@ describe('the shared web process ending', () => {
     }
     assert.ok(labels.length >= 2, `pages of several windows: ${labels}`);
     // The process, then its replacement as soon as it exists, then that one's.
+    app.allowEnds();
     const ended = new Set();
     for (let round = 0; round < 3; round++) {
       const pids = await waitFor(async () => {
