@@ -99,8 +99,10 @@ async function miniBrowserOnce(copy) {
     try {
       const file = path.join(copy, url.pathname === '/' ? 'index.html' : url.pathname);
       const type = file.endsWith('.js') ? 'text/javascript' : file.endsWith('.css') ? 'text/css' : file.endsWith('.html') ? 'text/html' : file.endsWith('.png') ? 'image/png' : 'application/octet-stream';
+      // Read before the head is sent: a missing file still answers 404.
+      const data = await readFile(file);
       res.writeHead(200, { 'Content-Type': type });
-      res.end(await readFile(file));
+      res.end(data);
     } catch {
       res.writeHead(404);
       res.end();
