@@ -62,7 +62,7 @@
 import { spawn, execFile } from 'node:child_process';
 import { startFontService } from './fontService.mjs';
 import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
-import { mkdtemp, mkdir, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, mkdir, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -74,6 +74,23 @@ export const BIN = path.resolve(process.env.MARLUNE_BIN ?? 'build/marlune');
 const RUN_APP = path.join(path.dirname(fileURLToPath(import.meta.url)), 'run-app.mjs');
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const CALL_TIMEOUT = 60_000;
+
+// The engine's helper processes (web and network) of the app whose profile has `home`:
+// they carry its HOME.
+export async function helpersOf(home, prefix = 'WebKit') {
+  const found = [];
+  for (const name of await readdir('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const comm = (await readFile(`/proc/${name}/comm`, 'utf8')).trim();
+      if (!comm.startsWith(prefix)) continue;
+      if ((await readFile(`/proc/${name}/stat`, 'utf8')).replace(/^.*\) /s, '').startsWith('Z')) continue;
+      const environ = (await readFile(`/proc/${name}/environ`, 'utf8')).split('\0');
+      if (environ.includes(`HOME=${home}`)) found.push(Number(name));
+    } catch {}
+  }
+  return found;
+}
 
 // Running, and not a zombie waiting for its parent.
 export function alive(pid) {
