@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The notes screen over 1,000 and 10,000 notes in the real program, beside the page reading
-# the same files one after another. Scripts reach the page only through WebDriver, which a
+# the same files with as many reads in flight. Scripts reach the page only through WebDriver, which a
 # test build alone allows, so this builds one of its own (build-bench-testing, release
 # flags) unless MARLUNE_TEST_BUILD_DIR names one.
 set -euo pipefail

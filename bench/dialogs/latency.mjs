@@ -75,7 +75,9 @@ try {
     await app.x.run('xdotool', 'key', 'ctrl+a');
     const t0 = performance.now();
     await app.x.run('xdotool', 'key', 'Return');
-    picking.push(...(await timedCalls(async () => !!byRole(await app.x.windows(), CHOOSER))));
+    // A listing of the windows fails when one goes away while it is read: the chooser is
+    // closing then, and the next listing tells.
+    picking.push(...(await timedCalls(() => app.x.windows().then((list) => !!byRole(list, CHOOSER), () => true))));
     await app.switchTo('main');
     const outcome = await waitFor(() => app.execute(() => window.__dialogOutcome), {
       timeout: 300_000,

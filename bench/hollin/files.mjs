@@ -138,10 +138,12 @@ try {
   const seenByTool = new Map();
   createInterface({ input: inotify.stdout }).on('line', (line) => seenByTool.set(line, Date.now()));
   // inotifywait says nothing once its watches are set up: wait until a probe file is seen.
-  const probe = path.join(watched, 'probe');
+  // Each try makes a new file, since opening one that is already there creates nothing.
+  const probes = [];
   await waitFor(async () => {
-    closeSync(openSync(probe, 'w'));
-    return seenByTool.has(probe);
+    probes.push(path.join(watched, `probe-${probes.length}`));
+    closeSync(openSync(probes.at(-1), 'w'));
+    return probes.some((probe) => seenByTool.has(probe));
   }, { message: 'inotifywait ready' });
 
   const pageLatency = [];

@@ -1,7 +1,7 @@
 // The notes screen over a large notes folder, in the real program (a MARLUNE_TESTING
 // build driven by WebKitWebDriver): from the click that opens Jotta to the list
-// painted, beside the page itself listing the folder and reading the same files one
-// after another through the bridge (interleaved, in the same page), and one keystroke
+// painted, beside the page itself listing the folder and reading the same files through
+// the bridge with as many reads in flight (interleaved, in the same page), and one keystroke
 // in the search field to the filtered list painted.
 // Usage: node bench/jotta/notes.mjs <marlune test binary> [counts, e.g. 1000,10000]
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -33,6 +33,9 @@ async function fillFolder(profile, n) {
   await writeFile(path.join(settings, 'settings.json'), JSON.stringify({ onboarded: true }));
 }
 
+// The notes screen's own number of reads in flight (web/jotta/notes.ts).
+const READS_IN_FLIGHT = 8;
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
 
 for (const n of counts) {
@@ -62,20 +65,25 @@ for (const n of counts) {
       // Close the notes tab so the next run mounts a fresh screen, which reads the folder again.
       await app.execute(() => document.querySelector('.tab.is-active .tab-close').click());
       reads.push(
-        await app.executeAsync((folder, done) => {
+        await app.executeAsync((folder, inFlight, done) => {
           const host = window.__marlune;
           const t0 = performance.now();
           (async () => {
             const listing = await host.invoke('list_directory', { path: folder });
+            const files = listing.filter((row) => !row.is_dir);
+            // As many reads in flight as the notes screen keeps.
+            let next = 0;
             let read = 0;
-            for (const row of listing) {
-              if (row.is_dir) continue;
-              await host.invoke('read_text_file', { path: row.path });
-              read++;
-            }
+            const reader = async () => {
+              while (next < files.length) {
+                await host.invoke('read_text_file', { path: files[next++].path });
+                read++;
+              }
+            };
+            await Promise.all(Array.from({ length: Math.min(inFlight, files.length) }, reader));
             return read;
           })().then((read) => done({ ms: performance.now() - t0, read }), (err) => done({ ms: -1, read: String(err) }));
-        }, notesFolder(profile)),
+        }, notesFolder(profile), READS_IN_FLIGHT),
       );
     }
     if (reads.some((r) => r.ms < 0 || r.read !== n)) throw new Error(`the page's own reads: ${JSON.stringify(reads)}`);
@@ -117,7 +125,7 @@ for (const n of counts) {
     const committed = keys.map((k) => k.committed);
     console.log(
       `jotta ${n} notes: open to list painted median ${median(opens).toFixed(0)} ms (runs ${opens.map((x) => x.toFixed(0)).join(', ')}), ` +
-        `the page listing the folder and reading the files one after another ${anchor.toFixed(0)} ms ` +
+        `the page listing the folder and reading the files ${READS_IN_FLIGHT} in flight ${anchor.toFixed(0)} ms ` +
         `(runs ${reads.map((r) => r.ms.toFixed(0)).join(', ')}), ratio ${(median(opens) / anchor).toFixed(2)} (goal <= 1.2); ` +
         `search keystroke to list painted median ${median(narrow).toFixed(1)} ms narrowing ("note 1"), ` +
         `${median(widen).toFixed(1)} ms back to all ${n} (goal < 16 ms); ` +

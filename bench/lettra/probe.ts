@@ -5,7 +5,8 @@
 // With ?variant=save, where a save with nothing kept spends its serialisation instead.
 // ?variant=open splits an open into its steps, ?variant=append times adding blocks to the
 // end of a long document; the whole surface also reports how long a body opened in runs
-// takes to be whole and how far apart the frames were meanwhile.
+// takes to be whole and how far apart the frames were meanwhile. ?styles= tries styles on
+// the page's blocks once the body is whole (styleRounds).
 import { createElement } from 'react';
 import { createRoot } from 'react-dom/client';
 import { createDocument, Editor } from '@tiptap/core';
@@ -244,6 +245,44 @@ async function appendProbe(html: string) {
   return { variant: 'append', bytes: html.length, apply_update_layout_paint: out };
 }
 
+// Styles tried on the page's blocks (?styles=none,visibility,contain), in turn in the same
+// page, two rounds each: the keystrokes, and the same one-character change made to the last
+// text node directly and laid out, which is the engine's layout without its editing.
+const TRIED_STYLES: Record<string, string> = {
+  none: '',
+  visibility: '.page .ProseMirror > * { content-visibility: auto; contain-intrinsic-size: auto 24px; }',
+  contain: '.page .ProseMirror > * { contain: layout style; }',
+  block: '.page { display: block; }',
+};
+
+async function styleRounds(target: HTMLElement) {
+  const style = document.createElement('style');
+  document.head.append(style);
+  const rows: Record<string, string[]> = {};
+  for (let round = 0; round < 2; round++) {
+    for (const name of (params.get('styles') || 'none,visibility').split(',')) {
+      style.textContent = TRIED_STYLES[name] ?? '';
+      await painted();
+      await painted();
+      await new Promise((r) => setTimeout(r, 300));
+      const keys = (await keystrokes(target)).keys as { total: number; exec: number }[];
+      let text: Node = target.lastElementChild!;
+      while (text.lastChild) text = text.lastChild;
+      const direct: number[] = [];
+      for (let i = 0; i < 3; i++) {
+        const t0 = performance.now();
+        (text as Text).appendData('y');
+        void target.offsetHeight;
+        direct.push(Math.round(performance.now() - t0));
+        await painted();
+      }
+      (rows[name] ??= []).push(`keys total(insertText) ${keys.map((k) => `${k.total}(${k.exec})`).join(' ')}; direct change laid out ${direct.join(' ')}`);
+    }
+  }
+  style.remove();
+  return rows;
+}
+
 export async function probe() {
   const html = body(Number(params.get('mb') ?? 5) * 1024 * 1024);
   const variant = params.get('variant') ?? 'ours';
@@ -295,6 +334,7 @@ export async function probe() {
   gaps.sort((a, b) => a - b);
   const frames = { count: gaps.length, median: Math.round(gaps[gaps.length >> 1] ?? 0), p90: Math.round(gaps[Math.floor(gaps.length * 0.9)] ?? 0), max: Math.round(gaps.at(-1) ?? 0) };
   await new Promise((r) => setTimeout(r, 1500));
+  if (params.has('styles')) return { variant, bytes: html.length, openMs: Math.round(openMs), wholeMs: Math.round(wholeMs), styles: await styleRounds(target) };
   return { variant, bytes: html.length, openMs: Math.round(openMs), wholeMs: Math.round(wholeMs), frames, turns: (window as unknown as { __split?: string[] }).__split?.join(' '), ...(await keystrokes(target)) };
 }
 

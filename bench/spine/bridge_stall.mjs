@@ -46,26 +46,34 @@ try {
       })();
     });
     await app.switchTo('wyr-lettra');
-    const [saveStart, saveEnd] = await app.executeAsync(async (target, done) => {
+    const [saveStart, saveEnd, refused] = await app.executeAsync(async (target, done) => {
       const start = Date.now();
-      await window.__marlune.invoke('write_text_file', { path: target, contents: window.__contents });
-      done([start, Date.now()]);
+      window.__marlune.invoke('write_text_file', { path: target, contents: window.__contents }).then(
+        () => done([start, Date.now()]),
+        (error) => done([start, Date.now(), String(error?.message ?? error)]),
+      );
     }, target);
     await app.switchTo('main');
     const spans = await app.execute(() => {
       window.__calling = false;
       return window.__spans;
     });
+    if (refused) {
+      console.log(`another window's trivial call while a page saves ${megabytes} MB: the host refused the save after ${saveEnd - saveStart} ms: ${refused}`);
+      break;
+    }
     const during = spans.filter(([a, b]) => b >= saveStart && a <= saveEnd);
     const stall = Math.max(0, ...during.map(([a, b]) => b - a));
     stalls.push(stall);
     serialisations.push(serialised);
     console.log(`round ${i + 1}: longest other-window call ${stall} ms during a ${saveEnd - saveStart} ms save; serialisation ${serialised.toFixed(0)} ms`);
   }
-  console.log(
-    `another window's trivial call while a page saves ${megabytes} MB: median longest ${median(stalls)} ms, ` +
-      `the page's serialisation ${median(serialisations).toFixed(0)} ms (goal: <= serialisation + 50 ms)`,
-  );
+  if (stalls.length) {
+    console.log(
+      `another window's trivial call while a page saves ${megabytes} MB: median longest ${median(stalls)} ms, ` +
+        `the page's serialisation ${median(serialisations).toFixed(0)} ms (goal: <= serialisation + 50 ms)`,
+    );
+  }
 } finally {
   await app.stop();
 }

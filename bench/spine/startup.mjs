@@ -99,8 +99,10 @@ async function miniBrowserOnce(copy) {
     try {
       const file = path.join(copy, url.pathname === '/' ? 'index.html' : url.pathname);
       const type = file.endsWith('.js') ? 'text/javascript' : file.endsWith('.css') ? 'text/css' : file.endsWith('.html') ? 'text/html' : file.endsWith('.png') ? 'image/png' : 'application/octet-stream';
+      // Read before the head is sent: a missing file still answers 404.
+      const data = await readFile(file);
       res.writeHead(200, { 'Content-Type': type });
-      res.end(await readFile(file));
+      res.end(data);
     } catch {
       res.writeHead(404);
       res.end();
@@ -122,10 +124,9 @@ try {
   const copy = path.join((await makeProfile()).root, 'dist');
   await cp(dist, copy, { recursive: true });
   const index = path.join(copy, 'index.html');
-  await writeFile(index, (await readFile(index, 'utf8')).replace(
-    '</head>',
-    "<script>addEventListener('load', () => fetch('/__loaded'))</script></head>",
-  ));
+  // A file of its own, not an inline script: the page's policy runs only its own scripts.
+  await writeFile(path.join(copy, '__loaded.js'), "addEventListener('load', () => fetch('/__loaded'));\n");
+  await writeFile(index, (await readFile(index, 'utf8')).replace('</head>', '<script src="./__loaded.js"></script></head>'));
   const ours = [];
   const theirs = [];
   await marluneOnce(); // warm the page cache for both programs' libraries
