@@ -3,9 +3,10 @@
 // helper that dies, a parent that goes or a program that dies ends the dialog cleanly.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { alive, launchApp, startApp, waitFor } from './harness.mjs';
+import { BIN, alive, launchApp, startApp, waitFor } from './harness.mjs';
 
 const CHOOSER = 'GtkFileChooserDialog';
 const byRole = (list, role) => list.find((w) => w.mapped && w.role === role);
@@ -111,7 +112,42 @@ describe('a file dialog over a folder of 50,000 files', () => {
     await app.switchTo('main');
     await openDialog();
     const helper = await pidOf((await mapped(CHOOSER)).id);
+    app.allowEnds();
     process.kill(await pidOf((await mapped('main')).id), 'SIGKILL');
     await waitFor(() => !alive(helper), { message: 'the helper to end' });
+  });
+});
+
+describe('the helper given a request it cannot take', () => {
+  // The request comes on stdin; anything but a whole one ends the helper with its message
+  // before it opens a display.
+  const helperGiven = (request) =>
+    new Promise((resolve, reject) => {
+      const child = spawn(BIN, ['--file-dialog'], { stdio: 'pipe', env: { ...process.env, DISPLAY: '' } });
+      let stderr = '';
+      child.stderr.on('data', (chunk) => (stderr += chunk));
+      child.on('error', reject);
+      child.on('close', (code, signal) => resolve({ code, signal, stderr }));
+      child.stdin.on('error', () => undefined);
+      child.stdin.end(request);
+    });
+
+  it('refuses a request nested 60,000 deep with its message, without a crash', async () => {
+    const deep = '['.repeat(60_000) + ']'.repeat(60_000);
+    const options = JSON.stringify({
+      kind: 'open', multiple: false, directory: false, folder: '', name: '', filters: [], default_extension: '',
+    });
+    const refused = { code: 2, signal: null, message: /not a file dialog request/ };
+    const noDisplay = { code: 3, signal: null, message: /cannot open display/ };
+    for (const [request, expected] of [
+      // A whole request gets past reading: here it finds no display.
+      [`{"options":${options},"parent":0,"program":"marlune"}`, noDisplay],
+      [`{"options":${deep},"parent":0,"program":"marlune"}`, refused],
+      [`{"options":${options},"parent":0,"program":"marlune","more":${deep}}`, refused],
+    ]) {
+      const { code, signal, stderr } = await helperGiven(request);
+      assert.deepEqual({ code, signal }, { code: expected.code, signal: expected.signal }, stderr);
+      assert.match(stderr, expected.message);
+    }
   });
 });

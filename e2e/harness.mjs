@@ -27,12 +27,14 @@
  *       find(css) / findAll(css)    element ids; click(id), sendKeys(id, text), text(id)
  *       screenshot()                PNG of the current page as a Buffer
  *       x: X11 helpers bound to the display (see below)
+ *       pid()                       the program's process id
+ *       allowEnds()                 the test ends the program or a web process on purpose
  *       stop()                      ends the session and everything started for it
  *     }
  *
  *   launchApp({ args = [], env = {}, display, profile }) -> AppProcess
  *     The executable started directly (no automation), for exit codes and launches.
- *     AppProcess: { child, pid, exited (Promise<{code, signal}>), output(), stop() }
+ *     AppProcess: { child, pid, exited (Promise<{code, signal}>), output(), allowEnds(), stop() }
  *
  *   x11(display) -> X: run(cmd, ...args), windows() [{id, role, title, mapped,
  *     width, height, x, y}] for the program's top-level windows (role is the window's
@@ -47,21 +49,48 @@
  *   request log) and hand it to the program as MARLUNE_TEST_WEB_FONT_SERVICE_URL,
  *   unless `env` names one.
  *
+ *   An end that no test asked for fails the test: the program ending by a signal (with
+ *   the crashed thread's backtrace where the system keeps a core file) or one of its web
+ *   processes crashing. The next call of the session throws a ProgramEnded error saying
+ *   so, and stop() throws it if nothing called since. A test that ends the program or a
+ *   web process on purpose says so first: `app.allowEnds()`.
+ *
  *   waitFor(check, { timeout = 30000, interval = 100, message }) -> the first truthy value
  *   alive(pid) -> whether the process runs (a zombie does not)
  *   Timeouts are generous: tests run in parallel and under load.
  */
 import { spawn, execFile } from 'node:child_process';
 import { startFontService } from './fontService.mjs';
-import { readFileSync } from 'node:fs';
-import { mkdtemp, mkdir, rm, writeFile } from 'node:fs/promises';
+import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
+import { mkdtemp, mkdir, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { CRASH_SIGNALS, endReport } from './ends.mjs';
 
-export const BIN = process.env.MARLUNE_BIN ?? path.resolve('build/marlune');
+export const BIN = path.resolve(process.env.MARLUNE_BIN ?? 'build/marlune');
+// What the driver starts: the program, watched for how it ends.
+const RUN_APP = path.join(path.dirname(fileURLToPath(import.meta.url)), 'run-app.mjs');
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const CALL_TIMEOUT = 60_000;
+
+// The engine's helper processes (web and network) of the app whose profile has `home`:
+// they carry its HOME.
+export async function helpersOf(home, prefix = 'WebKit') {
+  const found = [];
+  for (const name of await readdir('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const comm = (await readFile(`/proc/${name}/comm`, 'utf8')).trim();
+      if (!comm.startsWith(prefix)) continue;
+      if ((await readFile(`/proc/${name}/stat`, 'utf8')).replace(/^.*\) /s, '').startsWith('Z')) continue;
+      const environ = (await readFile(`/proc/${name}/environ`, 'utf8')).split('\0');
+      if (environ.includes(`HOME=${home}`)) found.push(Number(name));
+    } catch {}
+  }
+  return found;
+}
 
 // Running, and not a zombie waiting for its parent.
 export function alive(pid) {
@@ -73,6 +102,75 @@ export function alive(pid) {
   }
 }
 
+// A process on its way out (a core file being written, or past its exit) is still in
+// the table for a moment: its kernel flags say so (PF_EXITING, PF_DUMPCORE, PF_SIGNALED).
+function ending(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const flags = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[6]);
+    return (flags & (0x4 | 0x200 | 0x400)) !== 0 || /^CoreDumping:\s*1/m.test(readFileSync(`/proc/${pid}/status`, 'utf8'));
+  } catch {
+    return false;
+  }
+}
+
+/** The program, or one of its web processes, ended while a test ran and nobody asked for it. */
+export class ProgramEnded extends Error {
+  constructor(report) {
+    super(`the program ended while the test ran: ${report.trim()}`);
+    this.fatal = true;
+  }
+}
+
+// The ends of one run of the program as its log tells them: lines the host writes when a
+// web process crashes, and what run-app.mjs writes when the program ends by a signal.
+function endWatch() {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'marlune-ends-'));
+  const file = path.join(dir, 'ends.log');
+  let allowed = false;
+  const read = () => {
+    try {
+      return readFileSync(file, 'utf8');
+    } catch {
+      return '';
+    }
+  };
+  const pid = () => {
+    try {
+      return Number(readFileSync(`${file}.pid`, 'utf8'));
+    } catch {
+      return 0;
+    }
+  };
+  return {
+    file,
+    env: { MARLUNE_TEST_END_LOG: file },
+    allow() {
+      allowed = true;
+    },
+    get allowed() {
+      return allowed;
+    },
+    read,
+    check() {
+      const text = read();
+      if (!allowed && text) throw new ProgramEnded(text);
+    },
+    // After a failed call: if the program is gone, wait for its report (a backtrace takes a while).
+    async settle() {
+      const app = pid();
+      if (allowed || !app || (alive(app) && !ending(app))) return;
+      const deadline = Date.now() + 150_000;
+      while (!read() && !existsSync(`${file}.done`) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+    },
+    pid,
+    remove: () => rm(dir, { recursive: true, force: true }),
+  };
+}
+
+/** Whether the new part of an end log tells of a crash (not of the ends a stop brings). */
+const tellsOfCrash = (text) => [...CRASH_SIGNALS].some((s) => text.includes(`ended by ${s}`)) || /web process .* crashed|web process .* memory/.test(text);
+
 export async function waitFor(check, { timeout = 30_000, interval = 100, message = 'condition' } = {}) {
   const deadline = Date.now() + timeout;
   let lastError;
@@ -81,6 +179,7 @@ export async function waitFor(check, { timeout = 30_000, interval = 100, message
       const value = await check();
       if (value) return value;
     } catch (err) {
+      if (err?.fatal) throw err;
       lastError = err;
     }
     if (Date.now() > deadline) {
@@ -100,8 +199,9 @@ function run(cmd, args, env, { timeout = 20_000 } = {}) {
 }
 
 // Children get a process group of their own, so stop() also ends what they started.
-function startChild(cmd, args, env, extraStdio = []) {
+function startChild(cmd, args, env, extraStdio = [], cwd = undefined) {
   const child = spawn(cmd, args, {
+    cwd,
     env: { ...process.env, ...env },
     stdio: ['ignore', 'pipe', 'pipe', ...extraStdio],
     detached: true,
@@ -328,16 +428,33 @@ export async function launchApp({ args = [], env = {}, display, profile } = {}) 
   profile ??= ownProfile;
   const fonts = env.MARLUNE_TEST_WEB_FONT_SERVICE_URL ? null : await startFontService();
   const fontEnv = fonts ? { MARLUNE_TEST_WEB_FONT_SERVICE_URL: fonts.url } : {};
-  const proc = startChild(BIN, args, { ...display.env, ...profile.env, ...fontEnv, ...env });
+  const ends = endWatch();
+  const cores = mkdtempSync(path.join(os.tmpdir(), 'marlune-core-'));
+  // `exec` keeps the program's pid; core files land in a folder of this run's own.
+  const proc = startChild('bash', ['-c', 'ulimit -c unlimited 2>/dev/null; exec "$0" "$@"', BIN, ...args], {
+    ...display.env, ...profile.env, ...fontEnv, ...ends.env, ...env,
+  }, [], cores);
+  let report = '';
+  const ended = proc.exited.then(async ({ signal }) => {
+    if (signal && CRASH_SIGNALS.has(signal)) report = await endReport(BIN, cores, proc.pid, signal);
+  });
   return {
     ...proc,
     display,
     profile,
     fonts,
     x: x11(display.env),
+    allowEnds: () => ends.allow(),
     stop: () =>
       cleanUp([
         () => killGroup(proc),
+        async () => {
+          await Promise.race([ended, new Promise((r) => setTimeout(r, 150_000).unref())]);
+          const text = `${ends.read()}${report}`;
+          if (!ends.allowed && text) throw new ProgramEnded(text);
+        },
+        () => rm(cores, { recursive: true, force: true }),
+        () => ends.remove(),
         async () => fonts && (await fonts.stop()),
         async () => ownProfile && (await ownProfile.remove()),
         async () => ownDisplay && (await ownDisplay.stop()),
@@ -347,7 +464,10 @@ export async function launchApp({ args = [], env = {}, display, profile } = {}) 
 
 export async function startApp({ args = [], env = {}, display, profile } = {}) {
   const cleanups = [];
+  let endsAtStop = '';
+  let ends = null;
   const stop = async () => {
+    endsAtStop = ends?.read() ?? '';
     const steps = cleanups.splice(0).reverse();
     // Ending the session may fail once the program is gone; the rest must still run.
     await cleanUp(steps.map((step, i) => (i === 0 ? () => step().catch(() => undefined) : step)));
@@ -367,7 +487,15 @@ export async function startApp({ args = [], env = {}, display, profile } = {}) {
       cleanups.push(() => fonts.stop());
     }
     const fontEnv = fonts ? { MARLUNE_TEST_WEB_FONT_SERVICE_URL: fonts.url } : {};
-    const appEnv = { ...display.env, ...profile.env, ...fontEnv, ...env };
+    ends = endWatch();
+    const watch = ends;
+    cleanups.push(() => watch.remove());
+    // Ends told before the stop fail it; of those the stop brings, only crashes do.
+    cleanups.push(async () => {
+      const text = watch.read();
+      if (!watch.allowed && text && (endsAtStop !== '' || tellsOfCrash(text))) throw new ProgramEnded(text);
+    });
+    const appEnv = { ...display.env, ...profile.env, ...fontEnv, ...ends.env, MARLUNE_E2E_BIN: BIN, ...env };
     const port = await freePort();
     const driverProc = startChild('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], appEnv);
     cleanups.push(() => killGroup(driverProc));
@@ -379,7 +507,7 @@ export async function startApp({ args = [], env = {}, display, profile } = {}) {
       capabilities: {
         alwaysMatch: {
           browserName: 'marlune',
-          'webkitgtk:browserOptions': { binary: BIN, args: ['--automation', ...args] },
+          'webkitgtk:browserOptions': { binary: RUN_APP, args: ['--automation', ...args] },
         },
       },
     }, 90_000);
@@ -388,6 +516,17 @@ export async function startApp({ args = [], env = {}, display, profile } = {}) {
     await driver.call('POST', `${sid}/timeouts`, { script: 60_000 });
 
     const handles = new Map();
+    // Every call first asks whether the program is still there, so a test that outlives it fails with why.
+    const call = async (...request) => {
+      watch.check();
+      try {
+        return await driver.call(...request);
+      } catch (err) {
+        await watch.settle();
+        watch.check();
+        throw err;
+      }
+    };
     const session = {
       display,
       profile,
@@ -397,12 +536,15 @@ export async function startApp({ args = [], env = {}, display, profile } = {}) {
       sid,
       x: x11(display.env),
       stop,
+      allowEnds: () => watch.allow(),
+      /** The program's pid, once the driver has started it. */
+      pid: () => watch.pid() || null,
       async labels() {
         const found = [];
-        for (const handle of await driver.call('GET', `${sid}/window/handles`)) {
+        for (const handle of await call('GET', `${sid}/window/handles`)) {
           try {
-            await driver.call('POST', `${sid}/window`, { handle }, 10_000);
-            const label = await driver.call('POST', `${sid}/execute/sync`, {
+            await call('POST', `${sid}/window`, { handle }, 10_000);
+            const label = await call('POST', `${sid}/execute/sync`, {
               script: 'return window.__marlune ? window.__marlune.label : null',
               args: [],
             }, 10_000);
@@ -419,13 +561,13 @@ export async function startApp({ args = [], env = {}, display, profile } = {}) {
           if (!handles.has(label)) await session.labels();
           const handle = handles.get(label);
           if (!handle) return false;
-          await driver.call('POST', `${sid}/window`, { handle }, 10_000);
+          await call('POST', `${sid}/window`, { handle }, 10_000);
           return (await session.execute('return window.__marlune && window.__marlune.label')) === label;
         }, { timeout, message: `the window ${label}` });
       },
-      execute: (script, ...args) => driver.call('POST', `${sid}/execute/sync`, { script: asSource(script), args }),
+      execute: (script, ...args) => call('POST', `${sid}/execute/sync`, { script: asSource(script), args }),
       executeAsync: (script, ...args) =>
-        driver.call('POST', `${sid}/execute/async`, { script: asAsyncSource(script), args }, 90_000),
+        call('POST', `${sid}/execute/async`, { script: asAsyncSource(script), args }, 90_000),
       invoke: (cmd, args = {}) =>
         session.executeAsync(
           (c, a, done) => window.__marlune.invoke(c, a).then((value) => done({ value }), (error) => done({ error })),
@@ -433,16 +575,16 @@ export async function startApp({ args = [], env = {}, display, profile } = {}) {
           args,
         ),
       async find(css) {
-        return (await driver.call('POST', `${sid}/element`, { using: 'css selector', value: css }))[ELEMENT];
+        return (await call('POST', `${sid}/element`, { using: 'css selector', value: css }))[ELEMENT];
       },
       async findAll(css) {
-        return (await driver.call('POST', `${sid}/elements`, { using: 'css selector', value: css })).map((e) => e[ELEMENT]);
+        return (await call('POST', `${sid}/elements`, { using: 'css selector', value: css })).map((e) => e[ELEMENT]);
       },
-      click: (id) => driver.call('POST', `${sid}/element/${id}/click`, {}),
-      sendKeys: (id, text) => driver.call('POST', `${sid}/element/${id}/value`, { text }),
-      text: (id) => driver.call('GET', `${sid}/element/${id}/text`),
+      click: (id) => call('POST', `${sid}/element/${id}/click`, {}),
+      sendKeys: (id, text) => call('POST', `${sid}/element/${id}/value`, { text }),
+      text: (id) => call('GET', `${sid}/element/${id}/text`),
       async screenshot() {
-        return Buffer.from(await driver.call('GET', `${sid}/screenshot`), 'base64');
+        return Buffer.from(await call('GET', `${sid}/screenshot`), 'base64');
       },
     };
     return session;

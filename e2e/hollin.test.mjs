@@ -170,6 +170,17 @@ describe('sync to Hollinet with a linked account', () => {
   });
 });
 
+// The page keeps every wyr://fs-change payload it gets in window.__fsEvents.
+function keepEvents() {
+  window.__fsEvents = [];
+  const host = window.__MARLUNE__;
+  const previous = host.emit;
+  host.emit = (name, payload) => {
+    if (name === 'wyr://fs-change') window.__fsEvents.push(payload);
+    previous?.(name, payload);
+  };
+}
+
 describe('folder watching from a page', () => {
   let app;
   let profile;
@@ -184,15 +195,7 @@ describe('folder watching from a page', () => {
     await writeFile(path.join(two, 'old.txt'), 'old');
     app = await startApp({ profile });
     await app.switchTo('main', { timeout: 60_000 });
-    await app.execute(() => {
-      window.__fsEvents = [];
-      const host = window.__MARLUNE__;
-      const previous = host.emit;
-      host.emit = (name, payload) => {
-        if (name === 'wyr://fs-change') window.__fsEvents.push(payload);
-        previous?.(name, payload);
-      };
-    });
+    await app.execute(keepEvents);
   });
   after(async () => {
     await app?.stop();
@@ -225,41 +228,57 @@ describe('folder watching from a page', () => {
     await waitForEvent('Modify(Any)', path.join(two, 'sub', 'new.txt'));
   });
 
-  it('hands a burst of changes to the page in order while its calls stay quick', async () => {
+  it('hands a burst of 50,000 creates to every page in order while every window\'s calls stay quick', async () => {
     const burst = path.join(one, 'burst');
     await mkdir(burst);
     assert.deepEqual(await app.invoke('set_sync_folders', { paths: [one] }), { value: null });
-    await app.execute(() => {
-      window.__fsEvents = [];
-      window.__callTimes = [];
-      window.__measuring = true;
-      (async () => {
-        while (window.__measuring) {
-          const t = performance.now();
-          await window.__marlune.invoke('plugin:window|is_visible');
-          window.__callTimes.push(performance.now() - t);
-        }
-      })();
-    });
-    const count = 10_000;
+    // A cheap call after another, in the page that is shown and in a hidden one, each
+    // timed once its page has begun to get the burst.
+    const pages = ['main', 'wyr-lettra'];
+    for (const label of pages) {
+      await app.switchTo(label);
+      if (label !== 'main') await app.execute(keepEvents);
+      await app.execute(() => {
+        window.__fsEvents = [];
+        window.__callTimes = [];
+        window.__measuring = true;
+        (async () => {
+          while (window.__measuring) {
+            const during = window.__fsEvents.length > 0;
+            const t = performance.now();
+            await window.__marlune.invoke('plugin:window|is_visible');
+            if (during) window.__callTimes.push(performance.now() - t);
+          }
+        })();
+      });
+    }
+    const count = 50_000;
     const names = Array.from({ length: count }, (_, i) => path.join(burst, `f-${i}`));
     for (const name of names) closeSync(openSync(name, 'w'));
-    await waitFor(async () => (await app.execute(() => window.__fsEvents.length)) >= count, {
-      timeout: 120_000,
-      interval: 250,
-      message: 'every event of the burst',
-    });
-    const { creates, slowest } = await app.execute(() => {
-      window.__measuring = false;
-      return {
-        creates: window.__fsEvents.filter((e) => e.kind === 'Create(Any)').map((e) => e.paths),
-        slowest: Math.max(...window.__callTimes),
-      };
-    });
-    assert.deepEqual(creates, names.map((name) => [name]));
-    // One script run per event and page held such a call for 7 s here (3 s leaves room
-    // for a busy machine).
-    assert.ok(slowest < 3000, `a call took ${slowest.toFixed(0)} ms while the events came`);
+    const slowest = {};
+    for (const label of pages) {
+      await app.switchTo(label);
+      await waitFor(async () => (await app.execute(() => window.__fsEvents.length)) >= count, {
+        timeout: 120_000,
+        interval: 250,
+        message: `every event of the burst in ${label}`,
+      });
+      const { creates, times } = await app.execute(() => {
+        window.__measuring = false;
+        return {
+          creates: window.__fsEvents.filter((e) => e.kind === 'Create(Any)').map((e) => e.paths),
+          times: window.__callTimes,
+        };
+      });
+      assert.deepEqual(creates, names.map((name) => [name]), label);
+      assert.ok(times.length > 0, `calls timed in ${label}`);
+      slowest[label] = Math.round(Math.max(...times));
+    }
+    // Each page's scripts of events went out at once and queued in the pages' shared web
+    // process ahead of the calls' answers: 18-36 s here; now each page is handed its next
+    // script once it has run the last, about 0.1 s (1 s leaves room for a busy machine).
+    for (const label of pages)
+      assert.ok(slowest[label] < 1000, `calls held while the events came: ${JSON.stringify(slowest)} ms`);
   });
 
   it('stops reporting a folder once it is no longer watched', async () => {

@@ -14,7 +14,7 @@ import path from 'node:path';
 import { makeProfile, startApp, waitFor } from './harness.mjs';
 import { saveSettings } from './pages.mjs';
 import { clickText, readDoc } from './ravelle-pages.mjs';
-import { assertReachable, pointOf, resizeWindow, setTheme } from './reach-pages.mjs';
+import { assertReachable, contrastOf, pageColour, paragraphLayout, pointOf, resizeWindow, screenColours, setTheme } from './reach-pages.mjs';
 
 const SIZES = [1000, 1200];
 const THEMES = ['light', 'dark'];
@@ -71,6 +71,8 @@ describe('Ravelle: the ribbon within reach, a slide that stays put', () => {
           { id: 'et1', type: 'text', x: 10, y: 10, w: 40, text: 'Drag me', size: 40, weight: 400, color: '#16161a', align: 'left' },
           shape('er1', 10, 50, 20, 20, '#ff3217'),
           shape('er2', 80, 75, 20, 25, '#0071e3'),
+          { id: 'et2', type: 'text', x: 42, y: 84, w: 24, text: 'No colour of its own', size: 20, weight: 400, color: '', align: 'left' },
+          { id: 'et3', type: 'text', x: 70, y: 6, w: 25, text: 'שלום Ravelle', size: 20, weight: 400, color: '#16161a', align: 'left' },
         ],
       }],
     },
@@ -143,6 +145,70 @@ describe('Ravelle: the ribbon within reach, a slide that stays put', () => {
     });
   }
 
+  for (const theme of THEMES) {
+    it(`${theme}: a text box without a colour reads on its slide's white, and the stored deck keeps it colourless`, async () => {
+      await setTheme(app, theme);
+      const [ink, ground] = await app.execute((s) => {
+        const box = [...document.querySelectorAll(`${s} .sl-el`)].find((e) => e.textContent === 'No colour of its own');
+        return [getComputedStyle(box).color, getComputedStyle(document.querySelector(s)).backgroundColor];
+      }, stage);
+      const rgb = (css) => {
+        const [r, g, b] = css.match(/[\d.]+/g).map(Number);
+        return { r, g, b };
+      };
+      const ratio = contrastOf(rgb(ink), rgb(ground));
+      assert.ok(ratio >= 4.5, `${theme}: ${ink} on ${ground}, ${ratio.toFixed(2)}:1`);
+      const stored = (await readDoc(deck.path)).body.slides[0].elements.find((e) => e.id === 'et2');
+      assert.equal(stored.color, '');
+    });
+  }
+
+  it('a text box in a right-to-left script runs from the right within its own alignment', async () => {
+    const layout = await app.execute(paragraphLayout, `${stage} .sl-el`);
+    assert.deepEqual(
+      layout.filter((l) => ['Drag me', 'שלום Ravelle'].includes(l.text)),
+      [{ text: 'Drag me', side: 'left', rightToLeft: false }, { text: 'שלום Ravelle', side: 'left', rightToLeft: true }],
+    );
+  });
+
+  for (const width of SIZES) {
+    for (const theme of THEMES) {
+      it(`at ${width} px, ${theme}: the Home body shades the edge its hidden groups lie past`, async () => {
+        await resizeWindow(app, label, width);
+        await setTheme(app, theme);
+        await tab('Home');
+        // The shape may still be selected, with the pointer resting on it (a move there would not come).
+        if ((await selected()) === null) await pressOnSlide(0.2, 0.6);
+        await shapeGroups();
+        const surface = await pageColour(app, 'var(--surface)');
+        // The body's upper padding at its left and right edges: nothing of the groups is drawn there.
+        const edges = (to) =>
+          app.execute((end) => {
+            const body = document.querySelector('.rb-body');
+            body.scrollLeft = end ? body.scrollWidth : 0;
+            const r = body.getBoundingClientRect();
+            return {
+              hidden: body.scrollWidth - body.clientWidth,
+              left: { left: r.left, top: r.top + 3, width: 3, height: 6 },
+              right: { left: r.left + body.clientWidth - 3, top: r.top + 3, width: 3, height: 6 },
+            };
+          }, to);
+        const shade = async (box) => Math.min(...(await screenColours(app, label, box)).map((p) => contrastOf(p, surface)));
+        const expect = async (end, want) => {
+          const e = await edges(end);
+          assert.ok(e.hidden > 0, `${e.hidden} px past the edge`);
+          const seen = async () => ({ left: (await shade(e.left)) >= 1.3, right: (await shade(e.right)) >= 1.3 });
+          await waitFor(async () => JSON.stringify(await seen()) === JSON.stringify(want), { timeout: 10_000, message: 'the edges' }).catch(
+            async () => assert.deepEqual(await seen(), want, `${end ? 'scrolled to the end' : 'at the start'}: which edges are shaded`),
+          );
+        };
+        await expect(false, { left: false, right: true });
+        await expect(true, { left: true, right: false });
+        await edges(false);
+      });
+    }
+  }
+
   it('a text box dragged past the slide over the ribbon selects no text of the page', async () => {
     await resizeWindow(app, label, 1200);
     const from = await pointOf(app, label, `${stage} .sl-el`);
@@ -211,7 +277,8 @@ describe('Tallix: the ribbon within reach, one ribbon height, the active cell in
     body: {
       cols, rows,
       cells: { A1: 'Item', A2: 'pale', B2: 'dark', P2: 'last' },
-      fmts: { A2: { bg: '#fff7d1' }, B2: { bg: '#16161a' } },
+      // C2 and A8 lie under the headers of C8 once the grid is scrolled: a colour neither theme has.
+      fmts: { A2: { bg: '#fff7d1' }, B2: { bg: '#16161a' }, C2: { bg: '#0071e3' }, A8: { bg: '#0071e3' } },
       colWidths: Array(cols).fill(116),
       rowHeights: Array(rows).fill(30),
     },
@@ -266,6 +333,69 @@ describe('Tallix: the ribbon within reach, one ribbon height, the active cell in
         ]));
       }
       assert.deepEqual(heights, TABS.map(() => heights[0]), JSON.stringify(heights));
+    });
+  }
+
+  for (const theme of THEMES) {
+    it(`${theme}: the active headers cover the cells scrolled under them; a dark fill shows its edge`, async () => {
+      await resizeWindow(app, label, 1200);
+      await setTheme(app, theme);
+      await app.click(await app.find('.dg-cell[data-key="C8"]'));
+      await waitFor(async () => (await app.execute(() => document.querySelector('.dg-fxref').textContent)) === 'C8', { message: 'C8 active' });
+      const surface = await pageColour(app, 'var(--surface)');
+      const tint = { r: 0x1a, g: 0x9e, b: 0x4b, a: 0x1a / 255 };
+      const tinted = Object.fromEntries(['r', 'g', 'b'].map((k) => [k, tint[k] * tint.a + surface[k] * (1 - tint.a)]));
+      // C2 half under the column header, A8 half under the row header: their blue must not show.
+      const boxes = await app.execute(() => {
+        const scroll = document.querySelector('.dg-scroll');
+        const [c2, a8] = ['C2', 'A8'].map((k) => document.querySelector(`.dg-cell[data-key="${k}"]`).getBoundingClientRect());
+        const head = document.querySelector('.dg-ch.is-sel').getBoundingClientRect();
+        const row = document.querySelector('.dg-rh.is-sel').getBoundingClientRect();
+        scroll.scrollTop += c2.top + c2.height / 2 - (head.top + head.height / 2);
+        scroll.scrollLeft += a8.left + a8.width / 2 - (row.left + row.width / 2);
+        // A strip along each header's inner edges, clear of its label and borders.
+        const strip = (el) => {
+          const r = el.getBoundingClientRect();
+          return { left: r.left + 3, top: r.top + 3, width: 10, height: Math.floor(r.height) - 6 };
+        };
+        return [strip(document.querySelector('.dg-ch.is-sel')), strip(document.querySelector('.dg-rh.is-sel'))];
+      });
+      try {
+        const off = async () => {
+          const far = [];
+          for (const box of boxes) {
+            for (const p of await screenColours(app, label, box)) {
+              if (['r', 'g', 'b'].some((k) => Math.abs(p[k] - tinted[k]) > 4)) far.push(`(${p.x}, ${p.y}) ${p.r},${p.g},${p.b}`);
+            }
+          }
+          return far;
+        };
+        await waitFor(async () => (await off()).length === 0, { timeout: 10_000, message: 'the headers drawn' }).catch(async () =>
+          assert.deepEqual((await off()).slice(0, 5), [], `${theme}: header pixels not the tint on the surface`),
+        );
+
+        // B2's fill (the dark theme's near-black) against the surface: its edge tells it apart.
+        const cell = await app.execute(() => {
+          const scroll = document.querySelector('.dg-scroll');
+          scroll.scrollTop = 0;
+          scroll.scrollLeft = 0;
+          const r = document.querySelector('.dg-cell[data-key="B2"]').getBoundingClientRect();
+          return { left: r.left + 10, top: r.top - 1, width: 20, height: 3 };
+        });
+        const best = async () => {
+          const pixels = await screenColours(app, label, cell);
+          return Math.max(...pixels.map((p) => contrastOf(p, surface)));
+        };
+        await waitFor(async () => (await best()) >= 3, { timeout: 10_000, message: 'the fill seen' }).catch(async () =>
+          assert.fail(`${theme}: the dark fill's edge stands out ${(await best()).toFixed(2)}:1 from the surface`),
+        );
+      } finally {
+        await app.execute(() => {
+          const scroll = document.querySelector('.dg-scroll');
+          scroll.scrollTop = 0;
+          scroll.scrollLeft = 0;
+        });
+      }
     });
   }
 

@@ -179,3 +179,63 @@ export async function pointOf(app, label, css, fx = 0.5, fy = 0.5) {
   );
   return { x: Math.round(win.x + box.x), y: Math.round(win.y + box.y) };
 }
+
+/**
+ * The colours of a part of the window (page pixels, `box` {left, top, width, height}) as the X
+ * server shows them: one {x, y, r, g, b} per pixel, x and y in the page.
+ */
+export async function screenColours(app, label, box) {
+  const win = await appWindow(app, label);
+  const [left, top] = [Math.round(box.left), Math.round(box.top)];
+  const text = await app.x.run('import', '-silent', '-window', win.id, '-crop', `${box.width}x${box.height}+${left}+${top}`, '+repage', '-depth', '8', 'txt:-');
+  return [...text.matchAll(/^(\d+),(\d+): \((\d+(?:\.\d+)?),(\d+(?:\.\d+)?),(\d+(?:\.\d+)?)/gm)].map((m) => ({
+    x: left + Number(m[1]), y: top + Number(m[2]), r: Number(m[3]), g: Number(m[4]), b: Number(m[5]),
+  }));
+}
+
+/** Contrast ratio of two colours ({r, g, b}, 0-255), as the accessibility guidelines define it. */
+export function contrastOf(a, b) {
+  const lum = ({ r, g, b: bl }) =>
+    [r, g, bl].map((v) => ((v /= 255) <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4)).reduce((s, v, i) => s + v * [0.2126, 0.7152, 0.0722][i], 0);
+  const [hi, lo] = [lum(a), lum(b)].sort((p, q) => q - p);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+/** A CSS colour of the page (a variable's value, say) as {r, g, b}. */
+export function pageColour(app, css) {
+  return app.execute((c) => {
+    const probe = document.createElement('div');
+    probe.style.color = c;
+    document.body.append(probe);
+    const [r, g, b] = getComputedStyle(probe).color.match(/[\d.]+/g).map(Number);
+    probe.remove();
+    return { r, g, b };
+  }, css);
+}
+
+/**
+ * Runs in the page: for each element under `css` (a text of one line), the side its text sits against
+ * (by its content box) and whether its first letter is drawn right of its last. For a text that
+ * begins in a right-to-left script and ends in a word of Latin letters, only a paragraph laid out
+ * right-to-left draws that word left of the rest.
+ */
+export function paragraphLayout(css) {
+  return [...document.querySelectorAll(css)].map((el) => {
+    const style = getComputedStyle(el);
+    const box = el.getBoundingClientRect();
+    const inner = { left: box.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft), right: box.right - parseFloat(style.borderRightWidth) - parseFloat(style.paddingRight) };
+    const text = el.firstChild?.nodeType === Node.TEXT_NODE ? el.firstChild : document.createTreeWalker(el, NodeFilter.SHOW_TEXT).nextNode();
+    const range = document.createRange();
+    range.selectNodeContents(text);
+    // One line: its runs of either direction together.
+    const line = range.getBoundingClientRect();
+    const letter = (i) => {
+      const r = document.createRange();
+      r.setStart(text, i);
+      r.setEnd(text, i + 1);
+      return r.getBoundingClientRect();
+    };
+    const side = Math.abs(line.left - inner.left) <= 2 ? 'left' : Math.abs(line.right - inner.right) <= 2 ? 'right' : `${Math.round(line.left - inner.left)}..${Math.round(inner.right - line.right)}`;
+    return { text: text.textContent.slice(0, 12), side, rightToLeft: letter(0).left > letter(text.length - 1).left };
+  });
+}

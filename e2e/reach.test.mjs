@@ -12,6 +12,7 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { makeProfile, startApp, waitFor } from './harness.mjs';
 import { saveSettings } from './pages.mjs';
+import { contrastOf, pageColour, paragraphLayout, pointOf, screenColours } from './reach-pages.mjs';
 
 const NARROW = 1000;
 const THEMES = ['light', 'dark'];
@@ -25,6 +26,57 @@ const MARKED_BODY =
     .map((c) => `<mark data-color="${c}" style="background-color: ${c}; color: inherit">on ${c}</mark>`)
     .join(' ') +
   '</p>';
+
+// Paragraphs of both directions as a document holds them: nothing in it says which way each runs.
+// Each right-to-left one ends in a word of Latin letters, which a right-to-left paragraph puts at
+// its left end and a left-to-right one at its right.
+const BOTH_WAYS_BODY =
+  '<p>Plain words</p><p>مرحبا بالعالم في Marlune</p><h2>שלום עולם, Lettra</h2>' +
+  '<ul><li><p>قائمة عربية Jotta</p></li></ul><blockquote><p>ציטוט בעברית Ravelle</p></blockquote>';
+const BOTH_WAYS_LAYOUT = [
+  { text: 'Plain words', side: 'left', rightToLeft: false },
+  { text: 'مرحبا بالعال', side: 'right', rightToLeft: true },
+  { text: 'שלום עולם, L', side: 'right', rightToLeft: true },
+  { text: 'قائمة عربية ', side: 'right', rightToLeft: true },
+  { text: 'ציטוט בעברית', side: 'right', rightToLeft: true },
+];
+
+/** Each paragraph of BOTH_WAYS_BODY under `root` runs its own way, and the editor writes the body as it read it. */
+async function assertBothWays(app, root) {
+  const css = ['p', 'h2', 'ul > li > p', 'blockquote > p'].map((b) => `${root} .ProseMirror > ${b}`);
+  const layout = await app.execute(paragraphLayout, css.join(', '));
+  assert.deepEqual(layout.filter((l) => BOTH_WAYS_LAYOUT.some((w) => w.text === l.text)), BOTH_WAYS_LAYOUT);
+  const html = await app.execute((r) => document.querySelector(`${r} .ProseMirror`).editor.getHTML(), root);
+  assert.ok(html.includes(BOTH_WAYS_BODY), html);
+}
+
+// A task list and a table, which the note editors keep though they do not make them.
+const KEPT_BODY =
+  '<ul data-type="taskList"><li data-type="taskItem" data-checked="false"><p>A kept task</p></li></ul>' +
+  '<table><tbody><tr><th><p>Head</p></th><th><p>Two</p></th></tr><tr><td><p>cell one</p></td><td><p>cell two</p></td></tr></tbody></table>';
+
+/**
+ * Runs in the page: where the kept task's box stands against its text's first line, and how far
+ * each kept table cell's text stands in from the cell's left edge.
+ */
+function keptLayout(root) {
+  const item = document.querySelector(`${root} ul[data-type="taskList"] > li`);
+  const box = item.querySelector('input[type="checkbox"]').getBoundingClientRect();
+  const lineOf = (el) => {
+    const range = document.createRange();
+    range.selectNodeContents(el.querySelector('p').firstChild);
+    return range.getClientRects()[0];
+  };
+  const line = lineOf(item);
+  return {
+    task: { centre: Math.abs(box.top + box.height / 2 - (line.top + line.height / 2)) <= 2, before: box.right <= line.left },
+    cells: [...document.querySelectorAll(`${root} .ProseMirror :is(td, th)`)].map((cell) => {
+      const c = cell.getBoundingClientRect();
+      const t = lineOf(cell);
+      return Math.round(t.left - c.left);
+    }),
+  };
+}
 
 async function xWindow(app, role) {
   const list = await app.x.waitForWindows((l) => l.some((w) => w.role === role && w.mapped), { timeout: 60_000 });
@@ -310,6 +362,59 @@ describe('Lettra toolbar', () => {
     }
   });
 
+  it('a paragraph in a right-to-left script runs from the right; the document says nothing of it', async () => {
+    await app.execute((body) => document.querySelector('.editor .ProseMirror').editor.commands.setContent(body), BOTH_WAYS_BODY);
+    await assertBothWays(app, '.editor');
+  });
+
+  it('the selects are drawn as the toolbar draws them, in both themes, and their lists open readable', async () => {
+    await resize(app, 'wyr-lettra', 1200);
+    await app.execute(() => (document.querySelector('.ed-ribbon-row').scrollLeft = 0));
+    for (const theme of THEMES) {
+      await setTheme(app, theme);
+      const [surface, line] = [await pageColour(app, 'var(--surface)'), await pageColour(app, 'var(--line)')];
+      const selects = await app.execute(() =>
+        [...document.querySelectorAll('.tb-sel')].map((s) => {
+          const c = getComputedStyle(s);
+          const r = s.getBoundingClientRect();
+          return { title: s.title, look: [c.appearance, c.borderTopLeftRadius, c.borderTopStyle, c.borderTopWidth], box: { left: r.left, top: r.top, height: r.height } };
+        }),
+      );
+      assert.deepEqual(selects.map((s) => s.title), ['Paragraph style', 'Font size', 'Line spacing']);
+      for (const { title, look, box } of selects) {
+        assert.deepEqual(look, ['none', '7px', 'solid', '1px'], `${theme}: ${title}`);
+        // Its left border and, inside it, its face: the theme's line and surface, no desktop button.
+        const far = (want, strip) => strip.filter((p) => ['r', 'g', 'b'].some((k) => Math.abs(p[k] - want[k]) > 3));
+        const check = async () => [
+          ...far(line, await screenColours(app, 'wyr-lettra', { left: box.left, top: box.top + 9, width: 1, height: box.height - 18 })),
+          ...far(surface, await screenColours(app, 'wyr-lettra', { left: box.left + 2, top: box.top + 4, width: 2, height: box.height - 8 })),
+        ];
+        await waitFor(async () => (await check()).length === 0, { timeout: 10_000, message: `${title} drawn` }).catch(async () =>
+          assert.deepEqual((await check()).slice(0, 4), [], `${theme}: ${title} is not drawn in --line and --surface`),
+        );
+      }
+      // The paragraph style's list, opened by a click, reads: its entries stand out from it.
+      const at = await pointOf(app, 'wyr-lettra', '.tb-sel');
+      const below = { x: Math.round(selects[0].box.left), y: Math.round(selects[0].box.top + selects[0].box.height) };
+      const win = await xWindow(app, 'wyr-lettra');
+      // No --sync: after the first theme the pointer already rests there, and xdotool would wait for a motion.
+      await app.x.run('xdotool', 'mousemove', String(at.x), String(at.y), 'click', '1');
+      const list = async () => {
+        const text = await app.x.run('import', '-silent', '-window', 'root', '-crop', `70x60+${win.x + below.x + 2}+${win.y + below.y + 4}`, '+repage', '-depth', '8', 'txt:-');
+        const px = [...text.matchAll(/^\d+,\d+: \((\d+),(\d+),(\d+)/gm)].map((m) => ({ r: +m[1], g: +m[2], b: +m[3] }));
+        const lum = px.map((p) => contrastOf(p, { r: 0, g: 0, b: 0 }));
+        return contrastOf(px[lum.indexOf(Math.max(...lum))], px[lum.indexOf(Math.min(...lum))]);
+      };
+      try {
+        await waitFor(async () => (await list()) >= 7, { timeout: 10_000, message: `${theme}: the list open` }).catch(async (err) =>
+          assert.fail(`${err.message}: its darkest and lightest at ${(await list()).toFixed(2)}:1`),
+        );
+      } finally {
+        await app.x.run('xdotool', 'key', 'Escape');
+      }
+    }
+  });
+
   it('closes the Insert list before the Link prompt is drawn over the page', async () => {
     await resize(app, 'wyr-lettra', 1200);
     await setTheme(app, 'light');
@@ -368,7 +473,7 @@ describe('single-note editor bar', () => {
     profile = await makeProfile();
     const file = path.join(notesFolder(profile), 'reach1.wynote');
     await mkdir(notesFolder(profile), { recursive: true });
-    await writeFile(file, JSON.stringify({ id: 'reach1', kind: 'note', title: 'Reach', body: '<p>Reach</p>', updated: 5 }));
+    await writeFile(file, JSON.stringify({ id: 'reach1', kind: 'note', title: 'Reach', body: `<p>Reach</p>${BOTH_WAYS_BODY}${KEPT_BODY}`, updated: 5 }));
     await saveSettings(profile, { onboarded: true });
     app = await startApp({ profile });
     await app.switchTo('main', { timeout: 60_000 });
@@ -388,6 +493,14 @@ describe('single-note editor bar', () => {
     assert.equal(own, 1280);
     await checkEveryWidthAndTheme(app, 'main', own, ['.note-editor .ed-bar'], '.note-editor');
   });
+
+  it('a paragraph in a right-to-left script runs from the right; the note says nothing of it', async () => {
+    await assertBothWays(app, '.note-editor');
+  });
+
+  it('a kept task has its box on its first line, and kept table cells their padding', async () => {
+    assert.deepEqual(await app.execute(keptLayout, '.note-editor'), { task: { centre: true, before: true }, cells: [11, 11, 11, 11] });
+  });
 });
 
 describe('notes screen bar', () => {
@@ -398,7 +511,7 @@ describe('notes screen bar', () => {
     await mkdir(notesFolder(profile), { recursive: true });
     await writeFile(
       path.join(notesFolder(profile), 'reach2.wynote'),
-      JSON.stringify({ id: 'reach2', title: 'Marked', body: MARKED_BODY, updated: 5 }),
+      JSON.stringify({ id: 'reach2', title: 'Marked', body: MARKED_BODY + BOTH_WAYS_BODY + KEPT_BODY, updated: 5 }),
     );
     await saveSettings(profile, { onboarded: true });
     app = await startApp({ args: ['--app=jotta'], profile });
@@ -421,5 +534,13 @@ describe('notes screen bar', () => {
     const marks = await app.execute(markContrasts, '.nw-edit .ProseMirror mark');
     assert.equal(marks.length, 7);
     for (const m of marks) assert.ok(m.ratio >= 4.5, `${m.text}: ${m.color} on ${m.background}, ${m.ratio.toFixed(2)}:1`);
+  });
+
+  it('a paragraph in a right-to-left script runs from the right; the note says nothing of it', async () => {
+    await assertBothWays(app, '.nw-edit');
+  });
+
+  it('a kept task and a kept table are drawn as the note page draws them', async () => {
+    assert.deepEqual(await app.execute(keptLayout, '.nw-edit'), { task: { centre: true, before: true }, cells: [11, 11, 11, 11] });
   });
 });

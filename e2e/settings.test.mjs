@@ -122,6 +122,7 @@ describe('killing the program while it writes its settings', () => {
     });
     const pid = await appPid(profile);
     assert.ok(pid, 'the program is running');
+    app.allowEnds();
     process.kill(pid, 'SIGKILL');
 
     const stored = await readSettings(profile);

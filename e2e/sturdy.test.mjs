@@ -3,8 +3,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { readdir, readFile } from 'node:fs/promises';
-import { freePort, launchApp, startApp, waitFor } from './harness.mjs';
+import { freePort, helpersOf, launchApp, startApp, waitFor } from './harness.mjs';
 
 
 describe('what a call throws', () => {
@@ -65,22 +64,6 @@ function kill(pid) {
 
 // The web processes this app started: they carry the test profile's HOME.
 const webProcessesOf = (home) => helpersOf(home, 'WebKitWebProces');
-
-// The engine's helper processes of this app (web and network), the same way.
-async function helpersOf(home, prefix = 'WebKit') {
-  const found = [];
-  for (const name of await readdir('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const comm = (await readFile(`/proc/${name}/comm`, 'utf8')).trim();
-      if (!comm.startsWith(prefix)) continue;
-      if ((await readFile(`/proc/${name}/stat`, 'utf8')).replace(/^.*\) /s, '').startsWith('Z')) continue;
-      const environ = (await readFile(`/proc/${name}/environ`, 'utf8')).split('\0');
-      if (environ.includes(`HOME=${home}`)) found.push(Number(name));
-    } catch {}
-  }
-  return found;
-}
 
 // A WebDriver session attached to a running app (WebDriver ends its own session when a
 // page's process ends, so each check after that attaches anew).
@@ -162,6 +145,7 @@ describe('the shared web process ending', () => {
     await waitFor(() => inPage('wyr-lettra', "return window.__marlune?.label === 'wyr-lettra'"), { message: 'the Lettra page' });
     const pids = await webProcessesOf(app.profile.home);
     assert.ok(pids.length > 0, 'the web process of the pages');
+    app.allowEnds();
     for (const pid of pids) kill(pid);
     const notice = await waitFor(async () => {
       try {
@@ -197,6 +181,7 @@ describe('the shared web process ending', () => {
     }
     assert.ok(labels.length >= 2, `pages of several windows: ${labels}`);
     // The process, then its replacement as soon as it exists, then that one's.
+    app.allowEnds();
     const ended = new Set();
     for (let round = 0; round < 3; round++) {
       const pids = await waitFor(async () => {

@@ -7,9 +7,9 @@ cd "$(dirname "$0")/.."
 build_pkgs=(build-essential cmake pkg-config nodejs npm libgtk-3-dev libwebkit2gtk-4.1-dev
   libbrotli-dev brotli nlohmann-json3-dev libcurl4-openssl-dev libasio-dev libsecret-1-dev
   googletest libgtest-dev libgmock-dev librsvg2-bin libicu-dev fonts-noto-core fonts-noto-color-emoji
-  fonts-droid-fallback)
+  fonts-droid-fallback fonts-noto-cjk)
 test_pkgs=(xvfb xauth webkit2gtk-driver openbox xdotool x11-utils wmctrl xcompmgr gnome-keyring curl
-  libsecret-tools dbus-daemon dbus-bin imagemagick valgrind fonts-dejavu-core inotify-tools cmark cmark-gfm)
+  libsecret-tools dbus-daemon dbus-bin imagemagick valgrind gdb fonts-dejavu-core inotify-tools cmark cmark-gfm)
 
 pkgs=("${build_pkgs[@]}")
 [[ "${1:-}" == "test" ]] && pkgs+=("${test_pkgs[@]}")

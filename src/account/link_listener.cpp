@@ -9,13 +9,21 @@
 #include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <deque>
 #include <optional>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace marlune::account {
@@ -124,7 +132,9 @@ namespace {
 class Listener;
 
 // One accepted connection: read whole under its own time-out, answered once, then
-// drained until the client closes.
+// drained until the client closes. Its bytes are read only when they have arrived, never
+// waited for inside a read, so the listener can take in what a connection was sent at
+// any moment (see Listener::serve).
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(std::shared_ptr<Listener> listener, tcp::socket socket);
@@ -132,10 +142,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void start();
   // Drops the connection without an answer; its pending handlers find it closed.
   void close();
+  // Reads what has arrived so far, without waiting; answers once the request is whole or
+  // cannot be, else waits for more.
+  void take_in();
+
+  bool closed() const { return closed_; }
+  bool answered() const { return answered_; }
+  // Whether the client has sent anything yet.
+  bool heard() const { return answered_ || !request_.empty(); }
 
  private:
-  void read();
-  void advance();
+  enum class Progress { More, Whole, Bad };
+  void wait_for_bytes();
+  Progress progress();
   void answer(bool whole);
   void write(std::array<std::string, 2> answer);
   void drain();
@@ -145,8 +164,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   tcp::socket socket_;
   asio::steady_timer timer_;
   bool closed_ = false;
+  bool answered_ = false;
+  bool waiting_ = false;  // a wait for bytes is pending
   std::string request_;
-  std::vector<char> chunk_;
   std::size_t head_end_ = std::string::npos;
   std::size_t body_length_ = 0;
   std::size_t drained_ = 0;
@@ -205,17 +225,48 @@ class Listener : public std::enable_shared_from_this<Listener> {
     });
   }
 
-  // Connections are served side by side, so one that sends nothing holds up no other;
-  // past the bound the oldest one is dropped.
+  // Connections are served side by side, so one that sends nothing holds up no other
+  // (and one that has sent nothing is not handed over yet, see start()). Past the bound
+  // one is dropped, but never one whose request has come whole: the oldest already
+  // answered goes; when none is, each first takes in what it has been sent (a whole
+  // request is answered there), then the oldest answered goes, else the oldest that has
+  // sent nothing, else the oldest.
   void serve(tcp::socket socket) {
-    std::erase_if(connections_, [](const std::weak_ptr<Connection>& c) { return c.expired(); });
+    forget_gone();
+    bool taken_in = false;
     while (connections_.size() >= shared_->options.max_connections && !connections_.empty()) {
-      if (auto oldest = connections_.front().lock()) oldest->close();
-      connections_.pop_front();
+      auto first = [&](auto pick) {
+        return std::find_if(connections_.begin(), connections_.end(), [&](const std::weak_ptr<Connection>& weak) {
+          const auto c = weak.lock();
+          return !c || pick(*c);
+        });
+      };
+      auto victim = first([](const Connection& c) { return c.answered(); });
+      if (victim == connections_.end() && !std::exchange(taken_in, true)) {
+        std::vector<std::shared_ptr<Connection>> open;
+        for (const auto& weak : connections_)
+          if (auto c = weak.lock()) open.push_back(std::move(c));
+        for (const auto& c : open) c->take_in();
+        if (ended_) return;  // a token came in: the new connection goes with the port
+        forget_gone();
+        continue;
+      }
+      if (victim == connections_.end()) victim = first([](const Connection& c) { return !c.heard(); });
+      if (victim == connections_.end()) victim = connections_.begin();
+      if (auto c = victim->lock()) c->close();
+      connections_.erase(victim);
     }
     auto connection = std::make_shared<Connection>(shared_from_this(), std::move(socket));
     connections_.push_back(connection);
     connection->start();
+  }
+
+  // Forgets the connections that are closed or gone: only those still open count.
+  void forget_gone() {
+    std::erase_if(connections_, [](const std::weak_ptr<Connection>& weak) {
+      const auto c = weak.lock();
+      return !c || c->closed();
+    });
   }
 
   LinkListeners::Shared* shared_;
@@ -232,13 +283,14 @@ Connection::Connection(std::shared_ptr<Listener> listener, tcp::socket socket)
       timer_(shared_->io) {}
 
 void Connection::start() {
-  chunk_.assign(16'384, 0);
+  std::error_code ignored;
+  socket_.non_blocking(true, ignored);
   timer_.expires_after(shared_->options.connection_timeout);
   timer_.async_wait([self = shared_from_this()](const std::error_code& error) {
     // Too slow: dropped without an answer.
     if (!error) self->close();
   });
-  read();
+  take_in();
 }
 
 void Connection::close() {
@@ -249,35 +301,52 @@ void Connection::close() {
   timer_.cancel();
 }
 
-void Connection::read() {
-  socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const std::error_code& error, std::size_t n) {
-    if (self->closed_) return;
+void Connection::wait_for_bytes() {
+  if (waiting_) return;
+  waiting_ = true;
+  socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const std::error_code& error) {
+    self->waiting_ = false;
+    if (self->closed_ || self->answered_) return;
     if (error) return self->answer(false);
-    self->request_.append(self->chunk_.data(), n);
-    self->advance();
+    self->take_in();
   });
 }
 
-// Reads on until the request is whole, or answers when it is or cannot be.
-void Connection::advance() {
+void Connection::take_in() {
+  if (closed_ || answered_) return;
+  std::array<char, 16'384> chunk;
+  for (;;) {
+    std::error_code error;
+    const std::size_t n = socket_.read_some(asio::buffer(chunk), error);
+    if (error == asio::error::would_block || error == asio::error::try_again) return wait_for_bytes();
+    if (error) return answer(false);  // closed (or reset) before the request was whole
+    request_.append(chunk.data(), n);
+    switch (progress()) {
+      case Progress::More: break;
+      case Progress::Whole: return answer(true);
+      case Progress::Bad: return answer(false);
+    }
+  }
+}
+
+// Whether the request is whole, needs more, or cannot be read within the cap.
+Connection::Progress Connection::progress() {
   const std::size_t cap = shared_->options.request_cap;
   if (head_end_ == std::string::npos) {
     head_end_ = request_.find("\r\n\r\n");
-    if (head_end_ == std::string::npos) {
-      if (request_.size() >= cap) return answer(false);
-      return read();
-    }
+    if (head_end_ == std::string::npos) return request_.size() >= cap ? Progress::Bad : Progress::More;
     const auto length = body_length(std::string_view(request_).substr(0, head_end_));
-    if (!length || head_end_ + 4 + *length > cap) return answer(false);
+    if (!length || head_end_ + 4 + *length > cap) return Progress::Bad;
     body_length_ = *length;
   }
   const std::size_t whole = head_end_ + 4 + body_length_;
-  if (request_.size() < whole) return read();
+  if (request_.size() < whole) return Progress::More;
   request_.resize(whole);
-  answer(true);
+  return Progress::Whole;
 }
 
 void Connection::answer(bool whole) {
+  answered_ = true;
   const std::string text = to_valid_utf8(request_);
   request_.clear();
   request_.shrink_to_fit();
@@ -316,11 +385,17 @@ void Connection::write(std::array<std::string, 2> answer) {
 // Reads what the client still sends until it closes, so closing does not reset the
 // connection under the answer it has not read yet.
 void Connection::drain() {
-  socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const std::error_code& error, std::size_t n) {
+  socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const std::error_code& error) {
     if (self->closed_) return;
-    self->drained_ += n;
-    if (error || self->drained_ > kDrainCap) return self->close();
-    self->drain();
+    if (error) return self->close();
+    std::array<char, 16'384> chunk;
+    for (;;) {
+      std::error_code read_error;
+      const std::size_t n = self->socket_.read_some(asio::buffer(chunk), read_error);
+      if (read_error == asio::error::would_block || read_error == asio::error::try_again) return self->drain();
+      self->drained_ += n;
+      if (read_error || self->drained_ > kDrainCap) return self->close();
+    }
   });
 }
 
@@ -358,6 +433,13 @@ CommandResult LinkListeners::start() {
   const tcp::endpoint loopback(asio::ip::address_v4::loopback(), 0);
   acceptor.open(loopback.protocol(), error);
   if (!error) acceptor.bind(loopback, error);
+  // A connection is handed over once its first bytes have come (or after about the
+  // connection time-out): local programs that connect and send nothing wait in the
+  // system, never in the place of a client that sends its request.
+  const int defer = int(std::max<std::chrono::seconds::rep>(
+      1, std::chrono::ceil<std::chrono::seconds>(shared_->options.connection_timeout).count()));
+  if (!error && ::setsockopt(acceptor.native_handle(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer, sizeof defer) != 0)
+    error = std::error_code(errno, std::system_category());
   if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (error) return CommandResult::fail(error.message());
   const tcp::endpoint bound = acceptor.local_endpoint(error);

@@ -5,8 +5,10 @@
 // Every listener runs on one I/O thread of its own, with asynchronous accepts and
 // reads, so no worker of the command pool waits on a browser. Connections are served
 // side by side, each read whole (the head, then a Content-Length body, within a cap)
-// under its own time-out, so an idle or slow client holds up no other; at most
-// `max_connections` are open at once, and past that the oldest is dropped.
+// under its own time-out, so an idle or slow client holds up no other. A connection is
+// accepted once it has sent something; at most `max_connections` are open at once, and
+// past that one is dropped, but never one whose whole request has arrived: answered
+// ones go first, then those that sent nothing, then the oldest.
 #pragma once
 
 #include "commands/command.h"

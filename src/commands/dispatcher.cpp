@@ -97,7 +97,7 @@ void call_deferred(const F& f, std::string_view name, const Reply& reply, A&&...
 }
 
 // Inputs are taken in the order listed; the first that fails answers for the request.
-constexpr std::array<Command, 20> kCommands = {{
+constexpr std::array<Command, 22> kCommands = {{
     {"ready", Runs::Inline, "",
      [](const CommandBodies& b, const Args&, const Caller& c) { return call(b.ready, "ready", c); }},
     {"open_app_window", Runs::Inline, "slug",
@@ -127,6 +127,18 @@ constexpr std::array<Command, 20> kCommands = {{
      [](const CommandBodies& b, const Args& a, const Caller& c) {
        auto paths = a.texts("paths");
        return call(b.set_sync_folders, "set_sync_folders", c, paths);
+     }},
+    {"claim_open_file", Runs::Inline, "path",
+     [](const CommandBodies& b, const Args& a, const Caller& c) {
+       auto path = a.text("path");
+       auto tab = a.text("tab");
+       return call(b.claim_open_file, "claim_open_file", c, path, tab);
+     }},
+    {"set_open_files", Runs::Inline, "tabs",
+     [](const CommandBodies& b, const Args& a, const Caller& c) {
+       auto tabs = a.texts("tabs");
+       auto paths = a.texts("paths");
+       return call(b.set_open_files, "set_open_files", c, tabs, paths);
      }},
     {"quick_search_index", Runs::Inline, "",
      [](const CommandBodies&, const Args&, const Caller&) { return quick_search_index(); }},

@@ -39,6 +39,10 @@ struct CommandBodies {
   std::function<CommandResult(const Caller&)> ready;
   std::function<CommandResult(const Caller&, const std::string& slug)> open_app_window;
   std::function<CommandResult(const Caller&, const std::vector<std::string>& paths)> set_sync_folders;
+  // Which file the tabs of each window show (see shell/open_files.h).
+  std::function<CommandResult(const Caller&, const std::string& path, const std::string& tab)> claim_open_file;
+  std::function<CommandResult(const Caller&, const std::vector<std::string>& tabs, const std::vector<std::string>& paths)>
+      set_open_files;
   std::function<CommandResult(const std::string& jwt)> validate_jwt;
   std::function<CommandResult(const std::string& jwt, const std::string& user_id, const std::string& path)>
       cloud_upload_file;

@@ -41,6 +41,13 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
     return set_sync_folders([this](std::string_view event, const Json& payload) { emit(event, payload); }, watchers_,
                             paths);
   };
+  bodies.claim_open_file = [this](const Caller& c, const std::string& path, const std::string& tab) {
+    return shell::claim_open_file(*this, open_files_, c.window_label, tab, path);
+  };
+  bodies.set_open_files = [this](const Caller& c, const std::vector<std::string>& tabs,
+                                 const std::vector<std::string>& paths) {
+    return shell::set_open_files(open_files_, c.window_label, tabs, paths);
+  };
   account_ = std::make_unique<account::AccountServices>(
       [this](std::string_view event, const Json& payload) { emit(event, payload); });
   account_->add_bodies(bodies);
@@ -65,6 +72,7 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
 }
 
 App::~App() {
+  alive_.reset();
   // Listeners and backend calls end first: they send events and answers into the windows.
   account_.reset();
   if (pool_) pool_->finish(std::chrono::milliseconds(0));
@@ -74,7 +82,6 @@ App::~App() {
   for (auto& window : windows)
     if (window->window) gtk_widget_destroy(GTK_WIDGET(window->window));
   windows.clear();
-  if (events_source_) g_source_remove(events_source_);
   web_context_.reset();
 }
 
@@ -87,22 +94,27 @@ void App::emit(std::string_view event, const Json& payload) {
 }
 
 void App::deliver_events() {
-  EventBatch::Script script = events_.take();
-  if (!script.text.empty())
-    for (auto& window : windows_)
-      if (window->view) compat::run_script(window->view, script.text.c_str());
-  if (!script.more) return;
-  // The rest of a burst waits for the next turn of the loop, so that the pages' calls
-  // and everything else queued meanwhile get theirs first.
-  events_source_ = g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer self) -> gboolean {
-        auto* app = static_cast<App*>(self);
-        app->events_source_ = 0;
-        app->deliver_events();
-        return G_SOURCE_REMOVE;
-      },
-      this, nullptr);
+  for (EventFeed::Handout& handout : feed_.next()) {
+    Window* window = nullptr;
+    for (auto& each : windows_)
+      if (each->events_page == handout.page && each->view) window = each.get();
+    if (!window) continue;
+    auto* data = new std::pair<std::weak_ptr<App*>, EventFeed::Page>(alive_, handout.page);
+    compat::run_script_then(window->view, handout.script->c_str(), &App::events_ran, data);
+  }
+}
+
+// Whatever became of the script (run, or its page gone or reloading), the page is ready
+// for the next.
+void App::events_ran(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::pair<std::weak_ptr<App*>, EventFeed::Page>> ran(
+      static_cast<std::pair<std::weak_ptr<App*>, EventFeed::Page>*>(data));
+  compat::finish_script(WEBKIT_WEB_VIEW(view), result);
+  const auto alive = ran->first.lock();
+  if (!alive) return;
+  App* app = *alive;
+  app->feed_.ran(ran->second);
+  app->deliver_events();
 }
 
 void App::exit(int code) {

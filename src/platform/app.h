@@ -13,6 +13,7 @@
 #include "platform/event_batch.h"
 #include "platform/glib_ptr.h"
 #include "shell/app_handle.h"
+#include "shell/open_files.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -84,8 +85,9 @@ class App final : public shell::AppHandle {
   void init_web_context();
   WebKitWebView* make_view(const WindowConfig& config, bool related);
   void window_destroyed(Window* window);
-  // Runs the next script of waiting events in every page (see EventBatch).
+  // Hands every page that has run its last script of events its next one (see EventFeed).
   void deliver_events();
+  static void events_ran(GObject* view, GAsyncResult* result, gpointer data);
 
   // The scheme handler: assets for GET, the command bridge for POST "/.ipc".
   static void handle_scheme_request(WebKitURISchemeRequest* request, gpointer self);
@@ -128,8 +130,11 @@ class App final : public shell::AppHandle {
   bool quitting_ = false;
   std::string first_shown_;  // the label of the first window shown after splash
   bool rest_scheduled_ = false;
+  shell::OpenFiles open_files_;  // what each window's tabs show
   EventBatch events_;
-  guint events_source_ = 0;  // the rest of a burst, on the next turn
+  EventFeed feed_{events_};
+  // Held by the scripts of events on their way, which answer after the App may be gone.
+  std::shared_ptr<App*> alive_ = std::make_shared<App*>(this);
   // Last, so its notifier threads are joined before anything they send through goes.
   Watchers watchers_;
 };

@@ -57,6 +57,8 @@ struct App::Window {
   // Large answers to script messages, waiting for the page to fetch them over the scheme
   // (a string that size through the reply would cost several times its size in memory).
   std::map<std::uint64_t, std::string> large_answers;
+  // The page's place among those that get events (see EventFeed); 0: none.
+  EventFeed::Page events_page = 0;
 };
 
 // The signal handlers and helpers that reach into App, by the file that holds them.

@@ -25,7 +25,7 @@ std::string encode_request(const HelperRequest& request) {
 }
 
 std::optional<HelperRequest> decode_request(std::string_view text) {
-  const Json json = Json::parse(text, nullptr, false);
+  const Json json = parse_bounded_json(text);
   if (!json.is_object()) return std::nullopt;
   auto options = json.find("options"), parent = json.find("parent"), program = json.find("program");
   if (options == json.end() || parent == json.end() || !parent->is_number_unsigned() || program == json.end() ||
@@ -46,7 +46,7 @@ std::string encode_answer(const Paths& paths) {
 }
 
 std::optional<Paths> decode_answer(std::string_view text) {
-  const Json json = Json::parse(text, nullptr, false);
+  const Json json = parse_bounded_json(text);
   if (!json.is_object()) return std::nullopt;
   auto files = json.find("files");
   if (files == json.end() || !files->is_array()) return std::nullopt;

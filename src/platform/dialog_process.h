@@ -26,14 +26,14 @@ struct HelperRequest {
 };
 
 // What the program writes to the helper, and what the helper makes of it: nullopt
-// for text that is not a request.
+// for text that is not a request, or nests deeper than any JSON the program reads.
 std::string encode_request(const HelperRequest& request);
 std::optional<HelperRequest> decode_request(std::string_view text);
 
 // What the helper writes back: the chosen files, none when cancelled. Each file goes
 // as a file URI, so that a name that is not UTF-8 comes back byte for byte. nullopt
-// for text that is not a whole answer (a helper that ended half-way), which the
-// program takes as a cancel.
+// for text that is not a whole answer (a helper that ended half-way, or one nested
+// too deep), which the program takes as a cancel.
 std::string encode_answer(const std::vector<std::string>& paths);
 std::optional<std::vector<std::string>> decode_answer(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "platform/event_batch.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace marlune::platform {
@@ -44,6 +45,58 @@ EventBatch::Script EventBatch::take() {
   script.more = !calls_.empty();
   taking_ = script.more;
   return script;
+}
+
+EventFeed::Page EventFeed::add_page() {
+  pages_.emplace(++last_page_, PageState{first_ + scripts_.size(), false});
+  return last_page_;
+}
+
+void EventFeed::remove_page(Page page) {
+  pages_.erase(page);
+  forget_run();
+}
+
+void EventFeed::ran(Page page) {
+  if (auto it = pages_.find(page); it != pages_.end()) it->second.running = false;
+}
+
+std::vector<EventFeed::Handout> EventFeed::next() {
+  std::vector<Handout> out;
+  if (pages_.empty()) {
+    while (!batch_.take().text.empty()) {
+    }
+    return out;
+  }
+  for (bool took = false;; took = true) {
+    bool caught_up = false;  // an idle page has had every script
+    for (auto& [page, state] : pages_) {
+      if (state.running) continue;
+      if (state.next < first_ + scripts_.size()) {
+        out.push_back({page, scripts_[state.next - first_]});
+        ++state.next;
+        state.running = true;
+      } else {
+        caught_up = true;
+      }
+    }
+    if (!caught_up || took) break;
+    EventBatch::Script script = batch_.take();
+    if (script.text.empty()) break;
+    scripts_.push_back(std::make_shared<const std::string>(std::move(script.text)));
+  }
+  forget_run();
+  return out;
+}
+
+// Drops the scripts every page has been given.
+void EventFeed::forget_run() {
+  std::uint64_t least = first_ + scripts_.size();
+  for (const auto& [page, state] : pages_) least = std::min(least, state.next);
+  while (first_ < least) {
+    scripts_.pop_front();
+    ++first_;
+  }
 }
 
 }  // namespace marlune::platform

@@ -1,6 +1,7 @@
 #include "platform/framework_commands.h"
 
 #include "commands/opener.h"
+#include "launch_guard.h"
 
 #include "platform/app_window.h"
 #include "platform/compat.h"
@@ -180,6 +181,14 @@ void run_framework_command(App& app, App::Window& caller, std::string_view key, 
       return;
     }
     throw_it();
+  }
+  // Test builds: "plugin:test|launch_guard" answers what the program's recvmsg has seen
+  // of the engine's pid reads (launch_guard.h).
+  if (key == "plugin:test|launch_guard") {
+    const LaunchGuardCounts counts = launch_guard_counts();
+    reply(CommandResult::ok(
+        Json{{"active", counts.active}, {"pid_reads", counts.pid_reads}, {"answered", counts.answered}}));
+    return;
   }
   // Test builds answer file dialogs from the test (see file_dialogs.h); no grant covers these keys.
   if (key.starts_with("plugin:test|")) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -132,6 +133,7 @@ void AppAccess::load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointe
   auto* window = static_cast<App::Window*>(data);
   // A new document: a wait for a frame of the one before cannot end any more.
   if (event == WEBKIT_LOAD_STARTED) {
+    window->owner->open_files_.forget(window->label);
     window->frames_wait = 0;
     window->partial_bodies.clear();
     window->large_answers.clear();
@@ -163,7 +165,19 @@ void AppAccess::load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointe
 // so it loads again, and the window says what happened.
 void AppAccess::web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* window = static_cast<App::Window*>(data);
+  // Its tabs are gone with the page, whatever comes next.
+  window->owner->open_files_.forget(window->label);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // ended on purpose
+#ifdef MARLUNE_TESTING
+  // End-to-end tests fail on a crash nobody asked for; the page coming back would hide it.
+  if (const char* log = std::getenv("MARLUNE_TEST_END_LOG"); log && *log && !window->owner->quitting_) {
+    if (std::FILE* out = std::fopen(log, "a")) {
+      std::fprintf(out, "the web process of the window %s %s\n", window->label.c_str(),
+                   reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "crashed");
+      std::fclose(out);
+    }
+  }
+#endif
   if (window->closing || !window->load_started || window->owner->quitting_) return;
   schedule_reload_after_crash(*window);
 }

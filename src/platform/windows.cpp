@@ -98,6 +98,7 @@ std::optional<std::string> App::create_windows() {
 
     const bool shared = !config.transparent;
     window->view = make_view(config, shared && !first_shared);
+    window->events_page = feed_.add_page();
     if (shared && first_shared) {
       shared_view_ = window->view;
       first_shared = false;
@@ -155,6 +156,7 @@ void App::window_destroyed(Window* window) {
     std::lock_guard lock(labels_mutex_);
     live_labels_.erase(window->label);
   }
+  open_files_.forget(window->label);
   if (window->view == shared_view_) shared_view_ = nullptr;
   if (window->reload_timer) g_source_remove(std::exchange(window->reload_timer, 0));
   if (window->recovery_check) g_source_remove(std::exchange(window->recovery_check, 0));
@@ -168,6 +170,8 @@ void App::window_destroyed(Window* window) {
   }
   window->window = nullptr;
   window->view = nullptr;
+  // A script of events still on its way there holds up no other page.
+  if (window->events_page) feed_.remove_page(std::exchange(window->events_page, 0));
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
     if (it->get() == window) {
       // Signal handlers still hold the pointer until this emission ends.
@@ -177,6 +181,8 @@ void App::window_destroyed(Window* window) {
       break;
     }
   }
+  // The others may have been waiting on its page alone for the next script.
+  if (!windows_.empty()) deliver_events();
   // The framework's own end: no window left at all.
   if (windows_.empty() && !quitting_) exit(0);
 }

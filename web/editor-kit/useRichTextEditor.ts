@@ -6,6 +6,7 @@ import { createDocument, Editor, resolveFocusPosition, type AnyExtension } from 
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { EditorState } from '@tiptap/pm/state';
 import { handleEditCommands } from '../actions/editCommands';
+import { mayTakeMountFocus } from './focus';
 import { documentHtml, escapedDocumentHtml, escapedTwice, warmDocumentHtml } from './documentHtml';
 import { loadDocumentFonts, richTextFamilies } from './fonts/documentFonts';
 import { loadRuns, openingRuns, RUN_META, type RunLoader } from './openInRuns';
@@ -44,8 +45,8 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
       element: host,
       extensions: latest.current.extensions(),
       content: '',
-      // A body coming in runs takes the focus once it is whole, where it would have.
-      autofocus: inRuns ? false : autofocus,
+      // Ours, not the editor's own: the focus is taken only when nobody else has it (see focus.ts).
+      autofocus: false,
       onUpdate: ({ editor: e, transaction }) => {
         if (!transaction.getMeta(RUN_META)) latest.current.onChange(e);
       },
@@ -58,6 +59,9 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
         selection: inRuns ? undefined : (resolveFocusPosition(doc, autofocus) ?? undefined),
       }),
     );
+    // At once, before any other script runs: a focus decided later could take the keys
+    // from an overlay opened meanwhile. A body coming in runs takes it once it is whole.
+    if (!inRuns && autofocus && mayTakeMountFocus(host)) instance.view.focus();
     const start: Opened = { editor: instance, doc: instance.state.doc, content, loader: null };
     opened.current = start;
     const stopRuns = inRuns ? openRest(instance, start, runs.slice(1), autofocus, () => setLoading(false)) : () => {};
@@ -158,7 +162,7 @@ function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'e
     loadDocumentFonts(richTextFamilies(instance.state.doc));
     // What follows the document (an outline, counts) reads it again now that it is whole.
     instance.emit('update', { editor: instance, transaction: instance.state.tr.setMeta(RUN_META, true) });
-    if (autofocus && !used && !loader.changed && !instance.isFocused) instance.commands.focus(autofocus);
+    if (autofocus && !used && !loader.changed && !instance.isFocused && mayTakeMountFocus(dom)) instance.commands.focus(autofocus);
     whole();
   });
   start.loader = loader;

@@ -48,6 +48,25 @@ export async function signalReady(): Promise<void> {
   }
 }
 
+/** A tab of some window: the window's label and the tab's id. */
+export interface ShownTab {
+  window: string;
+  tab: string;
+}
+
+/**
+ * Takes the file at `path` for this window's tab `tab`, unless a tab of any window
+ * already shows it (the path compared as the file's real path): then the host brings
+ * that window forward, asks its page to show the tab, and answers which tab it is.
+ */
+export const claimOpenFile = (path: string, tab: string) => invoke<ShownTab | null>('claim_open_file', { path, tab });
+
+/** What this window's tabs show, pairwise; it replaces what the page said before. */
+export const setOpenFiles = (tabs: string[], paths: string[]) => invoke<null>('set_open_files', { tabs, paths });
+
+/** The host's request to make a tab of one window active; every page receives it. */
+export const SHOW_TAB_EVENT = 'wyr://show-tab';
+
 export const listDirectory = (path: string) => invoke<DirectoryEntry[]>('list_directory', { path });
 
 export const userDirectories = () => invoke<UserFolders>('user_directories');

@@ -75,6 +75,18 @@ describe('CommandPalette', () => {
     field.remove();
   });
 
+  it('keeps the focus while open: a field that takes it meanwhile gives it back, Escape still closes', async () => {
+    setup();
+    const late = document.body.appendChild(document.createElement('input'));
+    await press('k', { ctrlKey: true });
+    await act(() => new Promise((r) => requestAnimationFrame(r)));
+    act(() => late.focus());
+    expect(document.activeElement).toBe(input());
+    await press('Escape');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    late.remove();
+  });
+
   it('lists the commands first, then the recents read at opening', async () => {
     setup();
     await press('k', { ctrlKey: true });

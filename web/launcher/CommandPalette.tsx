@@ -66,6 +66,19 @@ export function CommandPalette(props: CommandPaletteProps) {
     listRef.current?.querySelector('.is-sel')?.scrollIntoView?.({ block: 'nearest' });
   }, [open, sel]);
 
+  // While open, the palette keeps the keys: whatever takes the focus meanwhile (an
+  // editor that finished loading behind it) gives it back to the palette's input.
+  useEffect(() => {
+    if (!open) return undefined;
+    const keep = (event: FocusEvent) => {
+      const input = inputRef.current;
+      const overlay = input?.closest('.cp-overlay');
+      if (input && overlay && event.target instanceof Node && !overlay.contains(event.target)) input.focus({ preventScroll: true });
+    };
+    document.addEventListener('focusin', keep, true);
+    return () => document.removeEventListener('focusin', keep, true);
+  }, [open]);
+
   useEffect(() => {
     if (open) return;
     focusBack.current?.restore();

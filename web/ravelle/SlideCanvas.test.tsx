@@ -50,12 +50,24 @@ describe('drawing', () => {
     expect(container.querySelector('.sl-el')!.textContent).toBe('a  b\nc');
   });
 
-  it('draws an empty colour in the page ink and an unsafe colour not at all', () => {
-    const { container } = draw({ slide: slideOf(el({ id: 'a' }), el({ id: 'b', color: 'url(https://x/y)' }), el({ id: 'c', color: '#ff3217' })) });
+  // An empty or unsafe colour takes the ink that reads on the slide's own background, or the
+  // page's ink where the slide sets none the ink can be picked for; a colour of its own stays.
+  it.each([
+    ['#123456', 'rgb(243, 243, 245)'],
+    ['#ffffff', 'rgb(22, 22, 26)'],
+    ['#fff1ef', 'rgb(22, 22, 26)'],
+    ['#0d0d12', 'rgb(243, 243, 245)'],
+    ['#ff321740', 'var(--ink)'],
+    ['url(https://x/y)', 'var(--ink)'],
+    [undefined, 'var(--ink)'],
+  ])('on a slide of %s a text box without a colour draws in %s', (bg, ink) => {
+    const slide = { ...slideOf(el({ id: 'a' }), el({ id: 'b', color: 'url(https://x/y)' }), el({ id: 'c', color: '#ff3217' })), bg };
+    const { container } = draw({ slide: slide as Slide });
     const [a, b, c] = [...container.querySelectorAll('.sl-el')] as HTMLElement[];
-    expect(a.style.color).toBe('var(--ink)');
-    expect(b.style.color).toBe('var(--ink)');
+    expect(a.style.color).toBe(ink);
+    expect(b.style.color).toBe(ink);
     expect(c.style.color).toBe('rgb(255, 50, 23)');
+    expect(slide.elements.map((e) => e.color)).toEqual(['', 'url(https://x/y)', '#ff3217']);
   });
 
   it('draws an image only from inline image data; any other source is the text box fallback', () => {

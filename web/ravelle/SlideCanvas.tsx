@@ -5,6 +5,7 @@
 import { memo, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from 'react';
 import type { Slide, SlideElement } from '../documents/types';
 import { safeColour } from '../editor-kit/cssValues';
+import { inkOn } from '../editor-kit/readableInk';
 import {
   elementFontFamily,
   elementKind,
@@ -75,14 +76,18 @@ function boxStyle(el: SlideElement): CSSProperties {
   return { left: pct(el.x), top: pct(el.y), width: pct(el.w) };
 }
 
-function textStyle(el: SlideElement, scale: number): CSSProperties {
+/**
+ * A text box without a colour takes the theme's ink, unless the slide sets its own background:
+ * the theme's ink is not made for that (light ink on a white slide in the dark theme).
+ */
+function textStyle(el: SlideElement, scale: number, ground: string | null): CSSProperties {
   const size = typeof el.size === 'number' && Number.isFinite(el.size) ? el.size * scale : undefined;
   return {
     ...boxStyle(el),
     fontSize: size === undefined ? undefined : `${size}px`,
     fontWeight: typeof el.weight === 'number' ? el.weight : undefined,
     fontStyle: el.italic === true ? 'italic' : 'normal',
-    color: safeColour(el.color) ?? 'var(--ink)',
+    color: safeColour(el.color) ?? (ground && inkOn(ground)) ?? 'var(--ink)',
     textAlign: el.align === 'center' || el.align === 'right' ? el.align : 'left',
     whiteSpace: 'pre-wrap',
     lineHeight: 1.25,
@@ -200,7 +205,8 @@ function SlideCanvasImpl({ slide, w, editable = false, selId = null, onSelect, o
   };
 
   const elements = Array.isArray(slide.elements) ? slide.elements : [];
-  const canvasStyle: CSSProperties = { width: w, height, backgroundColor: safeColour(slide.bg) ?? undefined };
+  const ground = safeColour(slide.bg);
+  const canvasStyle: CSSProperties = { width: w, height, backgroundColor: ground ?? undefined };
 
   return (
     <div
@@ -260,7 +266,7 @@ function SlideCanvasImpl({ slide, w, editable = false, selId = null, onSelect, o
               key={el.id}
               ref={field}
               className="sl-el sl-el-edit"
-              style={textStyle(el, scale)}
+              style={textStyle(el, scale, ground)}
               defaultValue={typeof el.text === 'string' ? el.text : ''}
               spellCheck={false}
               onChange={(e) => {
@@ -275,7 +281,7 @@ function SlideCanvasImpl({ slide, w, editable = false, selId = null, onSelect, o
           <div
             key={el.id}
             className={cls}
-            style={textStyle(el, scale)}
+            style={textStyle(el, scale, ground)}
             onPointerDown={(e) => pressElement(e, el)}
             onDoubleClick={
               editable

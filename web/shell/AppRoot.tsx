@@ -3,19 +3,21 @@ import { canRun, keyCommand, menuEventCommand, runAction, type ActionContext } f
 import { asOpenedDocument, onDocumentChanged, openDocumentFile } from '../documents/model';
 import { newDocumentId } from '../documents/ids';
 import { openFailureText } from '../documents/openLimits';
-import { pickSuiteFile, signalReady } from '../host/native';
+import { pickSuiteFile, SHOW_TAB_EVENT, signalReady, type ShownTab } from '../host/native';
 import type { Document } from '../documents/types';
 import type { AppSlug } from '../catalogue/catalogue';
-import { listen } from '../host/bridge';
+import { listen, windowLabel } from '../host/bridge';
 import { BootScreen } from './Loading';
 import { ResizeEdges } from './ResizeEdges';
 import { createDocument } from './newDocument';
 import { readStartSettings, storeOnboarded, storeTheme } from './startup';
-import { documentSurface, initialSurface, isMainWindow, pageSources, tabAppKey, tabTitle } from './tabSurface';
+import { documentSurface, initialSurface, isDocumentSurface, isMainWindow, pageSources, tabAppKey, tabTitle } from './tabSurface';
+import { OpenFiles, pathOf } from './openFiles';
 import { useSurfaces } from './surfaceComponents';
 import { TabPane, type SurfaceActions } from './TabPane';
 import { TabStrip, type TabEntry } from './TabStrip';
-import { activeTab, initialTabs, tabsReducer, type TabsState } from './tabs';
+import { activeTab, initialTabs, tabsReducer, type TabsAction, type TabsState } from './tabs';
+import { noteTabAsked } from '../editor-kit/focus';
 import { applyTheme, otherTheme, type Theme } from './theme';
 import { TitleBar } from './TitleBar';
 
@@ -46,17 +48,58 @@ export function AppRoot() {
   // Menu events and late answers act on the state of their moment.
   const latest = useRef({ tabs, theme });
   latest.current = { tabs, theme };
+  const [openFiles] = useState(() => new OpenFiles(() => latest.current.tabs.tabs));
 
   const actions = useMemo(() => {
+    // Every tab asked for is noted first: an editor mounting in it later takes the focus only if nobody else got it since.
+    const ask = (action: TabsAction) => {
+      noteTabAsked();
+      dispatch(action);
+    };
     const setTheme = (next: Theme) => {
       latest.current.theme = next;
       setThemeState(next);
       applyTheme(next);
       void storeTheme(next);
     };
-    const openDocument = (doc: Document) => dispatch({ type: 'openDocument', doc, newId: newDocumentId() });
+    // Every file opened, whatever the way, is first looked for in the tabs of every
+    // window; a tab that shows it already is brought forward in place of a second copy.
+    // The settle draws again, so that the host hears what the tabs show once the new
+    // tab is in, or that a claim whose tab never came is dropped.
+    const settle = (newId: string) => {
+      openFiles.settle(newId);
+      redraw();
+    };
+    const openDocument = (doc: Document) => {
+      noteTabAsked();
+      const path = pathOf(doc);
+      const sameId = latest.current.tabs.tabs.some((tab) => isDocumentSurface(tab.surface) && tab.surface.doc.id === doc.id);
+      if (!path || sameId) {
+        dispatch({ type: 'openDocument', doc, newId: newDocumentId() });
+        return;
+      }
+      const newId = newDocumentId();
+      void openFiles.alreadyShown(path, newId).then((shown) => {
+        if (!shown) dispatch({ type: 'openDocument', doc, newId });
+        settle(newId);
+      });
+    };
+    // Asked for now; the tab comes once the file is read.
     const openPath = (path: string) => {
-      openDocumentFile(path).then((doc) => openDocument(asOpenedDocument(doc)), (err: unknown) => alertQuietly(openFailureText(OPEN_FAILED, err)));
+      noteTabAsked();
+      const newId = newDocumentId();
+      void openFiles
+        .alreadyShown(path, newId)
+        .then(async (shown) => {
+          if (shown) return;
+          try {
+            const doc = asOpenedDocument(await openDocumentFile(path));
+            dispatch({ type: 'openDocument', doc, newId });
+          } catch (err) {
+            alertQuietly(openFailureText(OPEN_FAILED, err));
+          }
+        })
+        .finally(() => settle(newId));
     };
     const openFromDialog = () => {
       pickSuiteFile().then(
@@ -67,29 +110,29 @@ export function AppRoot() {
       );
     };
     const surface: SurfaceActions = {
-      openApp: (app: AppSlug) => dispatch({ type: 'openApp', app, newId: newDocumentId() }),
+      openApp: (app: AppSlug) => ask({ type: 'openApp', app, newId: newDocumentId() }),
       openPath,
       openDocument,
       newDocument: (app, presetKey, template) => {
         const doc = createDocument(app, presetKey, template);
         const made = doc && documentSurface(doc);
-        if (made) dispatch({ type: 'addTab', surface: made, newId: newDocumentId() });
+        if (made) ask({ type: 'addTab', surface: made, newId: newDocumentId() });
       },
-      goBack: (tabId) => dispatch({ type: 'goBack', tabId }),
+      goBack: (tabId) => ask({ type: 'goBack', tabId }),
       setTheme,
     };
     const shell = {
       openApp: surface.openApp,
-      goHome: () => dispatch({ type: 'goHome', newId: newDocumentId() }),
-      closeActiveTab: () => dispatch({ type: 'closeActive', newId: newDocumentId() }),
-      cycleTab: (step) => dispatch({ type: 'cycle', step }),
+      goHome: () => ask({ type: 'goHome', newId: newDocumentId() }),
+      closeActiveTab: () => ask({ type: 'closeActive', newId: newDocumentId() }),
+      cycleTab: (step) => ask({ type: 'cycle', step }),
       openFromDialog,
       toggleTheme: () => setTheme(otherTheme(latest.current.theme)),
     } satisfies ActionContext;
     return {
       surface,
       shell,
-      closeTab: (tabId: string) => dispatch({ type: 'closeTab', tabId, newId: newDocumentId() }), select: (tabId: string) => dispatch({ type: 'select', tabId }) };
+      closeTab: (tabId: string) => ask({ type: 'closeTab', tabId, newId: newDocumentId() }), select: (tabId: string) => ask({ type: 'select', tabId }) };
   }, []);
 
   // Start: the settings, then tell the host the launcher can be shown.
@@ -127,12 +170,30 @@ export function AppRoot() {
       (unlisten) => (gone ? unlisten() : (stop = unlisten)),
       () => undefined,
     );
+    // A file opened in another window that one of these tabs shows.
+    let stopShowTab: (() => void) | undefined;
+    listen<ShownTab>(SHOW_TAB_EVENT, (shown) => {
+      let label: string | undefined;
+      try {
+        label = windowLabel();
+      } catch {
+        return;
+      }
+      if (shown && shown.window === label && typeof shown.tab === 'string') actions.select(shown.tab);
+    }).then(
+      (unlisten) => (gone ? unlisten() : (stopShowTab = unlisten)),
+      () => undefined,
+    );
     return () => {
       gone = true;
       window.removeEventListener('keydown', onKey);
       stop?.();
+      stopShowTab?.();
     };
   }, [actions]);
+
+  // The host hears what the tabs show after each draw that changed it.
+  useEffect(() => openFiles.publish());
 
   const entries = stripEntries(tabs);
   const shownTitles = useRef('');
@@ -143,8 +204,10 @@ export function AppRoot() {
       onDocumentChanged(() => {
         const now = stripEntries(latest.current.tabs).map((e) => e.title).join('\n');
         if (now !== shownTitles.current) redraw();
+        // "Save to…" gives the document its new path right after this notice.
+        queueMicrotask(() => openFiles.publish());
       }),
-    [],
+    [openFiles],
   );
 
   if (onboarding === 'undecided') {

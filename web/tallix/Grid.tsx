@@ -1,12 +1,14 @@
 // The scrolling grid: sticky headers, the cells in view, the cell being edited and the resize
 // grips. Only the rows and columns in view (and a margin) are in the page, so a sheet of a
-// million rows or thousands of columns opens and moves as fast as a small one.
+// million rows or thousands of columns opens and moves as fast as a small one. The cell being
+// edited is the one exception: it stays in the page, at its place, wherever the view goes, so
+// that its input keeps the focus and the edit.
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
 import { flushSync } from 'react-dom';
 import type { CellFormat, SheetBody } from '../documents/types';
 import { columnName, gridKey } from '../documents/sheet/cellKeys';
 import { isFormula, type FormulaEngine } from '../documents/formula';
-import { inkOn } from './cellInk';
+import { inkOn, LIGHT_INK } from '../editor-kit/readableInk';
 import { formatNumber } from './format';
 import type { CellPos } from './ops';
 import { formatOf, rawOf } from './sheetBody';
@@ -85,6 +87,16 @@ function CellInput({ text, takesFocus, caretAtEnd, onText, onKey, onBlur }: {
     // Only when the input appears or starts to take the focus.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [takesFocus]);
+  // An input taken out of the page with the focus (its tab closed by a key) sends no blur:
+  // it still loses the focus, so the edit is stored as on any other blur.
+  const blurRef = useRef(onBlur);
+  blurRef.current = onBlur;
+  useLayoutEffect(() => {
+    const input = ref.current;
+    return () => {
+      if (input && input.ownerDocument.activeElement === input) blurRef.current();
+    };
+  }, []);
   return (
     <input
       ref={ref}
@@ -117,9 +129,13 @@ interface GridRowProps {
   first: number;
   last: number;
   pad: number;
+  /** Where the row starts when it is drawn only for its cell being edited, else null. */
+  top: number | null;
   /** The active column when the active cell is in this row, else -1. */
   activeCol: number;
   editingCol: number;
+  /** The left edge of the column being edited, used when that column is not drawn. */
+  editLeft: number;
   editText: string;
   editTakesFocus: boolean;
   editCaretAtEnd: boolean;
@@ -131,10 +147,17 @@ interface GridRowProps {
  * or a keystroke in the cell input redraws one or two rows, not the whole window.
  */
 const GridRow = memo(
-  function GridRow({ row: r, body, engine, hasHeader, first, last, pad, activeCol, editingCol, editText, editTakesFocus, editCaretAtEnd, handlers }: GridRowProps) {
+  function GridRow({ row: r, body, engine, hasHeader, first, last, pad, top, activeCol, editingCol, editLeft, editText, editTakesFocus, editCaretAtEnd, handlers }: GridRowProps) {
     const h = handlers.current;
+    // The columns in the order of the cells, the one being edited among them even when it is
+    // outside those drawn: kept in order, its element is never moved, and so keeps the focus.
+    const outside = editingCol >= 0 && (editingCol < first || editingCol >= last);
+    const cols: number[] = [];
+    if (outside && editingCol < first) cols.push(editingCol);
+    for (let c = first; c < last; c++) cols.push(c);
+    if (outside && editingCol >= last) cols.push(editingCol);
     const cells = [];
-    for (let c = first; c < last; c++) {
+    for (const c of cols) {
       const key = gridKey(c, r);
       const raw = rawOf(body, key);
       const fmt = formatOf(body, key);
@@ -142,11 +165,14 @@ const GridRow = memo(
       if (hasHeader && r === 0) cls += ' is-header';
       if (isFormula(raw)) cls += ' is-formula';
       if (c === activeCol) cls += ' is-sel';
+      if (fmt.bg && inkOn(fmt.bg) === LIGHT_INK) cls += ' is-dark-fill';
+      const style = cellStyle(body.colWidths[c], fmt);
+      if (outside && c === editingCol) Object.assign(style, { position: 'absolute', top: 0, left: editLeft });
       cells.push(
         <div
           key={c}
           className={cls}
-          style={cellStyle(body.colWidths[c], fmt)}
+          style={style}
           data-key={key}
         >
           {c === editingCol ? (
@@ -168,13 +194,16 @@ const GridRow = memo(
     const cellAt = (e: MouseEvent<HTMLDivElement>): CellPos | null => {
       const cell = (e.target as Element).closest('.dg-cell');
       if (!cell || cell.parentElement !== e.currentTarget) return null;
-      // The pad comes first, then the cells from `first` on.
-      return { col: first + Array.prototype.indexOf.call(e.currentTarget.children, cell) - 1, row: r };
+      // The pad comes first, then the cells in the order of `cols`.
+      return { col: cols[Array.prototype.indexOf.call(e.currentTarget.children, cell) - 1], row: r };
     };
+    const rowStyle: CSSProperties = { height: body.rowHeights[r] };
+    if (top !== null) Object.assign(rowStyle, { position: 'absolute', top, left: ROW_HEADER_WIDTH });
+    else if (outside) rowStyle.position = 'relative';
     return (
       <div
         className="dg-row"
-        style={{ height: body.rowHeights[r] }}
+        style={rowStyle}
         onMouseDown={(e) => {
           const pos = cellAt(e);
           if (pos) handlers.current.onCellDown(pos);
@@ -199,8 +228,10 @@ const GridRow = memo(
     a.hasHeader === b.hasHeader &&
     a.first === b.first &&
     a.last === b.last &&
+    a.top === b.top &&
     a.activeCol === b.activeCol &&
     a.editingCol === b.editingCol &&
+    a.editLeft === b.editLeft &&
     a.editText === b.editText &&
     a.editTakesFocus === b.editTakesFocus &&
     a.editCaretAtEnd === b.editCaretAtEnd,
@@ -336,11 +367,19 @@ export function Grid(props: GridProps) {
     );
   }
 
+  // The rows in order, the one being edited among them even when it is outside those drawn;
+  // that one then holds only its cell being edited, set at its place over the spacers.
+  const edit = editing !== null && editing.row < body.rows && editing.col < body.cols ? editing : null;
+  const order: number[] = [];
+  if (edit && edit.row < first) order.push(edit.row);
+  for (let r = first; r < last; r++) order.push(r);
+  if (edit && edit.row >= last) order.push(edit.row);
   const rowHeads = [];
   const rows = [];
-  for (let r = first; r < last; r++) {
-    rowHeads.push(<RowHead key={r} row={r} height={body.rowHeights[r]} selected={r === active.row} handlers={handlers} />);
-    const editingHere = editing !== null && editing.row === r;
+  for (const r of order) {
+    const drawn = r >= first && r < last;
+    if (drawn) rowHeads.push(<RowHead key={r} row={r} height={body.rowHeights[r]} selected={r === active.row} handlers={handlers} />);
+    const editingHere = edit !== null && edit.row === r;
     rows.push(
       <GridRow
         key={r}
@@ -348,11 +387,13 @@ export function Grid(props: GridProps) {
         body={body}
         engine={engine}
         hasHeader={hasHeader}
-        first={firstCol}
-        last={lastCol}
-        pad={pad}
+        first={drawn ? firstCol : 0}
+        last={drawn ? lastCol : 0}
+        pad={drawn ? pad : 0}
+        top={drawn ? null : HEAD_HEIGHT + rowEdges[r]}
         activeCol={r === active.row ? active.col : -1}
-        editingCol={editingHere ? editing.col : -1}
+        editingCol={editingHere ? edit.col : -1}
+        editLeft={editingHere ? colEdges[edit.col] : 0}
         editText={editingHere ? props.editText : ''}
         editTakesFocus={editingHere && props.editTakesFocus}
         editCaretAtEnd={editingHere && props.editCaretAtEnd}

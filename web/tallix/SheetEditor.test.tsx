@@ -252,6 +252,87 @@ describe('SheetEditor', () => {
     expect((writes.at(-1)!.body as { fmts?: object }).fmts).toEqual({ A1: { bg: '#fff7d1' }, B1: { bg: '#16161a' }, C1: { bg: '#16161a', color: '#ff3217' } });
   });
 
+  it('a sheet closed while a cell is being edited stores the edit', async () => {
+    const s = open(sheetDoc());
+    fireEvent.mouseDown(s.cell('B3'));
+    s.key('t');
+    fireEvent.change(s.input()!, { target: { value: 'typed' } });
+    s.unmount();
+    await wait(600);
+    expect((writes.at(-1)?.body as { cells: object } | undefined)?.cells).toEqual({ B3: 'typed' });
+  });
+
+  // The grid draws only the rows and columns in view; the cell being edited must outlive them.
+  describe.each([
+    { axis: 'rows', cols: 4, rows: 40, away: { scrollTop: 900 }, gone: 'A3', press: 'C30' },
+    { axis: 'columns', cols: 2000, rows: 10, away: { scrollLeft: 5000 }, gone: 'A2', press: 'AT5' },
+  ])('an edit in B3 scrolled out of the drawn $axis', ({ cols, rows, away, gone, press }) => {
+    let size: { mockRestore(): void }[] = [];
+    beforeEach(() => {
+      size = [
+        vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(600),
+        vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(300),
+      ];
+    });
+    afterEach(() => size.forEach((spy) => spy.mockRestore()));
+
+    const editAway = () => {
+      const s = open(sheetDoc({ A1: 'first' }, { body: { cols, rows, colWidths: Array(cols).fill(116), rowHeights: Array(rows).fill(30), cells: {} } }));
+      const scroll = s.container.querySelector('.dg-scroll') as HTMLElement;
+      const scrollTo = async (to: { scrollTop?: number; scrollLeft?: number }) => {
+        Object.assign(scroll, to);
+        fireEvent.scroll(scroll);
+        await wait(20);
+      };
+      fireEvent.mouseDown(s.cell('B3'));
+      s.key('t');
+      fireEvent.change(s.input()!, { target: { value: 'typed' } });
+      return { s, scrollTo };
+    };
+
+    it('keeps its input, focused and at its place, and draws nothing else for it', async () => {
+      const { s, scrollTo } = editAway();
+      await scrollTo(away);
+      expect(s.cell(gone)).toBeNull();
+      expect(s.input()?.value).toBe('typed');
+      expect(document.activeElement).toBe(s.input());
+      expect(s.input()!.closest('.dg-cell')!.getAttribute('data-key')).toBe('B3');
+      // The rows and columns in view, and B3 alone beside them.
+      const count = (css: string) => s.container.querySelectorAll(css).length;
+      expect(count('.dg-cell')).toBe(count('.dg-rh') * count('.dg-ch') + 1);
+      // Placed where the row and column would be drawn: below the header row, right of the numbers.
+      const cell = s.cell('B3');
+      const row = cell.parentElement!;
+      const offset = (el: HTMLElement, side: 'top' | 'left') => (el.style.position === 'absolute' ? parseFloat(el.style[side]) : null);
+      expect([offset(row, 'top') ?? 28 + 2 * 30, (offset(row, 'left') ?? 48) + (offset(cell, 'left') ?? 116)]).toEqual([28 + 2 * 30, 48 + 116]);
+    });
+
+    it('pressing another cell stores the edit in B3, and the keys go on in the cell pressed', async () => {
+      const { s, scrollTo } = editAway();
+      await scrollTo(away);
+      fireEvent.mouseDown(s.cell(press));
+      act(() => s.grid.focus());
+      expect(s.input()).toBeNull();
+      expect(s.activeKey()).toBe(press);
+      s.key('x');
+      s.key('Enter');
+      await wait(600);
+      expect((writes.at(-1)!.body as { cells: object }).cells).toEqual({ B3: 'typed', [press]: 'x' });
+    });
+
+    it('typed on while away and scrolled back, Enter stores the whole edit in B3 and moves to B4', async () => {
+      const { s, scrollTo } = editAway();
+      await scrollTo(away);
+      fireEvent.change(s.input()!, { target: { value: 'typed on' } });
+      await scrollTo({ scrollTop: 0, scrollLeft: 0 });
+      expect(s.cell(gone)).not.toBeNull();
+      fireEvent.keyDown(s.input()!, { key: 'Enter' });
+      expect(s.shown('B3')).toBe('typed on');
+      expect(s.activeKey()).toBe('B4');
+      expect(document.activeElement).toBe(s.grid);
+    });
+  });
+
   it('deleting the last row while it is active keeps the active cell inside the grid', () => {
     const s = open(sheetDoc());
     for (let i = 0; i < 4; i++) s.key('ArrowDown');

@@ -7,6 +7,7 @@ import { sheetPresets } from '../documents/presets';
 import { sheetEvaluator } from '../documents/exports';
 import type { CellFormat, Document, SheetBody } from '../documents/types';
 import { gridKey } from '../documents/sheet/cellKeys';
+import { mayTakeMountFocus } from '../editor-kit/focus';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
 import { refuseEdit } from '../editor-kit/refuseEdit';
 import type { SheetActions } from './actions';
@@ -94,7 +95,7 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
   // A sheet takes the keys as soon as it opens, as the text editors do: before any other
   // script sees the grid, so a field focused right after the opening keeps its focus.
   useLayoutEffect(() => {
-    focusGrid();
+    if (mayTakeMountFocus(gridRef.current)) focusGrid();
   }, []);
 
   /** Replaces the body after a change and starts the save wait. */

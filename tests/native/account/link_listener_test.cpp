@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -277,7 +279,9 @@ TEST_F(LinkListener, PastItsBoundDropsTheOldestConnection) {
   send_all(first, request.substr(0, cut));
   const int second = connect_to(port);
   send_all(second, request.substr(0, cut));
+  // A client that has sent nothing waits in the system; this one has begun its request.
   const int third = connect_to(port);
+  send_all(third, "POST");
   EXPECT_EQ(read_to_end(first), "");
   EXPECT_LT(std::chrono::steady_clock::now() - started, LinkListenerOptions{}.connection_timeout);
   send_all(second, request.substr(cut));
@@ -287,10 +291,86 @@ TEST_F(LinkListener, PastItsBoundDropsTheOldestConnection) {
   for (const int s : {first, second, third}) ::close(s);
 }
 
+// A connection begun without waiting for the listener; -1 when the port refuses it.
+int connect_without_waiting(int port) {
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(std::uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 || errno == EINPROGRESS) return s;
+  ::close(s);
+  return -1;
+}
+
+// Local programs connecting in a loop while the browser posts its token: some go at
+// once, some hold their connection open with nothing sent, half a head or a request of
+// no use. The browser connects before the flood and sends only once the listener has
+// dropped connections to stay within its bound. The token is taken every time.
+TEST_F(LinkListener, AFloodOfLocalClientsDoesNotKeepTheTokenOut) {
+  enum Flood { Leaves, HoldsSilent, HoldsHalfAHead, SendsGarbage };
+  constexpr int kThreads = 8;
+  for (int round = 0; round < 20; ++round) {
+    Events events;
+    LinkListeners listeners(kOffice, events.emit());
+    const int port = start(listeners);
+    const int browser = connect_to(port);
+    ASSERT_GE(browser, 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> dropped{0};  // half heads the listener let go
+    std::vector<std::thread> flooders;
+    for (int i = 0; i < kThreads; ++i) {
+      flooders.emplace_back([&, flood = Flood(i % 4)] {
+        std::deque<int> held;
+        // Whether the listener has closed the oldest half head held here.
+        auto note_dropped = [&] {
+          if (flood != HoldsHalfAHead || held.empty()) return;
+          pollfd p{held.front(), POLLIN, 0};
+          char byte;
+          if (::poll(&p, 1, 0) == 1 && ::recv(held.front(), &byte, 1, MSG_DONTWAIT) <= 0) ++dropped;
+        };
+        while (!stop) {
+          const int s = connect_without_waiting(port);
+          if (s < 0) continue;  // the port closes once the token is taken
+          // A flood faster than the listener takes connections has some wait in the system.
+          pollfd p{s, POLLOUT, 0};
+          while (!stop && ::poll(&p, 1, 10) == 0) note_dropped();
+          int error = 0;
+          socklen_t size = sizeof error;
+          if (stop || ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            ::close(s);
+            continue;
+          }
+          if (flood == HoldsHalfAHead) send_all(s, "POST / HTTP/1.1\r\nOrigin: https://office.example.com\r\n");
+          if (flood == SendsGarbage) send_all(s, "\x16\x03\x01 not http\r\n\r\n");
+          if (flood == Leaves) ::close(s);
+          else held.push_back(s);
+          note_dropped();
+          if (held.size() > 64) {
+            ::close(held.front());
+            held.pop_front();
+          }
+        }
+        for (const int s : held) ::close(s);
+      });
+    }
+    while (dropped == 0) std::this_thread::yield();
+    send_all(browser, post(R"({"jwt":"real"})"));
+    ::shutdown(browser, SHUT_WR);
+    EXPECT_EQ(read_to_end(browser), kTaken) << "round " << round;
+    ::close(browser);
+    stop = true;
+    for (auto& t : flooders) t.join();
+    ASSERT_EQ(events.count(), 1u) << "round " << round;
+    EXPECT_EQ(events.seen[0].second, "real");
+  }
+}
+
 TEST_F(LinkListener, GivesUpSilentlyAtItsDeadline) {
   LinkListeners listeners(kOffice, events_.emit(), {.deadline = std::chrono::milliseconds(300)});
   const int port = start(listeners);
   const int idle = connect_to(port);
+  send_all(idle, "POST / HTTP/1.1\r\n");  // and nothing more
   EXPECT_TRUE(closes(port));
   EXPECT_EQ(read_to_end(idle), "");
   ::close(idle);

@@ -112,7 +112,31 @@ INSTANTIATE_TEST_SUITE_P(
         ArgCase{"set_sync_folders", {{"paths", {"/x", 1}}},
                 mismatch("paths", "set_sync_folders", "invalid type: integer `1`, expected a string")},
         ArgCase{"validate_jwt", {{"jwt", 1.5}}, mismatch("jwt", "validate_jwt", "invalid type: floating point `1.5`, expected a string")},
-        ArgCase{"pick_save_destination", Json::object(), missing("suggested", "pick_save_destination")}));
+        ArgCase{"pick_save_destination", Json::object(), missing("suggested", "pick_save_destination")},
+        ArgCase{"claim_open_file", {{"tab", "t1"}}, missing("path", "claim_open_file")},
+        ArgCase{"claim_open_file", {{"path", "/x"}, {"tab", 3}},
+                mismatch("tab", "claim_open_file", "invalid type: integer `3`, expected a string")},
+        ArgCase{"set_open_files", {{"tabs", {"t1"}}}, missing("paths", "set_open_files")},
+        ArgCase{"set_open_files", {{"tabs", {"t1"}}, {"paths", {nullptr}}},
+                mismatch("paths", "set_open_files", "invalid type: null, expected a string")}));
+
+TEST(Dispatcher, TheOpenFilesCommandsKnowTheirWindow) {
+  CommandBodies b;
+  std::vector<std::string> calls;
+  b.claim_open_file = [&](const Caller& c, const std::string& path, const std::string& tab) {
+    calls.push_back("claim " + path + " for " + c.window_label + " " + tab);
+    return CommandResult::ok();
+  };
+  b.set_open_files = [&](const Caller& c, const std::vector<std::string>& tabs, const std::vector<std::string>& paths) {
+    calls.push_back("set " + c.window_label + " " + tabs.at(0) + "=" + paths.at(0));
+    return CommandResult::ok();
+  };
+  Dispatcher dispatcher(std::move(b), [](std::function<void()>) { FAIL() << "no task: they run at once"; });
+  auto ok = [](CommandResult r) { EXPECT_TRUE(r.is_ok()) << r.error(); };
+  EXPECT_TRUE(dispatcher.dispatch({"claim_open_file", Json{{"path", "/d/a.wydoc"}, {"tab", "t1"}}, "wyr-hollin"}, ok));
+  EXPECT_TRUE(dispatcher.dispatch({"set_open_files", Json{{"tabs", {"t2"}}, {"paths", {"/d/b.wydoc"}}}, "main"}, ok));
+  EXPECT_EQ(calls, (std::vector<std::string>{"claim /d/a.wydoc for wyr-hollin t1", "set main t2=/d/b.wydoc"}));
+}
 
 TEST(Dispatcher, DeclinesNamesOutsideTheTable) {
   Harness h;

@@ -44,6 +44,22 @@ TEST(DialogRequest, AnythingElseIsRefused) {
   }
 }
 
+// Nested past the depth every JSON reader of the program takes: refused, not built.
+std::string nested(std::size_t depth, std::string_view inner = "") {
+  return std::string(depth, '[') + std::string(inner) + std::string(depth, ']');
+}
+
+TEST(DialogRequest, ADeepRequestIsRefused) {
+  const std::string good = encode_request({dialog_options({}, no_folder), 7, "marlune"});
+  for (const std::size_t depth : {std::size_t(kMostJsonDepth), std::size_t(60'000)}) {
+    const std::string deep_options = R"({"options":)" + nested(depth) + R"(,"parent":7,"program":"marlune"})";
+    const std::string deep_member = good.substr(0, good.size() - 1) + R"(,"extra":)" + nested(depth) + "}";
+    EXPECT_FALSE(decode_request(deep_options)) << depth;
+    EXPECT_FALSE(decode_request(deep_member)) << depth;
+  }
+  EXPECT_TRUE(decode_request(good.substr(0, good.size() - 1) + R"(,"extra":)" + nested(kMostJsonDepth - 1) + "}"));
+}
+
 TEST(DialogAnswer, ComesBackByteForByte) {
   const std::vector<std::vector<std::string>> answers = {
       {},
@@ -63,6 +79,13 @@ TEST(DialogAnswer, AnythingButAWholeAnswerIsRefused) {
            R"({"files":["file://elsewhere/tmp/a.txt"]})", R"({"files":["file:///tmp/a.txt"]} trailing)"})
     EXPECT_FALSE(decode_answer(text)) << text;
   EXPECT_EQ(decode_answer(whole + "\n"), (std::vector<std::string>{"/tmp/a.txt", "/tmp/b.txt"}));
+}
+
+TEST(DialogAnswer, ADeepAnswerIsRefused) {
+  for (const std::size_t depth : {std::size_t(kMostJsonDepth), std::size_t(200'000)}) {
+    EXPECT_FALSE(decode_answer(R"({"files":)" + nested(depth, R"("file:///tmp/a.txt")") + "}")) << depth;
+    EXPECT_FALSE(decode_answer(R"({"files":["file:///tmp/a.txt"],"more":)" + nested(depth) + "}")) << depth;
+  }
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ namespace {
 
 struct Pair {
   int ours = -1, helper = -1;
-  explicit Pair(bool passes_credentials) {
+  explicit Pair(bool passes_credentials, int type = SOCK_SEQPACKET) {
     int fds[2];
-    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+    EXPECT_EQ(::socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, fds), 0);
     ours = fds[0];
     helper = fds[1];
     int on = passes_credentials ? 1 : 0;
@@ -105,6 +105,16 @@ TEST(LaunchGuard, EveryOtherEndOfAStreamReadsAsTheEnd) {
     EXPECT_EQ(got.bytes, 0);
     EXPECT_FALSE(got.pid.has_value());
   }
+}
+
+// An ended stream reads as its end, with the credentials the kernel hands back with it,
+// never as a made-up helper: only a packet socket reads as nothing at all.
+TEST(LaunchGuard, AStreamThatEndedReadsAsItsEnd) {
+  Pair pair(true, SOCK_STREAM);
+  pair.helper_ends();
+  const Got got = read_from(pair.ours, 1, kOneCredentials);
+  EXPECT_EQ(got.bytes, 0);
+  EXPECT_NE(got.pid, std::optional<pid_t>(INT_MAX));
 }
 
 }  // namespace

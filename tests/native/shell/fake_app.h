@@ -36,7 +36,9 @@ class FakeApp : public AppHandle {
     for (auto& [label, visible] : windows) out.push_back(label);
     return out;
   }
-  void emit(std::string_view event, const Json&) override { ops.push_back("emit " + std::string(event)); }
+  void emit(std::string_view event, const Json& payload) override {
+    ops.push_back("emit " + std::string(event) + " " + payload.dump());
+  }
   void exit(int code) override {
     exit_code = code;
     ops.push_back("exit " + std::to_string(code));

@@ -1,4 +1,4 @@
-import { parseCanonicalKey } from '../sheet/cellKeys';
+import { CANONICAL, keyRead, readKey } from '../sheet/cellKeys';
 import type { Rect } from './cells';
 
 /** Visits a filled cell: its key (spelled as cellKey spells it), zero-based column and row. */
@@ -21,42 +21,6 @@ function lowerBound(list: readonly number[], target: number): number {
   return lo;
 }
 
-/** Where `readKey` leaves the column and row it read. */
-const read = { col: 0, row: 0 };
-
-/**
- * Reads a key spelled exactly as cellKey spells it into `read` (as parseCanonicalKey does, without
- * making an object: every key of a large sheet passes through here); false for any other key.
- */
-function readKey(key: string): boolean {
-  let i = 0;
-  let col = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 65 || c > 90) break;
-    col = col * 26 + (c - 64);
-  }
-  const digits = key.length - i;
-  if (i === 0 || digits === 0) return false;
-  if (digits > 15) {
-    const p = parseCanonicalKey(key);
-    if (!p) return false;
-    read.col = p.col;
-    read.row = p.row;
-    return true;
-  }
-  if (key.charCodeAt(i) === 48 && digits > 1) return false;
-  let row = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 48 || c > 57) return false;
-    row = row * 10 + (c - 48);
-  }
-  read.col = col - 1;
-  read.row = row;
-  return true;
-}
-
 /**
  * The keys of a sheet by column, rows ascending, so that a range visits only the cells that
  * exist. Only keys spelled the way a range spells them can be reached through one. Kept as
@@ -70,8 +34,8 @@ export class ColumnIndex {
     let last: Column | undefined;
     let lastCol = -1;
     for (const key of keys) {
-      if (!readKey(key)) continue;
-      const { col, row } = read;
+      if (!readKey(key, CANONICAL)) continue;
+      const { col, row } = keyRead;
       if (col !== lastCol) {
         last = this.byCol.get(col);
         if (!last) this.byCol.set(col, (last = { rows: [], keys: [] }));
@@ -104,8 +68,8 @@ export class ColumnIndex {
   }
 
   add(key: string): void {
-    if (!readKey(key)) return;
-    const { col, row } = read;
+    if (!readKey(key, CANONICAL)) return;
+    const { col, row } = keyRead;
     let column = this.byCol.get(col);
     if (!column) {
       this.byCol.set(col, (column = { rows: [], keys: [] }));
@@ -118,8 +82,8 @@ export class ColumnIndex {
   }
 
   remove(key: string): void {
-    if (!readKey(key)) return;
-    const { col, row } = read;
+    if (!readKey(key, CANONICAL)) return;
+    const { col, row } = keyRead;
     const column = this.byCol.get(col);
     if (!column) return;
     const i = lowerBound(column.rows, row);

@@ -1,93 +1,19 @@
-import { isCanonicalKey, parseCellKey, placeOf, PLACE_ROWS } from '../sheet/cellKeys';
-import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../sheet/sheetLimits';
-import { rectPosition, rectSize, type Rect } from './cells';
+import { isCanonicalKey, parseCellKey, placeOf } from '../sheet/cellKeys';
+import type { Rect } from './cells';
 import { ColumnIndex, type VisitCell } from './columns';
-import { visitComponents } from './dependencies';
+import type { Known } from './cycles';
 import { DependencyGraph } from './dependencyGraph';
 import { evaluateOrFail, scanRect, type CellAt, type EvalContext } from './evaluate';
-import { walkCycle, type Known } from './cycles';
+import { rectId, visitAll, type FormulaNode as Node } from './formulaNode';
 import { LimitExceeded } from './limits';
-import { MIN_SHARED_HEIGHT, PrefixLists } from './prefixLists';
-import { PlaceMap } from './places';
+import { PlaceMap, placeAt } from './places';
+import { RangeCache } from './rangeCache';
+import { settle, type SettleHost } from './settling';
+import { formulaText, isFormula, own, sheetView, type CellLookup, type CellSource } from './sheetSource';
 import { compileFormula, type Compiled, type Shape } from './shapes';
-import { leadingNumber, type RangeList, type Value } from './values';
+import { leadingNumber, type Value } from './values';
 
-/** A cell's raw text by key; "" for a key without an entry. */
-export type CellLookup = (key: string) => string;
-
-/** A sheet that can also list its keys, so that ranges visit only the cells that exist. */
-export interface SheetView {
-  getRaw(key: string): string;
-  keys(): Iterable<string>;
-}
-
-export type CellSource = CellLookup | SheetView;
-
-const own = (cells: object, key: string) => Object.prototype.hasOwnProperty.call(cells, key);
-
-/** A view over a sheet body's `cells` map. */
-export function sheetView(cells: Readonly<Record<string, string>>): SheetView {
-  return {
-    getRaw: (key) => (own(cells, key) ? cells[key] : ''),
-    keys: () => Object.keys(cells),
-  };
-}
-
-/** False for the characters that surely are not white space to trim(); true may be either. */
-const isTrimmable = (c: number) => c <= 32 || c >= 127;
-
-/** True when `raw` is a text that, trimmed, begins with "=". */
-const FORMULA = /^\s*=/;
-
-export function isFormula(raw: unknown): raw is string {
-  if (typeof raw !== 'string') return false;
-  // \s is the white space that trim() removes; most formulas begin with "=" itself, and most
-  // other texts with a character that is surely no white space.
-  const c = raw.charCodeAt(0);
-  return c === 61 || (isTrimmable(c) && FORMULA.test(raw));
-}
-
-/** The text after the "=" of a formula, trimmed at its end. */
-function formulaText(raw: string): string {
-  return raw.charCodeAt(0) === 61 && !isTrimmable(raw.charCodeAt(raw.length - 1)) ? raw.slice(1) : raw.trim().slice(1);
-}
-
-interface Node {
-  readonly key: string;
-  /** The key's place (placeOf). */
-  readonly place: number;
-  readonly compiled: Compiled;
-  /** The same references, as the dependency graph reads them. */
-  readonly refs: Compiled;
-  /** False once the cell's formula is forgotten. */
-  live: boolean;
-  /** The cell's text as seen from any cell outside its cycle (or from anywhere, if none). */
-  entry: Known | undefined;
-  /** What a reference reads from the entry text, once asked for: its number, or the text itself. */
-  value: Value | undefined;
-  /** Set when the cell lies on a cycle: what it shows differs from its entry text. */
-  cyclic: boolean;
-  /** What a cell on a cycle shows, once worked out. */
-  shown: string | undefined;
-  /**
-   * Formula cells this one reads (single references and the formula cells of its ranges); null
-   * until a walk needs them, for a formula without ranges (see nextOf).
-   */
-  next: readonly string[] | null;
-  /**
-   * How many cells one evaluation reads, the filled cells of its ranges included; worked out
-   * when a cycle needs it, unless the cells were listed anyway.
-   */
-  reads: number;
-  /** Set when finding the cells of a range was already over the limits. */
-  readonly failed: boolean;
-  /** The filled cells of each range, by the range's rectangle, for a sheet that cannot list its keys. */
-  readonly rectCells: ReadonlyMap<string, readonly CellAt[]> | null;
-  /** Each range's list as the last evaluation from outside any cycle read it (null: none yet). */
-  lists: Map<string, RangeList> | null;
-  /** Cells of a kept list that show something else since, by the range's rectangle. */
-  stale: Map<string, Set<string>> | null;
-}
+export { isFormula, sheetView, type CellLookup, type CellSource, type SheetView } from './sheetSource';
 
 const NO_KEYS: readonly string[] = [];
 
@@ -96,19 +22,6 @@ function valueOfText(text: string): Value {
   const n = leadingNumber(text);
   return Number.isNaN(n) ? text : n;
 }
-
-/** The place (placeOf) of a key spelled as cellKey spells it, from its column and row. */
-const placeAt = (col: number, row: number) => (col < MAX_SHEET_COLS && row <= MAX_SHEET_ROWS ? col * PLACE_ROWS + row : -1);
-
-/** Visits the cells of a kept list. */
-function visitAll(cells: readonly CellAt[], visit: VisitCell): void {
-  for (let i = 0; i < cells.length; i++) visit(cells[i].key, cells[i].col, cells[i].row);
-}
-
-/** Ranges of fewer cells than this have no list kept between evaluations. */
-const MIN_KEPT_SIZE = 32;
-
-const rectId = (r: Rect) => `${r.c0}:${r.r0}:${r.c1}:${r.r1}`;
 
 /**
  * Evaluates the cells of a sheet. Each cell's text is worked out once and kept, in dependency
@@ -129,13 +42,14 @@ export class FormulaEngine {
   /** Raw texts read so far; an edit forgets those of the cells it changes. */
   private readonly raws = new PlaceMap<string>();
   private readonly nodes = new PlaceMap<Node>();
+  private readonly nodeOf = (key: string) => this.nodes.get(key);
   private readonly shownByText = new Map<string, string>();
   private readonly shapes = new Map<string, Shape>();
   private columns: ColumnIndex | null = null;
   /** The formula cells of the sheet by column, for a sheet that can list its keys. */
   private formulaColumns: ColumnIndex | null = null;
-  /** Lists of tall one-column ranges, shared by ranges that extend one another. */
-  private readonly prefixes = new PrefixLists();
+  /** The lists ranges read, kept between evaluations. */
+  private readonly ranges = new RangeCache((key, place) => this.numberAt(key, place));
   /** Reverse edges of the nodes that exist, made for the columns edits reach. */
   private readonly graph = new DependencyGraph();
 
@@ -212,28 +126,11 @@ export class FormulaEngine {
         n.cyclic = false;
         n.shown = undefined;
       }
-      this.markStale(key);
-    }
-  }
-
-  /** Notes, in every kept range list that covers `key`, that its number must be read again. */
-  private markStale(key: string): void {
-    if (!this.graph.readsRanges) return;
-    const p = parseCellKey(key);
-    // Ranges reach only keys spelled as they spell them.
-    if (!p || !isCanonicalKey(key, p.col, p.row)) return;
-    this.prefixes.forget(p.col, p.row);
-    for (const owner of this.graph.rangeReadersAt(p.col, p.row)) {
-      const n = this.nodes.get(owner);
-      if (!n) continue;
-      for (const rect of n.compiled.rects) {
-        if (p.col < rect.c0 || p.col > rect.c1 || p.row < rect.r0 || p.row > rect.r1) continue;
-        const id = rectId(rect);
-        if (!n.lists?.has(id)) continue;
-        n.stale ??= new Map();
-        let set = n.stale.get(id);
-        if (!set) n.stale.set(id, (set = new Set()));
-        set.add(key);
+      if (!this.graph.readsRanges) continue;
+      // Ranges reach only keys spelled as they spell them.
+      const p = parseCellKey(key);
+      if (p && isCanonicalKey(key, p.col, p.row)) {
+        this.ranges.changed(key, p.col, p.row, this.graph.rangeReadersAt(p.col, p.row), this.nodeOf);
       }
     }
   }
@@ -253,7 +150,7 @@ export class FormulaEngine {
       else if (this.columns) this.columns.visit(rect, visit);
       else this.eachListed(rect, visit);
     },
-    rangeList: (rect, build) => this.keptList(this.current!, rect, build),
+    rangeList: (rect, build) => this.ranges.list(this.current!, rect, build, this.columnIndex()),
   };
 
   /** Evaluates `n` from outside any cycle: every cell it reads shows its entry text. */
@@ -268,39 +165,6 @@ export class FormulaEngine {
     }
   }
 
-  private keptList(n: Node, rect: Rect, build: () => RangeList): RangeList {
-    const columns = this.columnIndex();
-    if (columns && rect.c0 === rect.c1 && rect.r1 - rect.r0 + 1 >= MIN_SHARED_HEIGHT) {
-      return this.prefixes.list(
-        rect,
-        (col, r0, r1, visit) => columns.visit({ c0: col, c1: col, r0, r1 }, visit),
-        (key, row) => this.numberAt(key, placeAt(rect.c0, row)),
-      );
-    }
-    // Small ranges are read afresh: keeping their lists for edits would cost more than it saves.
-    if (rectSize(rect) < MIN_KEPT_SIZE) return build();
-    const id = rectId(rect);
-    const lists = (n.lists ??= new Map());
-    let list = lists.get(id);
-    try {
-      const stale = n.stale?.get(id);
-      if (list && stale) {
-        for (const key of stale) {
-          const p = parseCellKey(key)!;
-          list = list.with(rectPosition(rect, p.col, p.row), this.numberAt(key, placeOf(key)));
-        }
-      }
-      n.stale?.delete(id);
-      if (!list) list = build();
-    } catch (err) {
-      lists.delete(id);
-      n.stale?.delete(id);
-      throw err;
-    }
-    lists.set(id, list);
-    return list;
-  }
-
   /** What a cell with this raw text shows. */
   evaluateCell(raw: string): string {
     if (!isFormula(raw)) return raw;
@@ -312,7 +176,7 @@ export class FormulaEngine {
     try {
       const roots = [...compiled.keys];
       for (const r of compiled.rects) this.eachListed(r, (key) => roots.push(key));
-      this.settle(roots);
+      settle(roots, this.settling);
       text = evaluateOrFail(compiled, this.context((key) => this.seen(key)));
     } catch (err) {
       if (!(err instanceof LimitExceeded)) throw err;
@@ -522,7 +386,7 @@ export class FormulaEngine {
       const { keys, keyPlaces } = n.compiled;
       for (let i = 0; i < keys.length; i++) {
         if (!this.refKnown(keys[i], keyPlaces[i], n.key)) {
-          this.settle([n.key]);
+          settle([n.key], this.settling);
           return;
         }
       }
@@ -532,7 +396,7 @@ export class FormulaEngine {
     const next = n.next;
     for (let i = 0; i < next.length; i++) {
       if (next[i] === n.key || !this.known(next[i])) {
-        this.settle([n.key]);
+        settle([n.key], this.settling);
         return;
       }
     }
@@ -548,69 +412,17 @@ export class FormulaEngine {
     return m !== undefined ? m.entry !== undefined : !this.isNode(key, place);
   }
 
-  /** Works out the entry text of every formula cell reachable from `roots`. */
-  private settle(roots: readonly string[]): void {
-    let todo: string[] | null = null;
-    for (const k of roots) {
-      if (this.known(k) || !this.isNode(k)) continue;
-      // The usual case, a cell whose formula cells are all known already, needs no graph walk.
-      const n = this.node(k);
-      if (this.nextOf(n).every((d) => d !== k && this.known(d))) {
-        n.entry = this.evaluateOutside(n);
-        continue;
-      }
-      (todo ??= []).push(k);
-    }
-    if (todo === null) return;
-    visitComponents(
-      todo,
-      (k) => this.nextOf(this.node(k)),
-      (k) => this.known(k),
-      (component) => {
-        const only = component[0];
-        const n = this.node(only);
-        if (component.length === 1 && !this.nextOf(n).includes(only)) {
-          n.entry = this.evaluateOutside(n);
-        } else this.settleCycle(component);
-      },
-    );
-  }
-
-  /** A cycle's cells: their entry texts, all known or none (see `walkCycle`). */
-  private settleCycle(members: readonly string[]): void {
-    const at = new Map(members.map((k, i) => [k, i]));
-    const nodes = members.map((k) => this.node(k));
-    const succ = nodes.map((n) => this.nextOf(n).filter((k) => at.has(k)).map((k) => at.get(k)!));
-    const slot = succ.map((list) => new Map(list.map((j, pos) => [members[j], pos])));
-    // One context for the whole walk: it reads the member being evaluated.
-    let current = 0;
-    let got: readonly Known[] = [];
-    const context: EvalContext = {
-      resolve: (key) => {
-        const pos = slot[current].get(key);
-        if (pos === undefined) return this.seen(key);
-        const text = got[pos];
-        if (text === null) throw new LimitExceeded();
-        return text;
-      },
-      eachIn: (rect, visit) => {
-        const kept = nodes[current].rectCells?.get(rectId(rect));
-        if (kept) visitAll(kept, visit);
-        else this.eachListed(rect, visit);
-      },
-    };
-    const results = walkCycle({ succ, cost: nodes.map((n) => n.compiled.cost + this.readsOf(n)) }, (i, texts) => {
-      const n = nodes[i];
-      if (n.failed) return null;
-      current = i;
-      got = texts;
-      return evaluateOrFail(n.compiled, context);
-    });
-    nodes.forEach((n, i) => {
-      n.entry = results[i];
-      n.cyclic = true;
-    });
-  }
+  /** What `settle` reads of the engine. */
+  private readonly settling: SettleHost = {
+    known: (key) => this.known(key),
+    isNode: (key) => this.isNode(key),
+    node: (key) => this.node(key),
+    nextOf: (n) => this.nextOf(n),
+    evaluateOutside: (n) => this.evaluateOutside(n),
+    seen: (key) => this.seen(key),
+    eachListed: (rect, visit) => this.eachListed(rect, visit),
+    readsOf: (n) => this.readsOf(n),
+  };
 
   private context(resolve: (key: string) => string): EvalContext {
     return { resolve, eachIn: (rect, visit) => this.eachListed(rect, visit) };

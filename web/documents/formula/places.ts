@@ -1,4 +1,5 @@
 import { placeOf, PLACE_ROWS } from '../sheet/cellKeys';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../sheet/sheetLimits';
 
 /**
  * Values by cell key, found by the key's place without hashing its text: arrays of rows, one
@@ -47,3 +48,6 @@ export class PlaceMap<T> {
     if (rows !== undefined && row < rows.length) rows[row] = undefined;
   }
 }
+
+/** The place (placeOf) of a key spelled as cellKey spells it, from its column and row. */
+export const placeAt = (col: number, row: number) => (col < MAX_SHEET_COLS && row <= MAX_SHEET_ROWS ? col * PLACE_ROWS + row : -1);

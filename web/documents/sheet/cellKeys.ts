@@ -50,10 +50,69 @@ export function isCellKey(text: string): boolean {
   return KEY.test(text);
 }
 
+// The forms of key that readKey takes, as flags; with none, capital letters then digits
+// (leading zeros and row 0 included).
+/** Small letters too, of any row length: what a formula reads as a reference. */
+export const ANY_CASE = 1;
+/** Spelled as cellKey spells it: no leading zero in a row number of two or more digits. */
+export const CANONICAL = 2;
+/** Within the bounds of any sheet; gives up as soon as the column or row passes them. */
+export const WITHIN_LIMITS = 4;
+/** At most 4 letters and 9 digits, so that the place packs into one number. */
+export const PACKABLE = 8;
+
+/** Where readKey leaves the column (zero-based) and row it read. */
+export const keyRead = { col: 0, row: 0 };
+
+/**
+ * Reads a key of the form `form` (flags above) into keyRead; false for any other key. Builds
+ * nothing: every key of a large sheet passes through here.
+ */
+export function readKey(key: string, form: number): boolean {
+  const limits = (form & WITHIN_LIMITS) !== 0;
+  let i = 0;
+  let col = 0;
+  for (; i < key.length; i++) {
+    let c = key.charCodeAt(i);
+    if (c >= 97 && c <= 122 && (form & ANY_CASE) !== 0) c -= 32;
+    else if (c < 65 || c > 90) break;
+    col = col * 26 + (c - 64);
+    if (limits && col > MAX_SHEET_COLS) return false;
+  }
+  const digits = key.length - i;
+  if (i === 0 || digits === 0) return false;
+  if ((form & PACKABLE) !== 0 && (i > 4 || digits > 9)) return false;
+  if ((form & CANONICAL) !== 0 && digits > 1 && key.charCodeAt(i) === 48) return false;
+  if (digits > 15 && !limits) {
+    // Past exact integers the row is the number as written, and a canonical key must print so.
+    const start = i;
+    for (; i < key.length; i++) {
+      const c = key.charCodeAt(i);
+      if (c < 48 || c > 57) return false;
+    }
+    const row = Number(key.slice(start));
+    if ((form & CANONICAL) !== 0 && !isCanonicalKey(key, col - 1, row)) return false;
+    keyRead.col = col - 1;
+    keyRead.row = row;
+    return true;
+  }
+  let row = 0;
+  for (; i < key.length; i++) {
+    const c = key.charCodeAt(i);
+    if (c < 48 || c > 57) return false;
+    row = row * 10 + (c - 48);
+    if (limits && row > MAX_SHEET_ROWS) return false;
+  }
+  keyRead.col = col - 1;
+  keyRead.row = row;
+  return true;
+}
+
+const placeRead = (): KeyPlace => ({ col: keyRead.col, row: keyRead.row });
+
 /** The place of a key written as letters (either case) then digits, leading zeros included. */
 export function parseCellKey(key: string): KeyPlace | null {
-  const m = KEY.exec(key);
-  return m ? { col: columnIndex(m[1]), row: Number(m[2]) } : null;
+  return readKey(key, ANY_CASE) ? placeRead() : null;
 }
 
 /** True when `key` is spelled exactly as cellKey spells `col`, `row`. */
@@ -63,32 +122,10 @@ export function isCanonicalKey(key: string, col: number, row: number): boolean {
 
 /**
  * The place of a key spelled exactly as cellKey spells it (capital letters, a row number without
- * a leading zero, row 0 included), else null. Runs without building a string: every key of a
- * large sheet passes through it.
+ * a leading zero, row 0 included), else null.
  */
 export function parseCanonicalKey(key: string): KeyPlace | null {
-  let i = 0;
-  let col = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 65 || c > 90) break;
-    col = col * 26 + (c - 64);
-  }
-  const digits = key.length - i;
-  if (i === 0 || digits === 0) return null;
-  if (digits > 15) {
-    // Past exact integers the written row must match how the number prints.
-    const p = parseCellKey(key);
-    return p && isCanonicalKey(key, p.col, p.row) ? p : null;
-  }
-  if (key.charCodeAt(i) === 48 && digits > 1) return null;
-  let row = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 48 || c > 57) return null;
-    row = row * 10 + (c - 48);
-  }
-  return { col: col - 1, row };
+  return readKey(key, CANONICAL) ? placeRead() : null;
 }
 
 /**
@@ -97,23 +134,7 @@ export function parseCanonicalKey(key: string): KeyPlace | null {
  * passes them, however long the key.
  */
 export function parseKeyWithinLimits(key: string): KeyPlace | null {
-  let i = 0;
-  let col = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 65 || c > 90) break;
-    col = col * 26 + (c - 64);
-    if (col > MAX_SHEET_COLS) return null;
-  }
-  if (i === 0 || i === key.length) return null;
-  let row = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 48 || c > 57) return null;
-    row = row * 10 + (c - 48);
-    if (row > MAX_SHEET_ROWS) return null;
-  }
-  return { col: col - 1, row };
+  return readKey(key, WITHIN_LIMITS) ? placeRead() : null;
 }
 
 /**
@@ -122,22 +143,7 @@ export function parseKeyWithinLimits(key: string): KeyPlace | null {
  * the formula engine reads every range corner through it.
  */
 export function packedKeyPlace(key: string): number {
-  let i = 0;
-  let col = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 65 || c > 90) break;
-    col = col * 26 + (c - 64);
-  }
-  const digits = key.length - i;
-  if (i === 0 || i > 4 || digits === 0 || digits > 9) return -1;
-  let row = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 48 || c > 57) return -1;
-    row = row * 10 + (c - 48);
-  }
-  return (col - 1) * 2 ** 32 + row;
+  return readKey(key, PACKABLE) ? keyRead.col * 2 ** 32 + keyRead.row : -1;
 }
 
 /** Rows per column in a packed place: more than any sheet has. */
@@ -149,22 +155,5 @@ export const PLACE_ROWS = 2 ** 20;
  * -1 for any other key. Two keys have the same place only when they are the same key.
  */
 export function placeOf(key: string): number {
-  let i = 0;
-  let col = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 65 || c > 90) break;
-    col = col * 26 + (c - 64);
-    if (col > MAX_SHEET_COLS) return -1;
-  }
-  if (i === 0 || i === key.length) return -1;
-  if (key.charCodeAt(i) === 48 && i + 1 < key.length) return -1;
-  let row = 0;
-  for (; i < key.length; i++) {
-    const c = key.charCodeAt(i);
-    if (c < 48 || c > 57) return -1;
-    row = row * 10 + (c - 48);
-    if (row > MAX_SHEET_ROWS) return -1;
-  }
-  return (col - 1) * PLACE_ROWS + row;
+  return readKey(key, CANONICAL | WITHIN_LIMITS) ? keyRead.col * PLACE_ROWS + keyRead.row : -1;
 }

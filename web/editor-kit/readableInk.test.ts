@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { DARK_INK, inkOn, LIGHT_INK } from './cellInk';
+import { DARK_INK, inkOn, LIGHT_INK } from './readableInk';
 
 describe('inkOn', () => {
   it.each([

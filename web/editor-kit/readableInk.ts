@@ -1,7 +1,8 @@
-// The text colour of a filled cell that names none of its own. The theme's ink is made for the
-// theme's own surfaces: light ink on a pale fill in the dark theme, or dark ink on a dark fill in
-// the light one, cannot be read. Such a cell is drawn in whichever of the two inks stands out
-// more against its fill; the stored format stays as it is.
+// The text colour of text that names none of its own on a ground that a document sets (a sheet
+// cell's fill, a slide's background). The theme's ink is made for the theme's own surfaces:
+// light ink on a pale ground in the dark theme, or dark ink on a dark ground in the light one,
+// cannot be read. Such text is drawn in whichever of the two inks stands out more against its
+// ground; what is stored stays as it is.
 
 export const DARK_INK = '#16161a';
 export const LIGHT_INK = '#f3f3f5';
@@ -46,7 +47,8 @@ const LIGHT_L = luminance(hexColour(LIGHT_INK)!);
 
 /**
  * The ink for text on `fill`, or null when the fill is not a colour read here or is mostly
- * see-through (the theme's surface then shows through and the theme's own ink fits).
+ * see-through (the theme's surface then shows through and the theme's own ink fits). A fill
+ * given LIGHT_INK is a dark one.
  */
 export function inkOn(fill: string): string | null {
   const text = fill.trim().toLowerCase();
