@@ -6,7 +6,6 @@ import { getMarkRange, type Editor } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { fitsInDocument, TooLargeEdit } from '../../documents/openLimits';
-import { refuseEdit } from '../refuseEdit';
 import { offersCommand } from './offersCommand';
 
 // Generous for what the file spells around a node's text or picture: its tags and their
@@ -33,7 +32,12 @@ export function documentFileChars(doc: PmNode): number {
 export function insertImage(editor: Editor, dataUrl: string): boolean {
   if (!offersCommand(editor, 'setImage')) return false;
   if (!fitsInDocument(documentFileChars(editor.state.doc), dataUrl.length + NODE_FRAME_CHARS)) {
-    refuseEdit(TooLargeEdit.picture);
+    // Told in a box of its own, as the other editors tell a refused edit.
+    try {
+      window.alert(TooLargeEdit.picture);
+    } catch {
+      // No alert in this page; the document is unchanged all the same.
+    }
     return false;
   }
   return editor.chain().focus().setImage({ src: dataUrl }).run();
