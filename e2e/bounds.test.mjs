@@ -138,8 +138,15 @@ describe('a Lettra document of photos', () => {
     const file = world.file('Photos.wydoc');
     await openCard(app, 'Photos');
     await waitFor(async () => (await images()) === 13, { timeout: 120_000, message: 'thirteen photos' });
-    await app.execute(() => document.querySelector('.editor .ProseMirror').editor.commands.insertContentAt(1, 'Edited '));
-    await flushSaves(app);
+    // The rewrite at opening first; then the edit and the save asked for in one task.
+    await waitFor(() => app.execute(() => document.querySelector('.ed-stat-status')?.textContent === 'Saved · Photos.wydoc'), {
+      timeout: 120_000,
+      message: 'the save at opening',
+    });
+    await app.executeAsync((done) => {
+      document.querySelector('.editor .ProseMirror').editor.commands.insertContentAt(1, 'Edited ');
+      window.__MARLUNE__.flushSaves().then(() => done(true));
+    });
     const saved = (await readDoc(file)).body;
     assert.ok(saved.startsWith('<p>Edited The harbour'), saved.slice(0, 40));
     assert.equal(saved.match(/<img /g).length, 13);
