@@ -7,9 +7,11 @@
 //   contenteditable; and until the file on disk holds it, beside the editor's own
 //   serialisation of the document plus the save wait;
 // - autosave: the page's longest stall while a document holding a large picture saves
-//   after a keystroke, beside the same document without the picture.
+//   after a keystroke, beside the same document without the picture;
+// - photos: the 20 MB document with ten 10 MB photos through it, its open, keystroke and
+//   autosave beside the same document without them.
 // Runs are interleaved; every open starts a fresh process, so each peak is its own.
-// Usage: node bench/lettra/large.mjs <marlune test binary> <reference_host> [rows, e.g. open,picture]
+// Usage: node bench/lettra/large.mjs <marlune test binary> <reference_host> [rows, e.g. open,picture,photos]
 import { spawn } from 'node:child_process';
 import { mkdir, mkdtemp, readFile, readdir, readlink, realpath, rm, stat, writeFile } from 'node:fs/promises';
 import os from 'node:os';
@@ -19,7 +21,7 @@ import { body } from './largeBody.mjs';
 
 const [bin, refHost, rowsArg] = process.argv.slice(2);
 process.env.MARLUNE_BIN = bin;
-const rows = new Set((rowsArg ?? 'open,picture').split(','));
+const rows = new Set((rowsArg ?? 'open,picture,photos').split(','));
 const RUNS = Number(process.env.MARLUNE_BENCH_RUNS ?? 3);
 const DOC_MB = Number(process.env.MARLUNE_BENCH_DOC_MB ?? 20);
 const PICTURE_MB = Number(process.env.MARLUNE_BENCH_PICTURE_MB ?? 10);
@@ -344,24 +346,22 @@ async function autosaveStalls(app, title) {
   return stalls;
 }
 
-async function pictureRow() {
-  const text = body(100_000);
-  const half = text.indexOf('<h2>Section 20<');
-  const withPicture = `${text.slice(0, half)}<img src="${pictureUrl(PICTURE_MB)}">${text.slice(half)}`;
+// The longest stall per autosave of `ours` beside the same text without pictures.
+async function autosaveRow(what, ours, plain) {
   const { profile } = await profileWith([
-    { id: 'dbenchpicture', title: 'Picture', html: withPicture },
-    { id: 'dbenchplain', title: 'Plain', html: text },
+    { id: 'dbenchpicture', title: 'Picture', html: ours },
+    { id: 'dbenchplain', title: 'Plain', html: plain },
   ]);
   const app = await startApp({ args: ['--app=lettra'], profile });
-  const ours = [];
+  const stalls = [];
   const anchor = [];
   try {
     await app.switchTo('wyr-lettra', { timeout: 60_000 });
     for (let round = 0; round < 2; round++) {
       for (const title of round % 2 ? ['Plain', 'Picture'] : ['Picture', 'Plain']) {
         await openCard(app, title);
-        await waitFor(async () => (await status(app)) === `Saved · ${title}.wydoc`, { timeout: 120_000, message: 'the first save' });
-        (title === 'Picture' ? ours : anchor).push(...(await autosaveStalls(app, title)));
+        await waitFor(async () => (await status(app)) === `Saved · ${title}.wydoc`, { timeout: 900_000, message: 'the first save' });
+        (title === 'Picture' ? stalls : anchor).push(...(await autosaveStalls(app, title)));
         await app.execute(() => document.querySelector('.tab.is-active .tab-close').click());
         await waitFor(() => app.execute(() => !document.querySelector('.page .ProseMirror')), { timeout: 60_000, message: 'the tab closed' });
       }
@@ -370,12 +370,58 @@ async function pictureRow() {
     await app.stop();
     await profile.remove();
   }
-  const extra = median(ours) - median(anchor);
+  const extra = median(stalls) - median(anchor);
   console.log(
-    `lettra autosave, ${(withPicture.length / 1e6).toFixed(1)} MB document holding a ${PICTURE_MB} MB picture: longest page stall per save ` +
-      `median ${median(ours).toFixed(0)} ms (${list(ours)}); the same document without the picture ${median(anchor).toFixed(0)} ms ` +
+    `lettra autosave, ${(ours.length / 1e6).toFixed(1)} MB document holding ${what}: longest page stall per save ` +
+      `median ${median(stalls).toFixed(0)} ms (${list(stalls)}); the same document without ${what} ${median(anchor).toFixed(0)} ms ` +
       `(${list(anchor)}); extra ${extra.toFixed(0)} ms (goal <= +50 ms)`,
   );
+}
+
+async function pictureRow() {
+  const text = body(100_000);
+  const half = text.indexOf('<h2>Section 20<');
+  const withPicture = `${text.slice(0, half)}<img src="${pictureUrl(PICTURE_MB)}">${text.slice(half)}`;
+  await autosaveRow(`a ${PICTURE_MB} MB picture`, withPicture, text);
+}
+
+// The largest document a user makes: the 20 MB text with ten 10 MB photos through it. Its
+// open and keystroke beside the same text without them, then its autosave.
+async function photosRow() {
+  const PHOTOS = 10;
+  const text = body(DOC_MB * 1024 * 1024);
+  const photo = `<p><img src="${pictureUrl(PICTURE_MB)}"></p>`;
+  const sections = text.match(/<h2>Section \d+</g).length;
+  let withPhotos = '';
+  let from = 0;
+  for (let i = 1; i <= PHOTOS; i++) {
+    const at = text.indexOf(`<h2>Section ${Math.floor((i * sections) / (PHOTOS + 1))}<`);
+    withPhotos += text.slice(from, at) + photo;
+    from = at;
+  }
+  withPhotos += text.slice(from);
+  const what = `${PHOTOS} photos of ${PICTURE_MB} MB`;
+  console.error(`body: ${(withPhotos.length / 1e6).toFixed(1)} MB with ${what}, ${(text.length / 1e6).toFixed(1)} MB without`);
+  const ours = [];
+  const anchor = [];
+  for (let run = 0; run < RUNS; run++) {
+    ours.push(await oursRun(withPhotos));
+    anchor.push(await oursRun(text));
+    const [o, a] = [ours.at(-1), anchor.at(-1)];
+    console.error(`run ${run + 1}: open ${o.openMs.toFixed(0)} / ${a.openMs.toFixed(0)} ms, key painted ${o.keyMs.toFixed(0)} / ${a.keyMs.toFixed(0)} ms, written ${o.writtenMs.toFixed(0)} / ${a.writtenMs.toFixed(0)} ms`);
+  }
+  const size = `${(withPhotos.length / 1e6).toFixed(0)} MB document holding ${what}`;
+  const row = (name, key) => {
+    const [om, am] = [median(ours.map((r) => r[key])), median(anchor.map((r) => r[key]))];
+    console.log(
+      `lettra ${name} the ${size}: median ${om.toFixed(0)} ms (${list(ours.map((r) => r[key]))}); the same without them ${am.toFixed(0)} ms ` +
+        `(${list(anchor.map((r) => r[key]))}); ratio ${(om / am).toFixed(2)}`,
+    );
+  };
+  row('open, card click to text painted, of', 'openMs');
+  row('keystroke until painted in', 'keyMs');
+  row('keystroke until written in', 'writtenMs');
+  await autosaveRow(what, withPhotos, text);
 }
 
 async function openRow() {
@@ -421,4 +467,5 @@ async function openRow() {
 
 if (rows.has('open')) await openRow();
 if (rows.has('picture')) await pictureRow();
+if (rows.has('photos')) await photosRow();
 process.exit(0);

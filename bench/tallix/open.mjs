@@ -10,15 +10,14 @@ const [bin, rowsArg, colsArg, filledArg] = process.argv.slice(2);
 process.env.MARLUNE_BIN = bin;
 const rows = Number(rowsArg ?? 100_000);
 const COLS = Math.min(26, Number(colsArg ?? 26));
-const FILLED = Math.min(COLS, Number(filledArg ?? 20));
+const FILLED = Math.min(COLS, Number(filledArg ?? COLS));
 const RUNS = 3;
 const { makeProfile, startApp, waitFor } = await import('../../e2e/harness.mjs?' + Date.now());
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
 const words = 'north south east west stock order paid open'.split(' ');
 
-// Numbers in most of the filled columns, a few of words: about 30 MB for 100,000 x 26 with 20
-// filled, under the largest file a page opens.
+// Numbers in most of the filled columns, a few of words: about 40 MB for 100,000 x 26, all filled.
 function sheetText() {
   const parts = [];
   for (let r = 1; r <= rows; r++) {

@@ -69,7 +69,7 @@ describe('reading the notes folder', () => {
         new Promise<string>((resolve, reject) => {
           const i = names.indexOf(path.slice(3));
           waiting.push(() => {
-            if (i % 5 === 0) reject('file too large to open as text: more than 96 MiB');
+            if (i % 5 === 0) reject('file too large to open as text: more than 576 MiB');
             else if (i % 7 === 0) reject('No such file or directory (os error 2)');
             else resolve(JSON.stringify({ id: `id${i}`, title: `T${i}`, updated: 5000 }));
           });

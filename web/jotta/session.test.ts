@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DirectoryEntry } from '../host/native';
 import { hasPendingSaves } from '../editor-kit/pendingSaves';
+import { MAX_DOCUMENT_CHARS, TooLargeText } from '../documents/openLimits';
 import { NOTE_SAVE_WAIT_MS, NotesSession, type NotesServices } from './session';
 
 const PRODUCT = '/home/u/Documents/Pelmora Marlune';
@@ -129,16 +130,16 @@ describe('opening the notes folder', () => {
 
 describe('a note too large to show', () => {
   it.each([
-    ['a 50 MB note', 50 * 1024 * 1024, false, 'The file is larger than 32 MB.'],
+    ['a note past the file bound', MAX_DOCUMENT_CHARS, false, TooLargeText.file],
     ['a note with a 2 MB paragraph', 2 * 1024 * 1024, false, 'It holds a paragraph longer than 1,000,000 characters.'],
-    ['a note the host refuses to read as too large', 1, true, 'The file is larger than 32 MB.'],
+    ['a note the host refuses to read as too large', 1, true, TooLargeText.file],
   ])('%s keeps its row, is not loaded, says why, and is never written', async (_, size, refusedByHost, reason) => {
     const w = world();
     w.note('big', { id: 'big', title: 'Big', body: `<p>${'a'.repeat(size)}</p>`, updated: 200 });
     if (refusedByHost) {
       const read = vi.mocked(w.services.readTextFile).getMockImplementation()!;
       vi.mocked(w.services.readTextFile).mockImplementation(async (path) =>
-        path === file('big') ? Promise.reject('file too large to open as text: more than 96 MiB') : read(path),
+        path === file('big') ? Promise.reject('file too large to open as text: more than 576 MiB') : read(path),
       );
     }
     w.note('small', { id: 'small', title: 'Small', body: '<p>s</p>', updated: 100 });

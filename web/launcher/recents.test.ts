@@ -105,7 +105,7 @@ describe('reopenRecent', () => {
   it('a file refused for its size says why and keeps its entry', async () => {
     const { calls, deps: d } = deps(async () => Promise.reject(new DocumentTooLargeError(TooLargeText.deck)));
     await expect(reopenRecent(recent('r1', 'ravelle', 'A'), d)).resolves.toBe('refused');
-    expect(calls).toEqual(['check /d/r1', "alert Couldn't open that file as a Marlune document. Its slides hold more than 5,000 elements."]);
+    expect(calls).toEqual(['check /d/r1', "alert Couldn't open that file as a Marlune document. Its slides hold more than 6,000 elements."]);
   });
 
   it('a store that cannot be loaded still ends in a reload, never a throw', async () => {

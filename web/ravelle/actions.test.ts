@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetDeckIdsForTests } from '../documents/ids';
 import { slideThemes } from '../documents/presets';
 import type { DeckBody, SlideElement } from '../documents/types';
+import { MAX_DECK_ELEMENTS, MAX_DOCUMENT_CHARS, TooLargeEdit } from '../documents/openLimits';
 import { createSlidesOperations, createStageOperations, selectedElement, type SlidesHost, type SlidesState } from './actions';
 import { deckIds, openDeck } from './deck';
 
@@ -43,6 +44,7 @@ function harness(over: Partial<SlidesState> = {}, hostOver: Partial<SlidesHost> 
     pickImage: vi.fn(async () => 'data:image/png;base64,AAAA'),
     exportOutline: vi.fn(async () => true),
     exportFailed: vi.fn(),
+    refuse: vi.fn(),
     sendToLettra: vi.fn(),
     ...hostOver,
   };
@@ -391,5 +393,51 @@ describe('opening a deck', () => {
     }
     const all = h.state.deck.slides.flatMap((s) => [s.id, ...s.elements.map((e) => e.id)]);
     expect(new Set(all).size).toBe(all.length);
+  });
+});
+
+describe('edits past what a deck file may hold', () => {
+  // Slides of 20 elements up to `total`, the first one selected.
+  const deckOf = (total: number): DeckBody => ({
+    ...smallDeck(),
+    slides: Array.from({ length: Math.ceil(total / 20) }, (_, s) => ({
+      id: `s${s}`,
+      bg: '#000000',
+      elements: Array.from({ length: Math.min(20, total - s * 20) }, (_, i) => text(`e${s}_${i}`)),
+    })),
+  });
+  const growing: [string, (o: ReturnType<typeof createSlidesOperations>) => unknown][] = [
+    ['a text box', (o) => o.addText()],
+    ['a shape', (o) => o.addShape('rect')],
+    ['a picture', (o) => o.addImage()],
+    ['a copy of the slide', (o) => o.dupSlide()],
+  ];
+
+  it.each(growing)('%s that reaches the bound is made', async (_, run) => {
+    const h = harness({ deck: deckOf(MAX_DECK_ELEMENTS - 20) });
+    await run(h.ops);
+    expect(h.edits).toHaveLength(1);
+    expect(h.host.refuse).not.toHaveBeenCalled();
+  });
+
+  it.each(growing)('%s past the bound is refused with its reason, the deck unchanged', async (_, run) => {
+    const deck = deckOf(MAX_DECK_ELEMENTS);
+    const h = harness({ deck });
+    await run(h.ops);
+    expect(h.edits).toEqual([]);
+    expect(h.state.deck).toBe(deck);
+    expect(h.host.refuse).toHaveBeenCalledWith(TooLargeEdit.elements);
+  });
+
+  it('refuses a picture that would make the file too large, and takes one that fits', async () => {
+    const base64 = (chars: number) => `data:image/jpeg;base64,${'A'.repeat(chars)}`;
+    const big = harness({ current: 2 }, { pickImage: async () => base64(MAX_DOCUMENT_CHARS) });
+    await big.ops.addImage();
+    expect(big.edits).toEqual([]);
+    expect(big.host.refuse).toHaveBeenCalledWith(TooLargeEdit.picture);
+    const photo = harness({ current: 2 }, { pickImage: async () => base64(14_000_000) });
+    await photo.ops.addImage();
+    expect(photo.edits).toHaveLength(1);
+    expect(photo.host.refuse).not.toHaveBeenCalled();
   });
 });

@@ -2,6 +2,7 @@
 // its members, the stage tools and the rail call some of them too. Every deck
 // change is one edit of the editor; each reads the working state at the moment
 // it runs, never a value an earlier drawing captured.
+import { deckElementCount, fitsInDocument, MAX_DECK_ELEMENTS, TooLargeEdit } from '../documents/openLimits';
 import { newSlide, newTextBox } from '../documents/presets';
 import type { DeckBody, SlideElement } from '../documents/types';
 import { presenterStep, type PresenterOp } from './presenter';
@@ -45,6 +46,8 @@ export interface SlidesHost {
   exportOutline(name: string, deck: DeckBody): Promise<unknown>;
   /** A failed export write; a cancelled dialog is no failure. */
   exportFailed(err: unknown): void;
+  /** An edit not made, because the deck could not be opened again after it: says why. */
+  refuse(message: string): void;
   /** Absent when the editor has nowhere to open a document. */
   sendToLettra?: (title: string, deck: DeckBody) => void;
 }
@@ -89,6 +92,9 @@ export function selectedElement(state: SlidesState): SlideElement | null {
   return slide.elements.find((el) => el.id === state.selected) ?? null;
 }
 
+// The file's members around the deck (id, title, dates) and the image element's own, generously.
+const DOCUMENT_FRAME_CHARS = 4096;
+
 export function createSlidesOperations(host: SlidesHost): SlidesOperations {
   const editCurrentSlide = (change: Parameters<typeof withSlide>[2]) => {
     const { deck, current } = host.get();
@@ -104,11 +110,15 @@ export function createSlidesOperations(host: SlidesHost): SlidesOperations {
     host.edit(withSlide(state.deck, currentIndex(state.deck, state.current), (s) => withElement(s, id, change)));
   };
 
+  // An edit that adds elements: past the bound the deck would not open again, so it is refused.
+  const grow = (deck: DeckBody, patch?: Partial<SlidesState>) => {
+    if (deckElementCount(deck, MAX_DECK_ELEMENTS) > MAX_DECK_ELEMENTS) host.refuse(TooLargeEdit.elements);
+    else host.edit(deck, patch);
+  };
+
   const appendToCurrent = (el: SlideElement) => {
     const { deck, current } = host.get();
-    host.edit(withSlide(deck, currentIndex(deck, current), (s) => ({ ...s, elements: [...s.elements, el] })), {
-      selected: el.id,
-    });
+    grow(withSlide(deck, currentIndex(deck, current), (s) => ({ ...s, elements: [...s.elements, el] })), { selected: el.id });
   };
 
   const ops: SlidesOperations = {
@@ -120,13 +130,13 @@ export function createSlidesOperations(host: SlidesHost): SlidesOperations {
     cloudSync: () => host.cloudSync(),
     addSlide: () => {
       const { deck, current } = host.get();
-      host.edit(insertSlide(deck, currentIndex(deck, current) + 1, newSlide(deck.theme)));
+      grow(insertSlide(deck, currentIndex(deck, current) + 1, newSlide(deck.theme)));
     },
     dupSlide: () => {
       const { deck, current } = host.get();
       const at = currentIndex(deck, current);
       const copy = { ...copySlide(deck.slides[at]), id: randomId('s', deck) };
-      host.edit(insertSlide(deck, at + 1, copy));
+      grow(insertSlide(deck, at + 1, copy));
     },
     delSlide: () => {
       const { deck, current } = host.get();
@@ -160,8 +170,13 @@ export function createSlidesOperations(host: SlidesHost): SlidesOperations {
       const { deck } = host.get();
       const at = deck.slides.findIndex((s) => s.id === slideId);
       if (at < 0) return;
+      // Measured on the deck as its file spells it: a picture is most of it.
+      if (!fitsInDocument(JSON.stringify(deck).length + DOCUMENT_FRAME_CHARS, src.length)) {
+        host.refuse(TooLargeEdit.picture);
+        return;
+      }
       const el = imageElement(randomId('e', deck), src);
-      host.edit(withSlide(deck, at, (s) => ({ ...s, elements: [...s.elements, el] })), { selected: el.id });
+      grow(withSlide(deck, at, (s) => ({ ...s, elements: [...s.elements, el] })), { selected: el.id });
     },
     addShape: (kind) => {
       const { deck } = host.get();

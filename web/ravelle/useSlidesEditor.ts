@@ -11,6 +11,7 @@ import type { DeckBody, Document, RavelleDocument } from '../documents/types';
 import { loadDocumentFonts } from '../editor-kit/fonts/documentFonts';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
 import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';
+import { refuseEdit } from '../editor-kit/refuseEdit';
 import {
   createSlidesOperations,
   createStageOperations,
@@ -88,6 +89,7 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
       pickImage: pickImageDataUrl,
       exportOutline: (name, deck) => exportToFile(name, 'txt', 'Text', slidesToOutline(deck)),
       exportFailed: (err) => latest.current.noteStatus(exportFailed(err)),
+      refuse: refuseEdit,
       sendToLettra: onOpenDoc
         ? (name, deck) => latest.current.onOpenDoc?.(newLettraDocument(name, slidesToHtml(deck)))
         : undefined,

@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import type { Document, TallixDocument } from '../documents/types';
+import { MAX_CELL_CHARS, TooLargeEdit } from '../documents/openLimits';
+import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheet/sheetLimits';
 import { SheetEditor } from './SheetEditor';
 
 const writes: Document[] = [];
@@ -338,5 +340,39 @@ describe('SheetEditor', () => {
     fireEvent.click(screen.getByText('Del row'));
     expect(s.activeKey()).toBe('A4');
     expect(s.container.querySelectorAll('.dg-rh')).toHaveLength(4);
+  });
+});
+
+describe('SheetEditor at the bounds of a file it can open again', () => {
+  const button = (label: string) => screen.getByRole('button', { name: label });
+  it.each<[string, number, number, string, string]>([
+    ['Row at the last row', 2, MAX_SHEET_ROWS, 'Row', TooLargeEdit.rows],
+    ['Row above at the last row', 2, MAX_SHEET_ROWS, 'Row above', TooLargeEdit.rows],
+    ['Column at the last column', MAX_SHEET_COLS, 2, 'Column', TooLargeEdit.cols],
+    ['Col left at the last column', MAX_SHEET_COLS, 2, 'Col left', TooLargeEdit.cols],
+  ])('%s says why it adds nothing, and the sheet stays as it was', async (_, cols, rows, label, reason) => {
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => undefined);
+    const doc = sheetDoc({ A1: 'x' }, { body: { cols, rows, colWidths: Array(cols).fill(116), rowHeights: Array(rows).fill(30), cells: { A1: 'x' } } });
+    open(doc);
+    fireEvent.click(screen.getByRole('tab', { name: 'Insert' }));
+    fireEvent.click(button(label));
+    expect(alert).toHaveBeenCalledWith(reason);
+    await wait(5_000);
+    for (const w of writes) expect(w.body).toEqual(doc.body);
+    alert.mockRestore();
+  });
+
+  it('refuses a cell text too long to open again, and keeps the cell', async () => {
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => undefined);
+    const s = open(sheetDoc({ A1: 'kept' }));
+    s.key('F2');
+    fireEvent.change(s.input()!, { target: { value: 'x'.repeat(MAX_CELL_CHARS + 1) } });
+    s.key('Enter');
+    expect(alert).toHaveBeenCalledWith(TooLargeEdit.cell);
+    expect(s.shown('A1')).toBe('kept');
+    await wait(5_000);
+    // A save the opening itself starts writes the sheet as it was.
+    for (const w of writes) expect((w as TallixDocument).body.cells).toEqual({ A1: 'kept' });
+    alert.mockRestore();
   });
 });

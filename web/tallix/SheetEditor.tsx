@@ -9,6 +9,7 @@ import type { CellFormat, Document, SheetBody } from '../documents/types';
 import { gridKey } from '../documents/sheet/cellKeys';
 import { mayTakeMountFocus } from '../editor-kit/focus';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
+import { refuseEdit } from '../editor-kit/refuseEdit';
 import type { SheetActions } from './actions';
 import { patchFormat } from './format';
 import { Grid, type GripKind } from './Grid';
@@ -103,12 +104,26 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
     cycle.scheduleSave();
   };
 
+  // The filled cells of one cells record, counted once and carried from edit to edit.
+  const filled = useRef<{ cells: object; count: number } | null>(null);
+  const filledOf = (cells: SheetBody['cells']) => {
+    if (filled.current?.cells !== cells) filled.current = { cells, count: Object.keys(cells).length };
+    return filled.current.count;
+  };
+
   const setCell = (pos: ops.CellPos, text: string) => {
     const prev = bodyRef.current;
     const key = gridKey(pos.col, pos.row);
+    const refused = ops.cellEditRefusal(prev.cells, key, text, () => filledOf(prev.cells));
+    if (refused) {
+      refuseEdit(refused);
+      return;
+    }
     const cells = { ...prev.cells };
+    const had = Object.hasOwn(cells, key);
     if (text === '') delete cells[key];
     else cells[key] = text;
+    if (filled.current?.cells === prev.cells) filled.current = { cells, count: filled.current.count + Number(text !== '') - Number(had) };
     calc.recordEdit(prev.cells, cells, [key]);
     change({ ...prev, cells });
   };
@@ -252,6 +267,13 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
     if (kept !== activeRef.current) setActive(kept);
   };
 
+  // A row or column more at the sheet's limits is refused aloud, the sheet as it was.
+  const grow = (along: 'rows' | 'cols', next: () => SheetBody) => {
+    const refused = ops.growthRefusal(bodyRef.current, along);
+    if (refused) refuseEdit(refused);
+    else operate(next());
+  };
+
   const sheetTitle = () => title;
   const actions: SheetActions = {
     back: () => {
@@ -274,10 +296,10 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
           }
         : undefined,
     cloudSync: () => cycle.cloudSync(),
-    addRow: () => operate(ops.addRow(bodyRef.current)),
-    addCol: () => operate(ops.addCol(bodyRef.current)),
-    insertRowAbove: () => operate(ops.insertRowAbove(bodyRef.current, activeRef.current.row)),
-    insertColLeft: () => operate(ops.insertColLeft(bodyRef.current, activeRef.current.col)),
+    addRow: () => grow('rows', () => ops.addRow(bodyRef.current)),
+    addCol: () => grow('cols', () => ops.addCol(bodyRef.current)),
+    insertRowAbove: () => grow('rows', () => ops.insertRowAbove(bodyRef.current, activeRef.current.row)),
+    insertColLeft: () => grow('cols', () => ops.insertColLeft(bodyRef.current, activeRef.current.col)),
     deleteRow: () => operate(ops.deleteRow(bodyRef.current, activeRef.current.row)),
     deleteCol: () => operate(ops.deleteCol(bodyRef.current, activeRef.current.col)),
     sortCol: (dir) => operate(ops.sortCol(bodyRef.current, activeRef.current.col, dir, hasHeader)),

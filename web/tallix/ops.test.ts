@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { SheetBody } from '../documents/types';
 import { columnName } from '../documents/sheet/cellKeys';
 import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheet/sheetLimits';
+import { MAX_CELL_CHARS, MAX_SHEET_CELLS, TooLargeEdit } from '../documents/openLimits';
 import * as ops from './ops';
 
 function sheet(cols: number, rows: number, cells: Record<string, string>, fmts?: SheetBody['fmts']): SheetBody {
@@ -33,6 +34,29 @@ describe('at the sheet limits', () => {
     ['insert a row', () => ops.insertRowAbove(tall, 0), tall],
   ])('%s changes nothing, so the last one keeps its cells', (_, run, before) => {
     expect(run()).toBe(before);
+  });
+
+  it.each<[string, SheetBody, 'rows' | 'cols', string | null]>([
+    ['a row at the last row', tall, 'rows', TooLargeEdit.rows],
+    ['a column at the last column', wide, 'cols', TooLargeEdit.cols],
+    ['a column beside the last row', tall, 'cols', null],
+    ['a row one short of the last', sheet(1, MAX_SHEET_ROWS - 1, {}), 'rows', null],
+  ])('%s: refused with its reason or taken', (_, body, along, reason) => {
+    expect(ops.growthRefusal(body, along)).toBe(reason);
+  });
+});
+
+describe('cell edits past what a sheet file may hold', () => {
+  const cells = { A1: '1', A2: '2' };
+  it.each<[string, number, string, string, string | null]>([
+    ['a cell at the longest text', 2, 'A1', 'x'.repeat(MAX_CELL_CHARS), null],
+    ['a cell one character longer', 2, 'A1', 'x'.repeat(MAX_CELL_CHARS + 1), TooLargeEdit.cell],
+    ['a new cell in a full sheet', MAX_SHEET_CELLS, 'B1', '2', TooLargeEdit.cells],
+    ['a filled cell changed in a full sheet', MAX_SHEET_CELLS, 'A1', '3', null],
+    ['a cell emptied in a full sheet', MAX_SHEET_CELLS, 'A2', '', null],
+    ['a new cell in a sheet one short of full', MAX_SHEET_CELLS - 1, 'B1', '2', null],
+  ])('%s', (_, filled, key, text, reason) => {
+    expect(ops.cellEditRefusal(cells, key, text, () => filled)).toBe(reason);
   });
 });
 

@@ -4,6 +4,7 @@ import type { CellFormat, SheetBody } from '../documents/types';
 import { cellKey, parseCanonicalKey } from '../documents/sheet/cellKeys';
 import { toNumber } from '../documents/formula';
 import { MAX_SHEET_COLS, MAX_SHEET_ROWS } from '../documents/sheet/sheetLimits';
+import { MAX_CELL_CHARS, MAX_SHEET_CELLS, TooLargeEdit } from '../documents/openLimits';
 import { NEW_COL_WIDTH, NEW_ROW_HEIGHT } from './sheetBody';
 
 /** A cell position, zero-based. */
@@ -38,6 +39,20 @@ function rekey(body: SheetBody, move: (col: number, row: number) => [number, num
 
 const insertAt = (list: readonly number[], at: number, value: number) => [...list.slice(0, at), value, ...list.slice(at)];
 const removeAt = (list: readonly number[], at: number) => [...list.slice(0, at), ...list.slice(at + 1)];
+
+/** Why a row (or column) more is refused at the sheet's limits, or null when one fits. */
+export const growthRefusal = (body: SheetBody, along: 'rows' | 'cols'): string | null =>
+  along === 'rows' ? (body.rows >= MAX_SHEET_ROWS ? TooLargeEdit.rows : null) : body.cols >= MAX_SHEET_COLS ? TooLargeEdit.cols : null;
+
+/**
+ * Why setting cell `key` to `text` is refused, or null: past these bounds the sheet would not
+ * open again. `filled` counts the filled cells; only a cell filled for the first time asks it.
+ */
+export function cellEditRefusal(cells: Readonly<Record<string, string>>, key: string, text: string, filled: () => number): string | null {
+  if (text.length > MAX_CELL_CHARS) return TooLargeEdit.cell;
+  if (text !== '' && !Object.hasOwn(cells, key) && filled() >= MAX_SHEET_CELLS) return TooLargeEdit.cells;
+  return null;
+}
 
 // At the sheet's limits a row or column more is refused: past them the exports and the
 // grid would drop it, and an insertion would push the last one's cells out.

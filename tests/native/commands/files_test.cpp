@@ -111,7 +111,7 @@ TEST(ReadTextFile, AFileBeyondTheBoundIsRefusedUnread) {
   ::close(fd);
   const CommandResult r = read_text_file(path);
   ASSERT_FALSE(r.is_ok());
-  EXPECT_EQ(r.error(), "file too large to open as text: more than 96 MiB");
+  EXPECT_EQ(r.error(), "file too large to open as text: more than 576 MiB");
 }
 
 // A file within the bound can still make an answer several times its size: each control
@@ -135,7 +135,7 @@ TEST(ReadTextFile, AnAnswerBeyondTheBoundOnceEscapedIsRefused) {
         EXPECT_EQ(envelope_text(r).size() - std::string(R"({"ok":true,"value":""})").size(), count * c.spelled);
       } else {
         ASSERT_FALSE(r.is_ok());
-        EXPECT_EQ(r.error(), "file too large to open as text: more than 96 MiB once its control characters are escaped");
+        EXPECT_EQ(r.error(), "file too large to open as text: more than 576 MiB once its control characters are escaped");
       }
     }
   }

@@ -5,7 +5,8 @@ import { TextSelection } from '@tiptap/pm/state';
 import { richTextExtensions } from '../richText';
 import { InsertMenu } from './InsertMenu';
 import { ToolbarButton } from './ToolbarButton';
-import { applyLinkAnswer, insertImage, insertRule, insertTable, linkAtSelection } from './insertActions';
+import { MAX_DOCUMENT_CHARS, TooLargeEdit } from '../../documents/openLimits';
+import { applyLinkAnswer, documentFileChars, insertImage, insertRule, insertTable, linkAtSelection } from './insertActions';
 import { dropPosition } from './popover';
 
 const editors: Editor[] = [];
@@ -197,5 +198,33 @@ describe('dropPosition', () => {
     ['never past the left edge', { left: 50, bottom: 40 }, 150, { top: 44, left: 0 }],
   ])('%s', (_name, rect, windowWidth, expected) => {
     expect(dropPosition(rect, 4, 200, windowWidth)).toEqual(expected);
+  });
+});
+
+describe('a picture for a file that must open again', () => {
+  const picture = (chars: number) => `data:image/jpeg;base64,${'A'.repeat(chars)}`;
+  const PHOTO = 14_000_000; // a 10 MB photo as a data URL
+
+  it('measures a document at least at the length of its saved body', () => {
+    const editor = editorWith(`<p>a &amp; b &lt; c "quoted"</p><p><img src="${picture(1000)}"></p><ul><li><p>item</p></li></ul>`);
+    expect(documentFileChars(editor.state.doc)).toBeGreaterThanOrEqual(JSON.stringify(editor.getHTML()).length);
+  });
+
+  it.each<[string, number, boolean]>([
+    ['a photo into a document of twelve', 12, true],
+    ['a photo into a document of fourteen', 14, false],
+  ])('%s: inserted, or refused with its reason and the document as it was', (_, photos, inserted) => {
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => undefined);
+    const editor = editorWith(`<p>text</p>${`<p><img src="${picture(PHOTO)}"></p>`.repeat(photos)}`);
+    const before = editor.state.doc;
+    expect(insertImage(editor, picture(PHOTO))).toBe(inserted);
+    if (inserted) {
+      expect(alert).not.toHaveBeenCalled();
+      expect(editor.state.doc.childCount).toBeGreaterThan(before.childCount);
+    } else {
+      expect(alert).toHaveBeenCalledWith(TooLargeEdit.picture);
+      expect(editor.state.doc).toBe(before);
+    }
+    expect(documentFileChars(editor.state.doc)).toBeLessThanOrEqual(MAX_DOCUMENT_CHARS);
   });
 });

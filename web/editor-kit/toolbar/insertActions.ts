@@ -4,10 +4,42 @@
 // entries do nothing.
 import { getMarkRange, type Editor } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
+import type { Node as PmNode } from '@tiptap/pm/model';
+import { fitsInDocument, TooLargeEdit } from '../../documents/openLimits';
 import { offersCommand } from './offersCommand';
 
+// Generous for what the file spells around a node's text or picture: its tags and their
+// attributes, the escapes of the JSON it is saved in, and the file's other members.
+const NODE_FRAME_CHARS = 96;
+const FILE_FRAME_CHARS = 4096;
+
+/**
+ * About the length of the file `doc` is saved as, never much below it; the walk costs
+ * far less than writing the body out, and the pictures are most of a large document.
+ */
+export function documentFileChars(doc: PmNode): number {
+  let chars = FILE_FRAME_CHARS;
+  doc.descendants((node) => {
+    chars += NODE_FRAME_CHARS;
+    if (node.isText) chars += 2 * (node.text?.length ?? 0);
+    else if (typeof node.attrs.src === 'string') chars += node.attrs.src.length;
+    return true;
+  });
+  return chars;
+}
+
+/** Inserts a picture; one that would make a file too large to open again is refused, aloud. */
 export function insertImage(editor: Editor, dataUrl: string): boolean {
   if (!offersCommand(editor, 'setImage')) return false;
+  if (!fitsInDocument(documentFileChars(editor.state.doc), dataUrl.length + NODE_FRAME_CHARS)) {
+    // Told in a box of its own, as the other editors tell a refused edit.
+    try {
+      window.alert(TooLargeEdit.picture);
+    } catch {
+      // No alert in this page; the document is unchanged all the same.
+    }
+    return false;
+  }
   return editor.chain().focus().setImage({ src: dataUrl }).run();
 }
 
