@@ -14,6 +14,7 @@ describe('decodeDocument', () => {
   it.each<[string, string, string]>([
     ['a Lettra file without preset, title, time, cloud, meta or body', JSON.stringify({ id: 'd1', kind: 'lettra' }), '/a.wydoc'],
     ['a Lettra file with an unknown preset', lettra({ preset: 'memo' }), '/a.wydoc'],
+    ['members of its own and another order', JSON.stringify({ body: '<p>a</p>', tags: ['x'], kind: 'lettra', id: 'd1', v: { n: 1 } }), '/a.wydoc'],
     ['a Lettra body that is not a text (kept until an edit)', lettra({ body: { ops: [1] } }), '/a.wydoc'],
     ['a Lettra body of null, and a null preset', lettra({ body: null, preset: null }), '/a.wydoc'],
     ['story lists holding entries the panel cannot show', lettra({ meta: { characters: [{ id: 'n1', name: 'Ann', text: '' }, 7], wordGoal: 9 } }), '/a.wydoc'],
