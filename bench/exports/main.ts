@@ -1,6 +1,9 @@
 // Timings of the exports in the real engine: Markdown, text and slides of a 2 MB
 // body, and CSV of a 5,000 x 10 sheet with formulas, each also at four times the size.
-import { htmlToMarkdown, htmlToSlides, htmlToText, sheetToCsv } from '../../web/documents/exports';
+import { htmlToMarkdown } from '../../web/documents/markdown';
+import { htmlToText } from '../../web/documents/plainText';
+import { htmlToSlides } from '../../web/documents/deckExports';
+import { sheetToCsv } from '../../web/documents/sheetExports';
 import type { SheetBody } from '../../web/documents/types';
 
 const WORDS = 'the harbour morning letter waited eleven years grey broke over with came she had read'.split(' ');

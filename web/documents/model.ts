@@ -4,7 +4,8 @@ import { readTextFile, writeTextFile } from '../host/native';
 import { getSettingsStore } from './settings';
 import { newDocumentId, reserveDeckIds } from './ids';
 import { checkDeckBody, checkHtmlBody, checkSheetBody, readDocumentText } from './openLimits';
-import type { Document, DocumentKind, RecentEntry } from './types';
+import { decodeDocument, isKnownDocument, isNotesFolderFile, type OpenedFile, type OtherFile } from './decode';
+import type { Document, DocumentKind, LettraMeta, RecentEntry } from './types';
 
 export interface DocumentKindInfo {
   extension: string;
@@ -83,52 +84,68 @@ export function removeRecent(id: string): Promise<void> {
 }
 
 // A file too large to show is refused here, before an editor builds anything from it.
-function checkOpenedBody(doc: Document, path: string): void {
-  const raw = doc as unknown as Record<string, unknown>;
-  if (doc.kind === 'tallix') checkSheetBody(raw.body);
-  else if (doc.kind === 'ravelle') checkDeckBody(raw.body);
-  else if (doc.kind === 'lettra' || doc.kind === 'note' || (!('kind' in raw) && path.endsWith('.wynote'))) checkHtmlBody(raw.body);
+function checkOpenedBody(file: OpenedFile): void {
+  if (isNotesFolderFile(file)) checkHtmlBody(file.body);
+  else if (!isKnownDocument(file)) return;
+  else if (file.kind === 'tallix') checkSheetBody(file.body);
+  else if (file.kind === 'ravelle') checkDeckBody(file.body);
+  else checkHtmlBody(file.body);
 }
 
 /**
- * Reads and parses a document file; its `path` becomes the path read. Only its
- * size is checked (a `DocumentTooLargeError` names the bound). A deck's ids are reserved so new ones never repeat them.
+ * Reads and decodes a document file (decode.ts); its `path` becomes the path read. A file
+ * too large to show is refused (a `DocumentTooLargeError` names the bound), one whose
+ * members are not what its kind holds with a `NotADocumentError`. A deck's ids are
+ * reserved so new ones never repeat them.
  */
-export async function openDocumentFile(path: string): Promise<Document> {
+export async function openDocumentFile(path: string): Promise<OpenedFile> {
   const text = await readDocumentText(readTextFile, path);
-  const parsed: unknown = JSON.parse(text);
-  if (parsed === null || typeof parsed !== 'object') {
-    throw new TypeError('not a document object');
-  }
-  const doc = parsed as Document;
-  checkOpenedBody(doc, path);
-  doc.path = path;
-  if (doc.kind === 'ravelle') reserveDeckIds(doc.body);
-  return doc;
+  const file = decodeDocument(text, path);
+  checkOpenedBody(file);
+  if (isKnownDocument(file) && file.kind === 'ravelle') reserveDeckIds(file.body);
+  return file;
 }
 
 /**
  * A file of the notes folder carries no kind; opened on its own it is a note
- * document. Any other document is answered as it is.
+ * document. Any other file is answered as it is (`isKnownDocument` tells the
+ * documents of the four kinds, which the callers open).
  */
-export function asOpenedDocument(doc: Document): Document {
-  const raw = doc as unknown as Record<string, unknown>;
-  if ('kind' in raw || typeof raw.path !== 'string' || !raw.path.endsWith('.wynote')) return doc;
-  const id = typeof raw.id === 'string' && raw.id ? raw.id : newDocumentId();
-  return { ...raw, id, kind: 'note', preset: null, cloud: raw.cloud === true } as unknown as Document;
+export function asOpenedDocument(file: OpenedFile): Document | OtherFile {
+  if (!isNotesFolderFile(file)) return file;
+  const id = file.id || newDocumentId();
+  return { ...file, id, kind: 'note', preset: null, cloud: file.cloud === true };
 }
 
-type DocumentListener = (doc: Document) => void;
+/** What a save changes of a document. */
+export interface DocumentChanges<D extends Document> {
+  title?: string;
+  body?: D['body'];
+  meta?: LettraMeta;
+  updated?: number;
+  path?: string | null;
+  cloud?: boolean;
+}
+
+/**
+ * The next state of `doc`: `changes` over it, its members in their places and new ones
+ * after them, as the file has them. `doc` itself stays as it is: others may hold it.
+ */
+export function nextDocument<D extends Document>(doc: D, changes: DocumentChanges<D>): D {
+  return { ...doc, ...changes };
+}
+
+type DocumentListener = (next: Document, previous: Document) => void;
 const documentListeners = new Set<DocumentListener>();
 
 /**
- * Tells the page that an editor wrote into a document object (its title, at a
- * save), so that what shows it, such as the tab strip, can follow.
+ * Tells the page that an editor made the next state of a document (at a save), so that
+ * the tab holding `previous` takes `next` and what shows it, such as the tab strip, follows.
  */
-export function documentChanged(doc: Document): void {
+export function documentChanged(next: Document, previous: Document): void {
   for (const listener of [...documentListeners]) {
     try {
-      listener(doc);
+      listener(next, previous);
     } catch (err) {
       console.error(err);
     }
@@ -153,15 +170,18 @@ export async function saveDocument(doc: Document): Promise<void> {
   await addSavedToRecents(doc);
 }
 
-/** Puts a document just written to its path at the top of the recent files. */
+/**
+ * Puts a document just written to its path at the top of the recent files. A save
+ * always gives the title and the time; a file from elsewhere may lack `cloud`.
+ */
 export async function addSavedToRecents(doc: Document): Promise<void> {
   if (!doc.path) return;
   await addRecent({
     id: doc.id,
     kind: doc.kind,
-    title: doc.title,
-    updated: doc.updated,
+    title: doc.title ?? '',
+    updated: doc.updated ?? 0,
     path: doc.path,
-    cloud: doc.cloud,
+    cloud: doc.cloud ?? false,
   });
 }

@@ -1,5 +1,9 @@
 // Menu items shared by the rich-text editors' "Export ▾" and "Send to ▾".
-import { exportToFile, htmlToMarkdown, htmlToSlides, htmlToText, newRavelleDocument } from '../documents/exports';
+import { exportToFile } from '../documents/exports';
+import { htmlToMarkdown } from '../documents/markdown';
+import { htmlToText } from '../documents/plainText';
+import { htmlToSlides } from '../documents/deckExports';
+import { newRavelleDocument } from '../documents/newDocuments';
 import type { Document } from '../documents/types';
 import type { ExportMenuItem } from './ExportMenu';
 

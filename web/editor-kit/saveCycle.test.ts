@@ -23,7 +23,7 @@ function rig(doc: Document, overrides: Partial<SaveCycleOptions> = {}, services:
     doc,
     statuses: [],
     writes: [],
-    state: { title: doc.title, body: '<p>old</p>' },
+    state: { title: doc.title ?? '', body: '<p>old</p>' },
     saveDocument: vi.fn(async (d: Document) => {
       r.writes.push(structuredClone(d));
     }),
@@ -88,16 +88,17 @@ describe('the save cycle', () => {
     expect(r.statuses).toEqual([...Array(5).fill('Editing…'), 'Saved · a.wydoc']);
   });
 
-  it('tells the page about the title it writes into the document, also without a path', async () => {
+  it('tells the page the next document it made, with its title, also without a path; the one it had stays', async () => {
     const doc = lettraDoc(null, '');
     const { cycle, r } = rig(doc);
     const seen: string[] = [];
-    const stop = onDocumentChanged((d) => seen.push(`${d === doc} ${d.title}`));
+    const stop = onDocumentChanged((next, previous) => seen.push(`${previous === doc} ${next === cycle.doc} ${next.title}`));
     r.state.title = 'Minutes';
     cycle.titleChanged();
     await vi.advanceTimersByTimeAsync(600);
     stop();
-    expect(seen).toEqual(['true Minutes']);
+    expect(seen).toEqual(['true true Minutes']);
+    expect(doc).toEqual(lettraDoc(null, ''));
   });
 
   it('writes nothing for a document without a path and says so', async () => {
@@ -147,7 +148,8 @@ describe('the save cycle', () => {
     cycle.scheduleSave();
     await cycle.saveAs();
     expect(cycle.status).toBe("Couldn't save");
-    expect(r.doc.path).toBe('/d/x.wydoc');
+    expect(cycle.doc.path).toBe('/d/x.wydoc');
+    expect(r.doc.path).toBe(null);
     await vi.advanceTimersByTimeAsync(600);
     expect(r.writes.map((d) => d.path)).toEqual(['/d/x.wydoc']);
     expect(cycle.status).toBe('Saved · x.wydoc');
@@ -160,7 +162,7 @@ describe('the save cycle', () => {
     cycle.scheduleSave();
     await vi.advanceTimersByTimeAsync(600);
     expect(cycle.status).toBe("Couldn't save");
-    expect(r.doc.body).toBe('<p>1</p>');
+    expect(cycle.doc.body).toBe('<p>1</p>');
     cycle.scheduleSave();
     await vi.advanceTimersByTimeAsync(600);
     expect(r.writes.map((d) => d.body)).toEqual(['<p>1</p>']);

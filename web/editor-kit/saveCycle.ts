@@ -4,12 +4,13 @@
 // A wait that runs out before the page has drawn the last change holds its save
 // until that frame is drawn: in a long document a keystroke can take longer than
 // the wait, and a save run first would hold the keystroke's frame behind it.
-// "Save to…" gives a path, Back saves before leaving. The cycle writes into the
-// very document object the tab holds, so the tab always has the last saved state.
+// "Save to…" gives a path, Back saves before leaving. A save never changes a
+// document: it makes the next one, writes that, and hands it to the page, whose tab
+// takes it in place of the one it held.
 import { deployment } from '../documents/deployment';
-import { documentChanged, saveDocument as saveDocumentDefault } from '../documents/model';
+import { documentChanged, nextDocument, saveDocument as saveDocumentDefault } from '../documents/model';
 import { openExternal as openExternalDefault, pickSaveTarget as pickSaveTargetDefault } from '../host/native';
-import type { Document } from '../documents/types';
+import type { Document, LettraMeta } from '../documents/types';
 import { trackPendingCycle, trackSave, untrackPendingCycle, type FlushableCycle } from './pendingSaves';
 
 export const SAVE_WAIT_MS = 600;
@@ -51,13 +52,13 @@ export function afterNextPaint(run: () => void): void {
 }
 
 /** The editor's content as a save writes it: the body and, for Lettra, the side panel's record. */
-export interface EditorSnapshot {
-  body: unknown;
-  meta?: unknown;
+export interface EditorSnapshot<D extends Document = Document> {
+  body: D['body'];
+  meta?: LettraMeta;
 }
 
-export interface SaveCycleOptions {
-  doc: Document;
+export interface SaveCycleOptions<D extends Document = Document> {
+  doc: D;
   /** "Untitled document" and so on: saved as the title while the title field is empty. */
   untitledTitle: string;
   extension: string;
@@ -71,13 +72,15 @@ export interface SaveCycleOptions {
   /** The title field's text at this moment. */
   title: () => string;
   /** The content at this moment; read when a save runs, never before. */
-  snapshot: () => EditorSnapshot;
+  snapshot: () => EditorSnapshot<D>;
   onStatus: (text: string) => void;
   services?: Partial<SaveServices>;
 }
 
-export interface SaveCycle {
+export interface SaveCycle<D extends Document = Document> {
   readonly status: string;
+  /** The document as the last save made it (the one the cycle began with before any). */
+  readonly doc: D;
   /** A change: "Editing…" and a new 600 ms wait. */
   scheduleSave(): void;
   /** The title watch: call at each title edit. */
@@ -95,8 +98,8 @@ export interface SaveCycle {
   flush(): Promise<void>;
 }
 
-export function createSaveCycle(options: SaveCycleOptions): SaveCycle {
-  const { doc } = options;
+export function createSaveCycle<D extends Document>(options: SaveCycleOptions<D>): SaveCycle<D> {
+  let doc = options.doc;
   const services: SaveServices = {
     saveDocument: saveDocumentDefault,
     pickSaveTarget: pickSaveTargetDefault,
@@ -123,15 +126,15 @@ export function createSaveCycle(options: SaveCycleOptions): SaveCycle {
 
   const savedTitle = () => options.title() || options.untitledTitle;
 
-  // Copies the editor's state into the document: title, body, meta and the time.
-  const copyState = () => {
+  // The next document: the editor's title, body, meta and the time over the last one,
+  // with `more` (a new path) on top. Members keep their places; new ones go last.
+  const takeState = (more: { path?: string; cloud?: false } = {}): D => {
     const snap = options.snapshot();
-    const target = doc as unknown as Record<string, unknown>;
-    target.title = savedTitle();
-    target.body = snap.body;
-    if ('meta' in snap) target.meta = snap.meta;
-    target.updated = Date.now();
-    documentChanged(doc);
+    const previous = doc;
+    const meta = 'meta' in snap ? { meta: snap.meta } : {};
+    doc = nextDocument(previous, { title: savedTitle(), body: snap.body, ...meta, updated: Date.now(), ...more });
+    documentChanged(doc, previous);
+    return doc;
   };
 
   const track = (save: Promise<void>): Promise<void> => {
@@ -148,9 +151,9 @@ export function createSaveCycle(options: SaveCycleOptions): SaveCycle {
     untrackPendingCycle(flushable);
   };
 
-  const write = async (path: string) => {
+  const write = async (next: D, path: string) => {
     try {
-      await services.saveDocument(doc);
+      await services.saveDocument(next);
       setStatus(savedStatus(path));
     } catch {
       setStatus(SaveStatus.failed);
@@ -160,13 +163,12 @@ export function createSaveCycle(options: SaveCycleOptions): SaveCycle {
   const saveNow = (): Promise<void> =>
     track(
       (async () => {
-        copyState();
-        const { path } = doc;
-        if (!path) {
+        const next = takeState();
+        if (!next.path) {
           setStatus(SaveStatus.noPath);
           return;
         }
-        await write(path);
+        await write(next, next.path);
       })(),
     );
 
@@ -232,11 +234,7 @@ export function createSaveCycle(options: SaveCycleOptions): SaveCycle {
     if (path === null) return;
     await track(
       (async () => {
-        copyState();
-        const target = doc as unknown as Record<string, unknown>;
-        target.path = path;
-        target.cloud = false;
-        await write(path);
+        await write(takeState({ path, cloud: false }), path);
       })(),
     );
   };
@@ -262,9 +260,12 @@ export function createSaveCycle(options: SaveCycleOptions): SaveCycle {
     await Promise.allSettled([...running]);
   }
 
-  const cycle: SaveCycle = {
+  const cycle: SaveCycle<D> = {
     get status() {
       return status;
+    },
+    get doc() {
+      return doc;
     },
     scheduleSave,
     titleChanged,

@@ -1,17 +1,18 @@
 // The save cycle as a surface uses it: one cycle per document for the life of
 // the surface, its status as state, and the title field wired to the title watch.
 import { useEffect, useRef, useState } from 'react';
+import type { Document } from '../documents/types';
 import { createSaveCycle, type EditorSnapshot, type SaveCycleOptions } from './saveCycle';
 
-export interface UseSaveCycleOptions extends Omit<SaveCycleOptions, 'title' | 'snapshot' | 'onStatus'> {
+export interface UseSaveCycleOptions<D extends Document> extends Omit<SaveCycleOptions<D>, 'title' | 'snapshot' | 'onStatus'> {
   /** The title field's first text. */
   initialTitle: string;
-  snapshot: () => EditorSnapshot;
+  snapshot: () => EditorSnapshot<D>;
   /** False when the file holds content the editor cannot show: then only a real edit writes it. */
   rewriteAtOpening?: boolean;
 }
 
-export function useSaveCycle(options: UseSaveCycleOptions) {
+export function useSaveCycle<D extends Document>(options: UseSaveCycleOptions<D>) {
   const latest = useRef(options);
   latest.current = options;
   const [title, setTitleState] = useState(options.initialTitle);

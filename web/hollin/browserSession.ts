@@ -9,6 +9,7 @@
 import { asOpenedDocument } from '../documents/model';
 import { openFailureText } from '../documents/openLimits';
 import type { DirectoryEntry, UserFolders } from '../host/native';
+import { isKnownDocument, type OpenedFile } from '../documents/decode';
 import type { Document } from '../documents/types';
 import type { Account } from './account';
 import {
@@ -63,7 +64,7 @@ export interface BrowserServices {
   cloudUploadFile(jwt: string, userId: string, path: string): Promise<unknown>;
   pickSuiteFile(): Promise<string | null>;
   openExternal(target: string): Promise<void> | void;
-  openDocumentFile(path: string): Promise<Document>;
+  openDocumentFile(path: string): Promise<OpenedFile>;
   loadAccount(): Promise<Account | null>;
   store(): Promise<BrowserStore>;
   alert(text: string): void;
@@ -229,15 +230,16 @@ export class FileBrowserSession {
       return;
     }
     if (appOfRow(row.kind)) {
-      let doc: Document;
+      let doc: OpenedFile;
       try {
         doc = await this.services.openDocumentFile(row.path);
       } catch (err) {
         this.services.alert(openFailureText(BrowserText.openFailed, err));
         return;
       }
-      // A notes-folder file carries no kind; it opens as a note.
-      this.onOpenDoc(asOpenedDocument(doc));
+      // A notes-folder file carries no kind; it opens as a note. A kind of no app opens nothing.
+      const opened = asOpenedDocument(doc);
+      if (isKnownDocument(opened)) this.onOpenDoc(opened);
       return;
     }
     try {

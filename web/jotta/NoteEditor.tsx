@@ -23,12 +23,11 @@ export interface NoteEditorProps {
 export const UNTITLED_NOTE = DocumentKinds.note.emptyTitle;
 
 function openingOf(doc: Document) {
-  const raw = doc as unknown as Record<string, unknown>;
   return {
-    title: typeof raw.title === 'string' && raw.title ? raw.title : UNTITLED_NOTE,
-    content: typeof raw.body === 'string' && raw.body ? raw.body : EMPTY_BODY,
+    title: doc.title || UNTITLED_NOTE,
+    content: typeof doc.body === 'string' && doc.body ? doc.body : EMPTY_BODY,
     // A body the editor cannot show (an object, a number) is not written over at opening.
-    unreadableBody: raw.body !== undefined && raw.body !== null && typeof raw.body !== 'string',
+    unreadableBody: doc.body !== undefined && doc.body !== null && typeof doc.body !== 'string',
   };
 }
 

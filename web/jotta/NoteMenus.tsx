@@ -1,6 +1,6 @@
 // The note editor bar's "Export ▾" and "Send to ▾" menus.
 import type { Editor } from '@tiptap/core';
-import { newLettraDocument } from '../documents/exports';
+import { newLettraDocument } from '../documents/newDocuments';
 import type { Document } from '../documents/types';
 import { ExportMenu } from '../editor-kit/ExportMenu';
 import { sendToRavelleItem, textExportItems } from '../editor-kit/exportItems';

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { isKnownDocument } from '../documents/decode';
 import { asOpenedDocument, DocumentKinds, isDocumentKind, loadRecents, openDocumentFile, relativeTime, removeRecent } from '../documents/model';
 import { pickSuiteFile } from '../host/native';
 import { presetsForApp, templatesForApp } from '../documents/presets';
@@ -58,8 +59,11 @@ export function AppHome({ app, theme, onSetTheme, onNew, onOpen, onOpenDoc }: Ap
     try {
       await reopenRecent(entry, {
         check: openDocumentFile,
-        // A notes-folder file carries no kind; it opens as a note.
-        open: (doc) => onOpenDoc(asOpenedDocument(doc)),
+        // A notes-folder file carries no kind; it opens as a note. A kind of no app opens nothing.
+        open: (file) => {
+          const doc = asOpenedDocument(file);
+          if (isKnownDocument(doc)) onOpenDoc(doc);
+        },
         alert: (message) => window.alert(message),
         remove: removeRecent,
         reload,

@@ -64,7 +64,9 @@ describe('DocumentEditor', () => {
     expect(statusText()).toBe('Saved · Plan.wydoc');
     expect(writes).toHaveLength(1);
     expect(writes[0]).toMatchObject({ title: 'Plan', body: '<h1>Plan</h1><p>two words</p>', meta: {} });
-    expect(doc.updated).toBeGreaterThan(1);
+    expect(writes[0].updated).toBeGreaterThan(1);
+    // The save made the next document; the one the tab handed in is as it was.
+    expect(doc.updated).toBe(1);
   });
 
   it('rewrites a document after opening with its body as another program spelt it', async () => {

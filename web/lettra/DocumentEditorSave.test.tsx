@@ -37,8 +37,10 @@ describe('DocumentEditor saving escaped blocks', () => {
     };
     const view = render(<DocumentEditor doc={doc} onBack={vi.fn()} onOpenDoc={vi.fn()} />);
     const editor = () => (view.container.querySelector('.ProseMirror') as unknown as { editor: Editor }).editor;
+    // The file as read, member for member, but for the time of the save.
+    const asSaved = (text: string) => JSON.stringify({ ...doc, updated: JSON.parse(text).updated });
     await wait(600);
-    expect(files).toEqual([JSON.stringify(doc)]);
+    expect(files).toEqual([asSaved(files[0])]);
     expect(JSON.parse(files[0]).body).toBe(body);
 
     const at = editor().state.doc.content.size - 1;
@@ -48,7 +50,7 @@ describe('DocumentEditor saving escaped blocks', () => {
     });
     await wait(600);
     expect(files).toHaveLength(2);
-    expect(files[1]).toBe(JSON.stringify(doc));
+    expect(files[1]).toBe(JSON.stringify({ ...doc, updated: JSON.parse(files[1]).updated, body: editor().getHTML() }));
     expect(JSON.parse(files[1]).body).toBe(editor().getHTML());
     expect(editor().getHTML()).toContain('lastx');
 

@@ -1,6 +1,6 @@
 // The editor bar's "Export ▾" and "Send to ▾" menus of a Lettra document.
 import type { Editor } from '@tiptap/core';
-import { escapeHtml } from '../documents/exports';
+import { escapeHtml } from '../documents/inertHtml';
 import type { Document } from '../documents/types';
 import { ExportMenu } from '../editor-kit/ExportMenu';
 import { exportItem, sendToRavelleItem, textExportItems } from '../editor-kit/exportItems';

@@ -1,6 +1,6 @@
 // What a Lettra document opens with: its preset and page style, title, first
-// content and side-panel record. A file is taken as it stands, so every member
-// is checked before it is used.
+// content and side-panel record. A decoded file may lack any of them, or hold a
+// body the editor cannot show.
 import { documentPresets, type DocumentPreset } from '../documents/presets';
 import type { Document, LettraMeta } from '../documents/types';
 
@@ -22,12 +22,11 @@ export interface Opening {
 const presetEntry = (key: string) => documentPresets.find((p) => p.key === key);
 
 export function openingOf(doc: Document): Opening {
-  const raw = doc as unknown as Record<string, unknown>;
-  const preset = typeof raw.preset === 'string' && raw.preset ? raw.preset : 'document';
+  const preset = doc.preset || 'document';
   const page = presetEntry(preset) ?? presetEntry('document')!;
-  const title = typeof raw.title === 'string' && raw.title ? raw.title : UNTITLED_DOCUMENT;
-  const content = typeof raw.body === 'string' && raw.body ? raw.body : page.starter;
-  const meta = raw.meta && typeof raw.meta === 'object' && !Array.isArray(raw.meta) ? (raw.meta as LettraMeta) : {};
-  const unreadableBody = raw.body !== undefined && raw.body !== null && typeof raw.body !== 'string';
+  const title = doc.title || UNTITLED_DOCUMENT;
+  const content = typeof doc.body === 'string' && doc.body ? doc.body : page.starter;
+  const meta: LettraMeta = (doc.kind === 'lettra' && doc.meta) || {};
+  const unreadableBody = doc.body !== undefined && doc.body !== null && typeof doc.body !== 'string';
   return { preset, page, title, content, meta, unreadableBody };
 }

@@ -20,9 +20,8 @@ const escaped = (text: string) => JSON.stringify(text).slice(1, -1);
  * document's JSON cannot be cut around its body.
  */
 export function writeRequest(doc: Document, escapedBody: readonly string[]): string[] | null {
-  const raw = doc as unknown as Record<string, unknown>;
-  if (typeof raw.body !== 'string' || !doc.path) return null;
-  const file = JSON.stringify({ ...raw, body: BODY_MARK });
+  if (typeof doc.body !== 'string' || !doc.path) return null;
+  const file = JSON.stringify({ ...doc, body: BODY_MARK });
   const mark = JSON.stringify(BODY_MARK);
   const at = file.indexOf(mark);
   if (at < 0 || file.indexOf(mark, at + 1) >= 0) return null;
@@ -45,8 +44,7 @@ export const KEPT_FROM = 1 << 20;
  */
 export function lettraSaver(escapedBodyOf: (body: string) => readonly string[] | null, keptFrom = KEPT_FROM) {
   return async (doc: Document): Promise<void> => {
-    const raw = doc as unknown as Record<string, unknown>;
-    const pieces = typeof raw.body === 'string' && raw.body.length >= keptFrom ? escapedBodyOf(raw.body) : null;
+    const pieces = typeof doc.body === 'string' && doc.body.length >= keptFrom ? escapedBodyOf(doc.body) : null;
     const request = pieces && writeRequest(doc, pieces);
     if (!request || !doc.path) return saveDocument(doc);
     await invokeText<null>(request);

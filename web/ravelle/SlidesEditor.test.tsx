@@ -3,7 +3,8 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import type { DeckBody, Document, RavelleDocument } from '../documents/types';
 import { SlidesEditor } from './SlidesEditor';
 
-const writes: RavelleDocument[] = [];
+// What the editor writes: always a whole deck.
+const writes: Array<RavelleDocument & { body: DeckBody }> = [];
 const fonts = vi.hoisted(() => ({ load: vi.fn() }));
 vi.mock('../editor-kit/fonts/webFonts', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../editor-kit/fonts/webFonts')>()),
@@ -11,7 +12,7 @@ vi.mock('../editor-kit/fonts/webFonts', async (importOriginal) => ({
 }));
 vi.mock('../documents/model', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../documents/model')>()),
-  saveDocument: vi.fn(async (doc: RavelleDocument) => {
+  saveDocument: vi.fn(async (doc: RavelleDocument & { body: DeckBody }) => {
     writes.push(structuredClone(doc));
   }),
 }));
@@ -212,8 +213,8 @@ describe('SlidesEditor', () => {
       fireEvent.click(button('Save to…'));
     });
     expect(status()).toBe('Saved · Talk.wypres');
-    expect(doc.path).toBe('/home/u/Pelmora Marlune/Talk.wypres');
-    expect(writes[0]).toMatchObject({ title: 'Untitled presentation', path: doc.path });
+    expect(writes[0]).toMatchObject({ title: 'Untitled presentation', path: '/home/u/Pelmora Marlune/Talk.wypres' });
+    expect(doc.path).toBe(null);
     expect(writes[0].body.slides[0].elements).toHaveLength(2);
   });
 });

@@ -5,7 +5,9 @@
 // the ref as it stands when the save runs.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { DocumentKinds } from '../documents/model';
-import { exportToFile, newLettraDocument, slidesToHtml, slidesToOutline } from '../documents/exports';
+import { exportToFile } from '../documents/exports';
+import { newLettraDocument } from '../documents/newDocuments';
+import { slidesToHtml, slidesToOutline } from '../documents/deckExports';
 import { pickImageDataUrl } from '../host/native';
 import type { DeckBody, Document, RavelleDocument } from '../documents/types';
 import { loadDocumentFonts } from '../editor-kit/fonts/documentFonts';

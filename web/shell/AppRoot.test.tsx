@@ -16,7 +16,7 @@ vi.mock('../host/bridge', () => ({
   },
 }));
 
-import { documentChanged } from '../documents/model';
+import { documentChanged, nextDocument } from '../documents/model';
 import { resetSettingsStoreForTests } from '../documents/settings';
 import { AppHome } from '../launcher/AppHome';
 import { AppRoot, OPEN_FAILED } from './AppRoot';
@@ -30,8 +30,7 @@ function StubEditor({ doc, onBack }: EditorProps) {
       <button
         type="button"
         onClick={() => {
-          doc.title = `Renamed ${doc.id}`;
-          documentChanged(doc);
+          documentChanged(nextDocument(doc, { title: `Renamed ${doc.id}` }), doc);
         }}
       >
         Rename {doc.id}

@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { canRun, keyCommand, menuEventCommand, runAction, type ActionContext } from '../actions/registry';
+import { isKnownDocument } from '../documents/decode';
 import { asOpenedDocument, onDocumentChanged, openDocumentFile } from '../documents/model';
 import { newDocumentId } from '../documents/ids';
 import { openFailureText } from '../documents/openLimits';
@@ -94,7 +95,8 @@ export function AppRoot() {
           if (shown) return;
           try {
             const doc = asOpenedDocument(await openDocumentFile(path));
-            dispatch({ type: 'openDocument', doc, newId });
+            // A kind of no app opens nothing.
+            if (isKnownDocument(doc)) dispatch({ type: 'openDocument', doc, newId });
           } catch (err) {
             alertQuietly(openFailureText(OPEN_FAILED, err));
           }
@@ -196,19 +198,9 @@ export function AppRoot() {
   useEffect(() => openFiles.publish());
 
   const entries = stripEntries(tabs);
-  const shownTitles = useRef('');
-  shownTitles.current = entries.map((e) => e.title).join('\n');
-  // Editors write a new title into the tab's document object when they save, and say so.
-  useEffect(
-    () =>
-      onDocumentChanged(() => {
-        const now = stripEntries(latest.current.tabs).map((e) => e.title).join('\n');
-        if (now !== shownTitles.current) redraw();
-        // "Save to…" gives the document its new path right after this notice.
-        queueMicrotask(() => openFiles.publish());
-      }),
-    [openFiles],
-  );
+  // A save makes the next state of its document; the tab takes it, and the strip and
+  // the host's list of open files follow on the next draw.
+  useEffect(() => onDocumentChanged((next, previous) => dispatch({ type: 'replaceDocument', previous, next })), []);
 
   if (onboarding === 'undecided') {
     return <BootScreen />;

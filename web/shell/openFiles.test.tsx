@@ -17,7 +17,7 @@ vi.mock('../host/bridge', () => ({
   },
 }));
 
-import { documentChanged } from '../documents/model';
+import { documentChanged, nextDocument } from '../documents/model';
 import type { Document } from '../documents/types';
 import { resetSettingsStoreForTests } from '../documents/settings';
 import { AppRoot } from './AppRoot';
@@ -35,9 +35,8 @@ function StubEditor({ doc, onBack }: EditorProps) {
       <button
         type="button"
         onClick={() => {
-          // As "Save to…" does: the state first, with its notice, then the new path.
-          documentChanged(doc);
-          (doc as { path: string | null }).path = '/docs/Moved.wysheet';
+          // As "Save to…" does: the next document, with its new path, and its notice.
+          documentChanged(nextDocument(doc, { path: '/docs/Moved.wysheet' }), doc);
         }}
       >
         Save to

@@ -3,7 +3,7 @@
 // deterministic; the strip is never left empty.
 import type { Document } from '../documents/types';
 import type { AppSlug } from '../catalogue/catalogue';
-import { appHome, documentSurface, homeOfEditor, isDocumentSurface, officeHome, type Surface, type Tab } from './tabSurface';
+import { appHome, documentSurface, homeOfEditor, isDocumentSurface, officeHome, type DocumentSurface, type Surface, type Tab } from './tabSurface';
 
 export interface TabsState {
   /** In strip order; never empty. */
@@ -18,6 +18,8 @@ export type TabsAction =
   | { type: 'goHome'; newId: string }
   /** Activates the tab already holding a document of that id, else appends an editor tab. */
   | { type: 'openDocument'; doc: Document; newId: string }
+  /** The tab holding `previous` holds `next` from now on (a save made it). */
+  | { type: 'replaceDocument'; previous: Document; next: Document }
   /** Appends a tab and activates it, whatever the other tabs hold. */
   | { type: 'addTab'; surface: Surface; newId: string }
   /** Turns the editor in that tab back into its app's home, keeping the tab's id and place. */
@@ -80,6 +82,15 @@ export function tabsReducer(state: TabsState, action: TabsAction): TabsState {
 
     case 'addTab':
       return append(state, action.surface, action.newId);
+
+    case 'replaceDocument': {
+      const index = state.tabs.findIndex((tab) => isDocumentSurface(tab.surface) && tab.surface.doc === action.previous);
+      if (index < 0) return state;
+      const tab = state.tabs[index];
+      const tabs = state.tabs.slice();
+      tabs[index] = { id: tab.id, surface: { ...(tab.surface as DocumentSurface), doc: action.next } };
+      return { ...state, tabs };
+    }
 
     case 'goBack': {
       const index = state.tabs.findIndex((tab) => tab.id === action.tabId);

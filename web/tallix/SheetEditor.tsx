@@ -4,7 +4,7 @@
 import { useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { DocumentKinds } from '../documents/model';
 import { sheetPresets } from '../documents/presets';
-import { sheetEvaluator } from '../documents/exports';
+import { sheetEvaluator } from '../documents/sheetExports';
 import type { CellFormat, Document, SheetBody } from '../documents/types';
 import { gridKey } from '../documents/sheet/cellKeys';
 import { mayTakeMountFocus } from '../editor-kit/focus';

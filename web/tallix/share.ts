@@ -1,6 +1,8 @@
 // The CSV export and the send to Lettra go through the exports of the documents subsystem,
 // which take the formula engine as the sheet's evaluator.
-import { exportToFile, newLettraDocument, sheetToCsv, sheetToHtml, type SheetEvaluatorFactory } from '../documents/exports';
+import { exportToFile } from '../documents/exports';
+import { newLettraDocument } from '../documents/newDocuments';
+import { sheetToCsv, sheetToHtml, type SheetEvaluatorFactory } from '../documents/sheetExports';
 import type { Document, SheetBody } from '../documents/types';
 
 /** What sharing a sheet needs from the documents subsystem; tests hand in their own. */
