@@ -253,6 +253,11 @@ const TRIED_STYLES: Record<string, string> = {
   visibility: '.page .ProseMirror > * { content-visibility: auto; contain-intrinsic-size: auto 24px; }',
   contain: '.page .ProseMirror > * { contain: layout style; }',
   block: '.page { display: block; }',
+  flat: '.ed-scroll { display: block; } .ed-scroll > .page { margin: 0 auto; }',
+  flatall: '.ed-scroll { display: block; } .ed-scroll > .page { margin: 0 auto; display: block; }',
+  nocontain: '.ed-scroll { contain: none; }',
+  bidi: '.page :is(p, h1, h2, h3) { unicode-bidi: normal; }',
+  li: '.page li { text-align: match-parent; }',
 };
 
 async function styleRounds(target: HTMLElement) {

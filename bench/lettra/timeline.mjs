@@ -71,7 +71,22 @@ try {
     const dispatch = view.dispatch.bind(view);
     view.dispatch = (tr) => { mark('dispatch<'); dispatch(tr); mark('dispatch>'); };
     const update = view.updateState.bind(view);
-    view.updateState = (s) => { mark('updateState<'); update(s); mark('updateState>'); };
+    // Whole-document walks of the new document over 50 ms are marked with what called them.
+    const timed = (doc) => {
+      for (const name of ['forEach', 'descendants', 'eq', 'nodesBetween']) {
+        const own = doc[name].bind(doc);
+        doc[name] = (...a) => {
+          const t = performance.now();
+          try {
+            return own(...a);
+          } finally {
+            const ms = performance.now() - t;
+            if (ms > 50) mark(`${name} ${Math.round(ms)} ms from ${(new Error().stack ?? '').split('\n').slice(1, 4).map((l) => l.trim().split('@')[0]).join(' < ')}`);
+          }
+        };
+      }
+    };
+    view.updateState = (s) => { mark('updateState<'); update(s); mark('updateState>'); timed(view.state.doc); };
     editor.on('update', () => mark('onUpdate'));
     const host = window.__MARLUNE__;
     const it = host.invokeText;

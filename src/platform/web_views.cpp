@@ -8,6 +8,7 @@
 #include "platform/script_dialogs.h"
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <random>
 #include <span>
@@ -54,7 +55,20 @@ void App::init_web_context() {
   const std::string cache_dir = (xdg_dir("XDG_CACHE_HOME", ".cache") / identifier).string();
   auto data_manager = GPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
-  web_context_ = GPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  // The engine bounds a web process by 3 GB whatever the machine has: past half of it,
+  // every half minute it drops its caches (styles, fonts, compiled code), and a keystroke
+  // in a long document that came after took ten times as long. The bound here is the
+  // machine's memory; the engine's fractions of it stay.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page_size > 0) {
+    const auto megabytes = static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size) >> 20;
+    if (megabytes > 3072) webkit_memory_pressure_settings_set_memory_limit(pressure, static_cast<guint>(megabytes));
+  }
+  web_context_ = GPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(g_object_new(
+      WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), "memory-pressure-settings", pressure, nullptr)));
+  webkit_memory_pressure_settings_free(pressure);
   webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   webkit_web_context_register_uri_scheme(web_context_.get(), "marlune", &App::handle_scheme_request, this, nullptr);
