@@ -13,14 +13,6 @@ export default defineConfig([
   },
   // TEMPORARY: these are being rewritten on another branch, which makes them lint-clean.
   {
-    ignores: [
-      'web/editor-kit/useRichTextEditor.ts',
-      'web/editor-kit/openInRuns.ts',
-      'web/lettra/DocumentEditor.tsx',
-      'web/lettra/OutlinePanel.tsx',
-      'web/lettra/DocumentMenus.tsx',
-      'web/editor-kit/exportItems.ts',
-      'web/actions/keys.ts',
-    ],
+    ignores: ['web/editor-kit/useRichTextEditor.ts', 'web/lettra/DocumentEditor.tsx'],
   },
 ]);
