@@ -2,6 +2,7 @@
 // the surface, its status as state, and the title field wired to the title watch.
 import { useEffect, useRef, useState } from 'react';
 import { createSaveCycle, type EditorSnapshot, type SaveCycleOptions } from './saveCycle';
+import { useLatest } from './useLatest';
 
 export interface UseSaveCycleOptions extends Omit<SaveCycleOptions, 'title' | 'snapshot' | 'onStatus'> {
   /** The title field's first text. */
@@ -12,19 +13,21 @@ export interface UseSaveCycleOptions extends Omit<SaveCycleOptions, 'title' | 's
 }
 
 export function useSaveCycle(options: UseSaveCycleOptions) {
-  const latest = useRef(options);
-  latest.current = options;
+  const latest = useLatest(options);
   const [title, setTitleState] = useState(options.initialTitle);
   const titleRef = useRef(title);
+  // Null until the cycle first reports; it starts at the cycle's own status.
+  const [reported, setStatus] = useState<string | null>(null);
+  // eslint-disable-next-line react-hooks/refs -- the cycle keeps these getters for its saves and calls none while it is made
   const [cycle] = useState(() =>
     createSaveCycle({
       ...options,
       title: () => titleRef.current,
       snapshot: () => latest.current.snapshot(),
-      onStatus: (text) => setStatus(text),
+      onStatus: setStatus,
     }),
   );
-  const [status, setStatus] = useState(cycle.status);
+  const status = reported ?? cycle.status;
 
   const rewriteAtOpening = options.rewriteAtOpening ?? true;
   useEffect(() => {

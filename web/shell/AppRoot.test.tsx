@@ -30,6 +30,7 @@ function StubEditor({ doc, onBack }: EditorProps) {
       <button
         type="button"
         onClick={() => {
+          // eslint-disable-next-line react-hooks/immutability -- as a save does: it writes the tab's document in place
           doc.title = `Renamed ${doc.id}`;
           documentChanged(doc);
         }}

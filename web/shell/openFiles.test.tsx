@@ -37,6 +37,7 @@ function StubEditor({ doc, onBack }: EditorProps) {
         onClick={() => {
           // As "Save to…" does: the state first, with its notice, then the new path.
           documentChanged(doc);
+          // eslint-disable-next-line react-hooks/immutability -- as a save does: it writes the tab's document in place
           (doc as { path: string | null }).path = '/docs/Moved.wysheet';
         }}
       >

@@ -281,7 +281,7 @@ function windowOf(view: View, rowEdges: Float64Array, colEdges: Float64Array) {
 export function Grid(props: GridProps) {
   const { body, engine, active, editing, hasHeader, gridRef } = props;
   // The rows call the latest handlers through this, so that new closures redraw nothing.
-  const handlers = useLatest<RowHandlers>(props);
+  const handlersRef = useLatest<RowHandlers>(props);
   const scrollRef = useRef<HTMLDivElement>(null);
   const [view, setView] = useState<View>(() => viewOf(null));
 
@@ -371,7 +371,7 @@ export function Grid(props: GridProps) {
   const rows = [];
   for (const r of order) {
     const drawn = r >= first && r < last;
-    if (drawn) rowHeads.push(<RowHead key={r} row={r} height={body.rowHeights[r]} selected={r === active.row} handlers={handlers} />);
+    if (drawn) rowHeads.push(<RowHead key={r} row={r} height={body.rowHeights[r]} selected={r === active.row} handlers={handlersRef} />);
     const editingHere = edit !== null && edit.row === r;
     rows.push(
       <GridRow
@@ -390,7 +390,7 @@ export function Grid(props: GridProps) {
         editText={editingHere ? props.editText : ''}
         editTakesFocus={editingHere && props.editTakesFocus}
         editCaretAtEnd={editingHere && props.editCaretAtEnd}
-        handlers={handlers}
+        handlers={handlersRef}
       />,
     );
   }
