@@ -13,7 +13,7 @@ export interface UseSaveCycleOptions extends Omit<SaveCycleOptions, 'title' | 's
 }
 
 export function useSaveCycle(options: UseSaveCycleOptions) {
-  const latest = useLatest(options);
+  const latestRef = useLatest(options);
   const [title, setTitleState] = useState(options.initialTitle);
   const titleRef = useRef(title);
   // Null until the cycle first reports; it starts at the cycle's own status.
@@ -23,7 +23,7 @@ export function useSaveCycle(options: UseSaveCycleOptions) {
     createSaveCycle({
       ...options,
       title: () => titleRef.current,
-      snapshot: () => latest.current.snapshot(),
+      snapshot: () => latestRef.current.snapshot(),
       onStatus: setStatus,
     }),
   );
