@@ -126,6 +126,7 @@ function escapeText(value: string, inLink: boolean, before: string, after: strin
 
 /** A link or image destination that reads back as `url`. */
 function destination(url: string): string {
+  // eslint-disable-next-line no-control-regex -- a control character needs the angle brackets
   if (/[\s<>\u0000-\u001f\u007f]/.test(url)) {
     return '<' + url.replace(/[\\<>`]/g, '\\$&').replace(ENTITY_AHEAD, '&#38;').replace(/[\r\n]/g, encodeURIComponent) + '>';
   }

@@ -22,9 +22,10 @@ export function ExportMenu({ items, label = 'Export ▾' }: ExportMenuProps) {
   // so there it opens from the button's left edge instead.
   const [fromStart, setFromStart] = useState(false);
   const menu = useRef<HTMLDivElement>(null);
+  // A closed menu forgets where it opened: the next opening measures again.
+  if (!open && fromStart) setFromStart(false);
   useLayoutEffect(() => {
-    if (!open) setFromStart(false);
-    else if ((menu.current?.getBoundingClientRect().left ?? 0) < 0) setFromStart(true);
+    if (open && (menu.current?.getBoundingClientRect().left ?? 0) < 0) setFromStart(true);
   }, [open]);
   return (
     <div className="ed-export" onMouseLeave={() => setOpen(false)}>

@@ -75,7 +75,7 @@ export function declaredStyle(element: HTMLElement, property: string): string | 
 }
 
 const IDENT = /^-?[A-Za-z_][A-Za-z0-9_-]*$/;
-const FAMILY_NAME = /^[\p{L}\p{N} _.\-]+$/u;
+const FAMILY_NAME = /^[\p{L}\p{N} _.-]+$/u;
 
 /**
  * A font family as it is stored (a catalogue name such as Press Start 2P) to
@@ -105,7 +105,7 @@ export function fontFamilyFromCss(css: string | null): string | null {
 }
 
 function isSafeFamilyList(v: string): boolean {
-  if (v.length > MAX_VALUE_LENGTH || !/^[\p{L}\p{N} _.,"'\-]+$/u.test(v)) return false;
+  if (v.length > MAX_VALUE_LENGTH || !/^[\p{L}\p{N} _.,"'-]+$/u.test(v)) return false;
   // Every entry must be one bare identifier sequence or one whole quoted name.
   return v.split(',').every((part) => {
     const p = part.trim();

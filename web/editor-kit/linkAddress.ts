@@ -9,6 +9,7 @@ const LINK_SCHEMES: ReadonlySet<string> = new Set(['http', 'https', 'ftp', 'ftps
 // The engine skips control characters and blanks around an address and tabs
 // and line breaks inside it; all of them (and Unicode blanks) go before the
 // scheme is read, so "java\tscript:" is seen for what it is.
+// eslint-disable-next-line no-control-regex -- control characters are what it strips
 const IGNORED = /[\u0000-\u0020\u007f-\u00a0\u1680\u180e\u2000-\u2029\u205f\u3000\ufeff]/g;
 const SCHEME = /^([a-z][a-z0-9+.-]*):/i;
 

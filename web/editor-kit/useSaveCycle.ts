@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { Document } from '../documents/types';
 import { createSaveCycle, type EditorSnapshot, type SaveCycleOptions } from './saveCycle';
+import { useLatest } from './useLatest';
 
 export interface UseSaveCycleOptions<D extends Document> extends Omit<SaveCycleOptions<D>, 'title' | 'snapshot' | 'onStatus'> {
   /** The title field's first text. */
@@ -13,19 +14,21 @@ export interface UseSaveCycleOptions<D extends Document> extends Omit<SaveCycleO
 }
 
 export function useSaveCycle<D extends Document>(options: UseSaveCycleOptions<D>) {
-  const latest = useRef(options);
-  latest.current = options;
+  const latestRef = useLatest(options);
   const [title, setTitleState] = useState(options.initialTitle);
   const titleRef = useRef(title);
+  // Null until the cycle first reports; it starts at the cycle's own status.
+  const [reported, setStatus] = useState<string | null>(null);
+  // eslint-disable-next-line react-hooks/refs -- the cycle keeps these getters for its saves and calls none while it is made
   const [cycle] = useState(() =>
     createSaveCycle({
       ...options,
       title: () => titleRef.current,
-      snapshot: () => latest.current.snapshot(),
-      onStatus: (text) => setStatus(text),
+      snapshot: () => latestRef.current.snapshot(),
+      onStatus: setStatus,
     }),
   );
-  const [status, setStatus] = useState(cycle.status);
+  const status = reported ?? cycle.status;
 
   const rewriteAtOpening = options.rewriteAtOpening ?? true;
   useEffect(() => {

@@ -143,6 +143,7 @@ export function FileBrowser({ theme, onSetTheme, onOpenDoc, services }: FileBrow
               </p>
             </div>
           ) : (
+            // eslint-disable-next-line react-hooks/purity -- ages as of this drawing: a redraw may show newer ones
             <FileRows rows={shown} synced={state.synced} now={Date.now()} onOpen={(row) => void session.openRow(row)} />
           )}
           <footer className="sp-foot">{state.folder || '(no folder)'} · double-click to open · folders to descend</footer>

@@ -18,6 +18,7 @@ interface FileRowsProps {
 
 export function FileRows({ rows, synced, now, onOpen }: FileRowsProps) {
   const scroller = useRef<HTMLDivElement | null>(null);
+  // eslint-disable-next-line react-hooks/incompatible-library -- no compiler memoizes this page: the virtualizer is read afresh each render
   const list = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scroller.current,

@@ -3,6 +3,7 @@ import { deployment } from '../documents/deployment';
 import { openExternal, startLinkCallback } from '../host/native';
 import { listen } from '../host/bridge';
 import { linkAccount, type Account } from './account';
+import { useLatest } from '../editor-kit/useLatest';
 import {
   STEP_LABELS,
   THIS_RUN_ONLY,
@@ -39,8 +40,7 @@ export function LinkDialog({ onLinked, onCancel }: LinkDialogProps) {
   const [linked, setLinked] = useState<Account | null>(null);
   const stop = useRef<(() => void) | null>(null);
   const starts = useRef(0);
-  const linkedRef = useRef(onLinked);
-  linkedRef.current = onLinked;
+  const linkedRef = useLatest(onLinked);
 
   const finish = useCallback((account: Account, delayMs: number) => {
     if (account.tokenForThisRunOnly) {
@@ -49,7 +49,7 @@ export function LinkDialog({ onLinked, onCancel }: LinkDialogProps) {
     }
     if (delayMs > 0) setTimeout(() => linkedRef.current(account), delayMs);
     else linkedRef.current(account);
-  }, []);
+  }, [linkedRef]);
 
   const onToken = useCallback(
     (payload: unknown) => {
@@ -95,6 +95,7 @@ export function LinkDialog({ onLinked, onCancel }: LinkDialogProps) {
   useEffect(() => {
     void start();
     return () => {
+      // eslint-disable-next-line react-hooks/exhaustive-deps -- a count of starts, not a node: its latest value is the one to move past
       starts.current++;
       stop.current?.();
       stop.current = null;

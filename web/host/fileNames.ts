@@ -4,6 +4,7 @@
 
 // Path separators of either system the files travel between, the other
 // characters those systems refuse in a file name, and control characters.
+// eslint-disable-next-line no-control-regex -- control characters are among what it refuses
 const NOT_IN_A_FILE_NAME = /[\\/<>:"|?*\u0000-\u001f\u007f]+/g;
 
 /**

@@ -1,7 +1,7 @@
 // The current note in the main pane: its title, the formatting bar and the
 // editor. A new editor is made for each note shown, so undo never reaches into
 // the note shown before, and loading a note is never taken for an edit.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useInsertionEffect, useRef, useState } from 'react';
 import type { Editor } from '@tiptap/core';
 import { useRichTextEditor } from '../editor-kit/useRichTextEditor';
 import { inlineNoteExtensions } from './extensions';
@@ -41,7 +41,10 @@ function NoteBody({ session, path, body }: { session: NotesSession; path: string
       session.editorReleased(path, htmlOf(e));
     },
   });
-  live.current = editor;
+  // Set as the render is committed, before any effect can ask for the body.
+  useInsertionEffect(() => {
+    live.current = editor;
+  });
 
   useEffect(() => {
     session.attachEditor((asked) => (asked === path && live.current && !live.current.isDestroyed ? htmlOf(live.current) : null));

@@ -1,6 +1,6 @@
 // The surface that edits one note document in a tab: Lettra's bar and page
 // around the note's lighter feature set, kept on disk by the save cycle.
-import { useRef, useState } from 'react';
+import { useInsertionEffect, useRef, useState } from 'react';
 import type { Editor } from '@tiptap/core';
 import { DocumentKinds } from '../documents/model';
 import type { Document } from '../documents/types';
@@ -62,7 +62,10 @@ export function NoteEditor({ doc, onBack, onOpenDoc }: NoteEditorProps) {
       editorRef.current = null;
     },
   });
-  editorRef.current = editor;
+  // Set as the render is committed, before any effect can ask for a save.
+  useInsertionEffect(() => {
+    editorRef.current = editor;
+  });
 
   const [shownStatus, noteStatus] = useStatusNote(status);
 

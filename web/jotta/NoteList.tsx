@@ -16,6 +16,7 @@ interface NoteListProps {
 
 export function NoteList({ notes, currentPath, emptyText, now, onSelect }: NoteListProps) {
   const scroller = useRef<HTMLUListElement | null>(null);
+  // eslint-disable-next-line react-hooks/incompatible-library -- no compiler memoizes this page: the virtualizer is read afresh each render
   const rows = useVirtualizer({
     count: notes.length,
     getScrollElement: () => scroller.current,

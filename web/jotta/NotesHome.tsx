@@ -53,6 +53,7 @@ export function NotesHome({ theme, onSetTheme, services }: NotesHomeProps) {
 
   const shown = useMemo(() => searchNotes(state.notes, state.search), [state.notes, state.search]);
   // Ages are worked out when the list is drawn; nothing redraws them on a timer.
+  // eslint-disable-next-line react-hooks/purity -- the time of this drawing is the point: a redraw may show newer ages
   const now = Date.now();
   const current = state.current;
   const emptyText = state.search !== '' ? 'No notes match your search.' : 'No notes yet. Create one with + New note.';

@@ -178,7 +178,7 @@ export class NotesSession implements FlushableCycle {
     this.set({
       current: { path: entry.path, record: {}, title: entry.title, body: EMPTY_BODY, serial: -serial },
     });
-    let record: NoteRecord | null = null;
+    let record: NoteRecord | null;
     try {
       const text = await readDocumentText((path) => this.services.readTextFile(path), entry.path);
       record = parseNoteRecord(text);

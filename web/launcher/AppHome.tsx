@@ -49,6 +49,7 @@ export function AppHome({ app, theme, onSetTheme, onNew, onOpen, onOpenDoc }: Ap
   }, []);
 
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the recents are set once the store is read, after the effect
     void reload();
   }, [reload]);
 

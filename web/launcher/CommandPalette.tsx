@@ -1,8 +1,9 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useEffectEvent, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { flushSync } from 'react-dom';
 import { loadRecents, relativeTime } from '../documents/model';
 import type { RecentEntry } from '../documents/types';
 import { rememberFocus, type FocusReturn } from '../editor-kit/focus';
+import { useLatest } from '../editor-kit/useLatest';
 import { AppMark } from '../catalogue/AppMark';
 import { MagnifierIcon } from '../editor-kit/icons';
 import { paletteItems, runPaletteAction, type PaletteItem } from './paletteItems';
@@ -25,10 +26,7 @@ export function CommandPalette(props: CommandPaletteProps) {
   const inputRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
   // Rows run the root's actions as they are at the moment of the run.
-  const handlers = useRef(props);
-  handlers.current = props;
-  const openRef = useRef(open);
-  openRef.current = open;
+  const handlersRef = useLatest(props);
   // Where the focus was when the palette opened; it goes back there when it closes.
   const focusBack = useRef<FocusReturn | null>(null);
 
@@ -47,19 +45,20 @@ export function CommandPalette(props: CommandPaletteProps) {
     );
   }, []);
 
+  const onWindowKey = useEffectEvent((e: globalThis.KeyboardEvent) => {
+    if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'k') {
+      e.preventDefault();
+      if (open) setOpen(false);
+      else openPalette();
+    } else if (e.key === 'Escape' && open) {
+      setOpen(false);
+    }
+  });
   useEffect(() => {
-    const onKey = (e: globalThis.KeyboardEvent) => {
-      if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'k') {
-        e.preventDefault();
-        if (openRef.current) setOpen(false);
-        else openPalette();
-      } else if (e.key === 'Escape' && openRef.current) {
-        setOpen(false);
-      }
-    };
+    const onKey = (e: globalThis.KeyboardEvent) => onWindowKey(e);
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [openPalette]);
+  }, []);
 
   useEffect(() => {
     if (!open) return;
@@ -88,7 +87,7 @@ export function CommandPalette(props: CommandPaletteProps) {
   const run = (row: PaletteItem) => {
     // The overlay leaves the screen before the action starts (a dialog, a new tab).
     flushSync(() => setOpen(false));
-    runPaletteAction(row.run, handlers.current);
+    runPaletteAction(row.run, handlersRef.current);
   };
 
   const onInputKey = (e: KeyboardEvent<HTMLInputElement>) => {

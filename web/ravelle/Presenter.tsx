@@ -1,7 +1,7 @@
 // The presenter: the slide large on a black ground over the whole window, the
 // speaker notes and a small control bar. It draws from the editor's working
 // deck and keeps its two values in the editor's state.
-import { useEffect, useRef } from 'react';
+import { useEffect, useEffectEvent, useRef } from 'react';
 import type { Slide } from '../documents/types';
 import { presenterKey, type PresenterOp } from './presenter';
 import { SlideCanvas } from './SlideCanvas';
@@ -16,8 +16,7 @@ export interface PresenterProps {
 
 export function Presenter({ slides, index, notesShown, onOp }: PresenterProps) {
   const ground = useRef<HTMLDivElement | null>(null);
-  const run = useRef(onOp);
-  run.current = onOp;
+  const run = useEffectEvent(onOp);
 
   useEffect(() => {
     // Nothing keeps the keyboard focus while presenting, so Space never types into the deck.
@@ -31,7 +30,7 @@ export function Presenter({ slides, index, notesShown, onOp }: PresenterProps) {
       if (!op) return;
       e.preventDefault();
       e.stopPropagation();
-      run.current(op);
+      run(op);
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);

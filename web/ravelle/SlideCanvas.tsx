@@ -2,10 +2,11 @@
 // and the presenter all draw through this. The canvas owns no deck state; it
 // reports what the user does and draws the slide it is handed. Its own state is
 // the text box being retyped and, outside the drawn state, the drag under way.
-import { memo, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from 'react';
+import { memo, useEffect, useEffectEvent, useLayoutEffect, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from 'react';
 import type { Slide, SlideElement } from '../documents/types';
 import { safeColour } from '../editor-kit/cssValues';
 import { inkOn } from '../editor-kit/readableInk';
+import { useLatest } from '../editor-kit/useLatest';
 import {
   elementFontFamily,
   elementKind,
@@ -124,8 +125,7 @@ function SlideCanvasImpl({ slide, w, editable = false, selId = null, onSelect, o
   const drag = useRef<Drag | null>(null);
   const draft = useRef<{ id: string; text: string } | null>(null);
   const field = useRef<HTMLTextAreaElement | null>(null);
-  const report = useRef({ onEditEl, onMoveEl, onResizeEl });
-  report.current = { onEditEl, onMoveEl, onResizeEl };
+  const reportRef = useLatest({ onEditEl, onMoveEl, onResizeEl });
 
   const height = slideHeight(w);
   const scale = slideScale(w);
@@ -137,9 +137,10 @@ function SlideCanvasImpl({ slide, w, editable = false, selId = null, onSelect, o
     if (!d) return;
     draft.current = null;
     setEditing(null);
-    report.current.onEditEl?.(d.id, d.text);
+    reportRef.current.onEditEl?.(d.id, d.text);
   };
-  useEffect(() => () => commit(), []);
+  const commitAway = useEffectEvent(() => commit());
+  useEffect(() => () => commitAway(), []);
 
   useEffect(() => {
     if (editing) field.current?.focus();
@@ -190,10 +191,10 @@ function SlideCanvasImpl({ slide, w, editable = false, selId = null, onSelect, o
     d.moved = true;
     if (d.mode === 'move') {
       const { x, y } = movedTo(d.start, e.clientX, e.clientY, w);
-      report.current.onMoveEl?.(d.id, x, y);
+      reportRef.current.onMoveEl?.(d.id, x, y);
     } else {
       const size = resizedTo(d.start, e.clientX, e.clientY, w);
-      if (size) report.current.onResizeEl?.(d.id, size.w, size.h);
+      if (size) reportRef.current.onResizeEl?.(d.id, size.w, size.h);
     }
   };
 

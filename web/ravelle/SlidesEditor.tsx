@@ -1,6 +1,6 @@
 // The surface that edits one Ravelle deck in a tab: the controls on top, the
 // slide rail and the stage below.
-import { useEffect, useRef } from 'react';
+import { useEffect, useEffectEvent, useRef } from 'react';
 import type { Document, RavelleDocument } from '../documents/types';
 import { currentIndex } from './deck';
 import { Presenter } from './Presenter';
@@ -30,21 +30,20 @@ export function SlidesEditor({ doc, onBack, onOpenDoc }: SlidesEditorProps) {
   const slide = deck.slides[cur];
   const shown = state.presenting === null ? undefined : deck.slides[state.presenting];
   const root = useRef<HTMLDivElement | null>(null);
-  const latestActions = useRef(actions);
-  latestActions.current = actions;
 
   // Delete or Backspace removes the selected element, unless a text field has the
   // keys; only the editor of the tab in front listens.
+  const onDeleteKey = useEffectEvent((e: KeyboardEvent) => {
+    if (e.key !== 'Delete' && e.key !== 'Backspace') return;
+    if (e.ctrlKey || e.metaKey || e.altKey || e.defaultPrevented) return;
+    if (!root.current || root.current.getClientRects().length === 0) return;
+    if (isTextField(document.activeElement) || root.current.querySelector('.sl-present')) return;
+    if (!actions.selectedEl) return;
+    e.preventDefault();
+    actions.delEl();
+  });
   useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Delete' && e.key !== 'Backspace') return;
-      if (e.ctrlKey || e.metaKey || e.altKey || e.defaultPrevented) return;
-      if (!root.current || root.current.getClientRects().length === 0) return;
-      if (isTextField(document.activeElement) || root.current.querySelector('.sl-present')) return;
-      if (!latestActions.current.selectedEl) return;
-      e.preventDefault();
-      latestActions.current.delEl();
-    };
+    const onKey = (e: KeyboardEvent) => onDeleteKey(e);
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, []);

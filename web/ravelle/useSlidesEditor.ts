@@ -14,6 +14,7 @@ import { loadDocumentFonts } from '../editor-kit/fonts/documentFonts';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
 import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';
 import { refuseEdit } from '../editor-kit/refuseEdit';
+import { useLatest } from '../editor-kit/useLatest';
 import {
   createSlidesOperations,
   createStageOperations,
@@ -33,18 +34,15 @@ function blurEditingField() {
 }
 
 export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpenDoc?: (doc: Document) => void) {
-  const stateRef = useRef<SlidesState | null>(null);
-  if (stateRef.current === null) {
-    stateRef.current = { deck: openDeck(doc.body), current: 0, selected: null, presenting: null, notesShown: true };
-  }
-  const [state, setState] = useState<SlidesState>(stateRef.current);
+  const [state, setState] = useState<SlidesState>(() => ({ deck: openDeck(doc.body), current: 0, selected: null, presenting: null, notesShown: true }));
+  const stateRef = useRef(state);
   // A body that is no deck at all (a text, a number) opens as an empty deck and is
   // not written over at opening: only a real edit replaces it.
   const [unreadableBody] = useState(() => doc.body !== undefined && doc.body !== null && (typeof doc.body !== 'object' || Array.isArray(doc.body)));
   const leaving = useRef(false);
 
   useEffect(() => {
-    loadDocumentFonts(stateRef.current!.deck.slides.flatMap((slide) => slide.elements.map((el) => el.font)));
+    loadDocumentFonts(stateRef.current.deck.slides.flatMap((slide) => slide.elements.map((el) => el.font)));
   }, []);
 
   const { cycle, status, title, setTitle: setTitleNow } = useSaveCycle({
@@ -55,50 +53,51 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
     watchTitleWithoutPath: false,
     initialTitle: typeof doc.title === 'string' && doc.title ? doc.title : UNTITLED_PRESENTATION,
     rewriteAtOpening: !unreadableBody,
-    snapshot: () => ({ body: stateRef.current!.deck }),
+    snapshot: () => ({ body: stateRef.current.deck }),
   });
   const [shownStatus, noteStatus] = useStatusNote(status);
-  const titleRef = useRef(title);
-  titleRef.current = title;
-  const latest = useRef({ cycle, onBack, onOpenDoc, noteStatus, setTitleNow });
-  latest.current = { cycle, onBack, onOpenDoc, noteStatus, setTitleNow };
-  const setTitle = useCallback((text: string) => latest.current.setTitleNow(text), []);
+  const titleRef = useLatest(title);
+  const latestRef = useLatest({ cycle, onBack, onOpenDoc, noteStatus, setTitleNow });
+  const setTitle = useCallback((text: string) => latestRef.current.setTitleNow(text), [latestRef]);
 
-  const { operations, stage } = useMemo(() => {
+  // Whether the editor can send to Lettra is settled when it opens.
+  const [canSend] = useState(onOpenDoc !== undefined);
+  // One record for the editor's life: its members read everything through refs.
+  // eslint-disable-next-line react-hooks/refs -- the operations keep the host for edits and actions, never calling it while made
+  const [{ operations, stage }] = useState(() => {
     const set = (patch: Partial<SlidesState>) => {
-      stateRef.current = { ...stateRef.current!, ...patch };
+      stateRef.current = { ...stateRef.current, ...patch };
       setState(stateRef.current);
     };
     const host: SlidesHost = {
-      get: () => stateRef.current!,
+      get: () => stateRef.current,
       set,
       edit: (deck: DeckBody, patch: Partial<SlidesState> = {}) => {
         set({ ...patch, deck });
-        latest.current.cycle.scheduleSave();
+        latestRef.current.cycle.scheduleSave();
       },
       title: () => titleRef.current,
       back: () => {
         if (leaving.current) return;
         leaving.current = true;
         blurEditingField();
-        void latest.current.cycle.back(latest.current.onBack);
+        void latestRef.current.cycle.back(latestRef.current.onBack);
       },
       saveAs: () => {
         blurEditingField();
-        void latest.current.cycle.saveAs();
+        void latestRef.current.cycle.saveAs();
       },
-      cloudSync: () => latest.current.cycle.cloudSync(),
+      cloudSync: () => latestRef.current.cycle.cloudSync(),
       pickImage: pickImageDataUrl,
       exportOutline: (name, deck) => exportToFile(name, 'txt', 'Text', slidesToOutline(deck)),
-      exportFailed: (err) => latest.current.noteStatus(exportFailed(err)),
+      exportFailed: (err) => latestRef.current.noteStatus(exportFailed(err)),
       refuse: refuseEdit,
-      sendToLettra: onOpenDoc
-        ? (name, deck) => latest.current.onOpenDoc?.(newLettraDocument(name, slidesToHtml(deck)))
+      sendToLettra: canSend
+        ? (name, deck) => latestRef.current.onOpenDoc?.(newLettraDocument(name, slidesToHtml(deck)))
         : undefined,
     };
     return { operations: createSlidesOperations(host), stage: createStageOperations(host) };
-    // One record for the editor's life: its members read everything through refs.
-  }, []);
+  });
 
   const selectedEl = selectedElement(state);
   const actions: SlidesActions = useMemo(() => ({ ...operations, selectedEl }), [operations, selectedEl]);

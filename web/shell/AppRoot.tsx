@@ -15,6 +15,7 @@ import { readStartSettings, storeOnboarded, storeTheme } from './startup';
 import { documentSurface, initialSurface, isDocumentSurface, isMainWindow, pageSources, tabAppKey, tabTitle } from './tabSurface';
 import { OpenFiles, pathOf } from './openFiles';
 import { useSurfaces } from './surfaceComponents';
+import { useLatest } from '../editor-kit/useLatest';
 import { TabPane, type SurfaceActions } from './TabPane';
 import { TabStrip, type TabEntry } from './TabStrip';
 import { activeTab, initialTabs, tabsReducer, type TabsAction, type TabsState } from './tabs';
@@ -47,9 +48,11 @@ export function AppRoot() {
   const [, redraw] = useReducer((n: number) => n + 1, 0);
 
   // Menu events and late answers act on the state of their moment.
-  const latest = useRef({ tabs, theme });
-  latest.current = { tabs, theme };
-  const [openFiles] = useState(() => new OpenFiles(() => latest.current.tabs.tabs));
+  const tabsRef = useLatest(tabs);
+  // The theme as last set, for a toggle that comes before the page has drawn the one before.
+  const themeRef = useRef(theme);
+  // eslint-disable-next-line react-hooks/refs -- the list keeps the getter for its claims and publishes, not for a render
+  const [openFiles] = useState(() => new OpenFiles(() => tabsRef.current.tabs));
 
   const actions = useMemo(() => {
     // Every tab asked for is noted first: an editor mounting in it later takes the focus only if nobody else got it since.
@@ -58,7 +61,7 @@ export function AppRoot() {
       dispatch(action);
     };
     const setTheme = (next: Theme) => {
-      latest.current.theme = next;
+      themeRef.current = next;
       setThemeState(next);
       applyTheme(next);
       void storeTheme(next);
@@ -74,7 +77,7 @@ export function AppRoot() {
     const openDocument = (doc: Document) => {
       noteTabAsked();
       const path = pathOf(doc);
-      const sameId = latest.current.tabs.tabs.some((tab) => isDocumentSurface(tab.surface) && tab.surface.doc.id === doc.id);
+      const sameId = tabsRef.current.tabs.some((tab) => isDocumentSurface(tab.surface) && tab.surface.doc.id === doc.id);
       if (!path || sameId) {
         dispatch({ type: 'openDocument', doc, newId: newDocumentId() });
         return;
@@ -129,13 +132,13 @@ export function AppRoot() {
       closeActiveTab: () => ask({ type: 'closeActive', newId: newDocumentId() }),
       cycleTab: (step) => ask({ type: 'cycle', step }),
       openFromDialog,
-      toggleTheme: () => setTheme(otherTheme(latest.current.theme)),
+      toggleTheme: () => setTheme(otherTheme(themeRef.current)),
     } satisfies ActionContext;
     return {
       surface,
       shell,
       closeTab: (tabId: string) => ask({ type: 'closeTab', tabId, newId: newDocumentId() }), select: (tabId: string) => ask({ type: 'select', tabId }) };
-  }, []);
+  }, [openFiles, tabsRef]);
 
   // Start: the settings, then tell the host the launcher can be shown.
   useEffect(() => {
@@ -144,7 +147,7 @@ export function AppRoot() {
     void readStartSettings(main).then((start) => {
       if (gone) return;
       if (start.theme) {
-        latest.current.theme = start.theme;
+        themeRef.current = start.theme;
         setThemeState(start.theme);
       }
       setOnboarding(start.showOnboarding ? 'shown' : 'hidden');

@@ -111,11 +111,16 @@ export function PieChart({ labels, values, title }: ChartProps) {
   const total = parts.reduce((a, b) => a + b, 0);
   if (total === 0) return <div className="cp-empty">All values are zero.</div>;
   const point = (turn: number) => [CX + R * Math.sin(turn * 2 * Math.PI), CY - R * Math.cos(turn * 2 * Math.PI)];
+  // Each slice starts where the ones before it end.
+  const starts: number[] = [];
   let at = 0;
+  for (const p of parts) {
+    starts.push(at);
+    at += p / total;
+  }
   const slices = parts.map((p, i) => {
-    const start = at;
+    const start = starts[i];
     const share = p / total;
-    at += share;
     const fill = chartColours[i % chartColours.length];
     if (p <= 0) return null;
     if (share >= 1) return <circle key={i} className="cp-slice" cx={CX} cy={CY} r={R} fill={fill} stroke="var(--surface)" strokeWidth={2} />;

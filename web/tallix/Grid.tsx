@@ -3,7 +3,7 @@
 // million rows or thousands of columns opens and moves as fast as a small one. The cell being
 // edited is the one exception: it stays in the page, at its place, wherever the view goes, so
 // that its input keeps the focus and the edit.
-import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
+import { memo, useEffect, useEffectEvent, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
 import { flushSync } from 'react-dom';
 import type { CellFormat, SheetBody } from '../documents/types';
 import { columnName, gridKey } from '../documents/sheet/cellKeys';
@@ -12,6 +12,7 @@ import { inkOn, LIGHT_INK } from '../editor-kit/readableInk';
 import { formatNumber } from './format';
 import type { CellPos } from './ops';
 import { formatOf, rawOf } from './sheetBody';
+import { useLatest } from '../editor-kit/useLatest';
 import { edgesOf, spanOf } from './gridWindow';
 
 export const HEAD_HEIGHT = 28;
@@ -78,23 +79,24 @@ function CellInput({ text, takesFocus, caretAtEnd, onText, onKey, onBlur }: {
   onBlur: () => void;
 }) {
   const ref = useRef<HTMLInputElement>(null);
+  const placeCaret = useEffectEvent((input: HTMLInputElement) => {
+    if (caretAtEnd) input.setSelectionRange(input.value.length, input.value.length);
+    else input.select();
+  });
+  // Only when the input appears or starts to take the focus.
   useLayoutEffect(() => {
     const input = ref.current;
     if (!input || !takesFocus) return;
     input.focus();
-    if (caretAtEnd) input.setSelectionRange(input.value.length, input.value.length);
-    else input.select();
-    // Only when the input appears or starts to take the focus.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    placeCaret(input);
   }, [takesFocus]);
   // An input taken out of the page with the focus (its tab closed by a key) sends no blur:
   // it still loses the focus, so the edit is stored as on any other blur.
-  const blurRef = useRef(onBlur);
-  blurRef.current = onBlur;
+  const blurAway = useEffectEvent(onBlur);
   useLayoutEffect(() => {
     const input = ref.current;
     return () => {
-      if (input && input.ownerDocument.activeElement === input) blurRef.current();
+      if (input && input.ownerDocument.activeElement === input) blurAway();
     };
   }, []);
   return (
@@ -148,7 +150,6 @@ interface GridRowProps {
  */
 const GridRow = memo(
   function GridRow({ row: r, body, engine, hasHeader, first, last, pad, top, activeCol, editingCol, editLeft, editText, editTakesFocus, editCaretAtEnd, handlers }: GridRowProps) {
-    const h = handlers.current;
     // The columns in the order of the cells, the one being edited among them even when it is
     // outside those drawn: kept in order, its element is never moved, and so keeps the focus.
     const outside = editingCol >= 0 && (editingCol < first || editingCol >= last);
@@ -180,8 +181,8 @@ const GridRow = memo(
               text={editText}
               takesFocus={editTakesFocus}
               caretAtEnd={editCaretAtEnd}
-              onText={h.onEditText}
-              onKey={h.onEditKey}
+              onText={(text) => handlers.current.onEditText(text)}
+              onKey={(e) => handlers.current.onEditKey(e)}
               onBlur={() => handlers.current.onEditBlur()}
             />
           ) : (
@@ -280,8 +281,7 @@ function windowOf(view: View, rowEdges: Float64Array, colEdges: Float64Array) {
 export function Grid(props: GridProps) {
   const { body, engine, active, editing, hasHeader, gridRef } = props;
   // The rows call the latest handlers through this, so that new closures redraw nothing.
-  const handlers = useRef<RowHandlers>(props);
-  handlers.current = props;
+  const handlersRef = useLatest<RowHandlers>(props);
   const scrollRef = useRef<HTMLDivElement>(null);
   const [view, setView] = useState<View>(() => viewOf(null));
 
@@ -289,23 +289,18 @@ export function Grid(props: GridProps) {
   // one more entry for the end.
   const rowEdges = useMemo(() => edgesOf(body.rowHeights, body.rows), [body.rows, body.rowHeights]);
   const colEdges = useMemo(() => edgesOf(body.colWidths, body.cols), [body.cols, body.colWidths]);
-  const edges = useRef({ rowEdges, colEdges });
-  edges.current = { rowEdges, colEdges };
 
   /** Takes the scroll area's place, redrawing only when another row or column comes in. */
-  const follow = () => {
+  const follow = useEffectEvent(() => {
     const el = scrollRef.current;
     if (!el) return;
     const next = viewOf(el);
     setView((v) => {
-      const { rowEdges: re, colEdges: ce } = edges.current;
-      const a = windowOf(v, re, ce);
-      const b = windowOf(next, re, ce);
+      const a = windowOf(v, rowEdges, colEdges);
+      const b = windowOf(next, rowEdges, colEdges);
       return a.every((x, i) => x === b[i]) ? v : next;
     });
-  };
-  const followRef = useRef(follow);
-  followRef.current = follow;
+  });
 
   useEffect(() => {
     const el = scrollRef.current;
@@ -314,12 +309,12 @@ export function Grid(props: GridProps) {
     // In the frame the scroll is painted in, so that no blank margin shows for a frame.
     const measure = () => {
       frame = 0;
-      flushSync(() => followRef.current());
+      flushSync(() => follow());
     };
     const onScroll = () => {
       if (frame === 0) frame = requestAnimationFrame(measure);
     };
-    followRef.current();
+    follow();
     el.addEventListener('scroll', onScroll, { passive: true });
     const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(onScroll) : null;
     observer?.observe(el);
@@ -349,8 +344,6 @@ export function Grid(props: GridProps) {
       else if (right > el.scrollLeft + el.clientWidth) el.scrollLeft = right - el.clientWidth;
     }
     follow();
-    // follow reads the latest edges through its ref.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [active.row, active.col, rowEdges, colEdges, body.rows, body.cols]);
 
   const [first, last, firstCol, lastCol] = windowOf(view, rowEdges, colEdges);
@@ -378,7 +371,7 @@ export function Grid(props: GridProps) {
   const rows = [];
   for (const r of order) {
     const drawn = r >= first && r < last;
-    if (drawn) rowHeads.push(<RowHead key={r} row={r} height={body.rowHeights[r]} selected={r === active.row} handlers={handlers} />);
+    if (drawn) rowHeads.push(<RowHead key={r} row={r} height={body.rowHeights[r]} selected={r === active.row} handlers={handlersRef} />);
     const editingHere = edit !== null && edit.row === r;
     rows.push(
       <GridRow
@@ -397,7 +390,7 @@ export function Grid(props: GridProps) {
         editText={editingHere ? props.editText : ''}
         editTakesFocus={editingHere && props.editTakesFocus}
         editCaretAtEnd={editingHere && props.editCaretAtEnd}
-        handlers={handlers}
+        handlers={handlersRef}
       />,
     );
   }

@@ -5,6 +5,7 @@ import { useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent 
 import { DocumentKinds } from '../documents/model';
 import { sheetPresets } from '../documents/presets';
 import { sheetEvaluator } from '../documents/sheetExports';
+import type { FormulaEngine } from '../documents/formula';
 import type { CellFormat, Document, SheetBody } from '../documents/types';
 import { gridKey } from '../documents/sheet/cellKeys';
 import { mayTakeMountFocus } from '../editor-kit/focus';
@@ -56,7 +57,13 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
     title: typeof doc.title === 'string' && doc.title !== '' ? doc.title : UNTITLED_SPREADSHEET,
     preset: presetOf(doc.preset ?? 'spreadsheet'),
   }));
-  const [body, setBodyState] = useState<SheetBody>(opening.body);
+  // The body and the formula engine moved to it, changed together where the body changes.
+  const [calc] = useState(() => new SheetCalc(opening.body.cells));
+  const [sheet, setSheet] = useState<{ body: SheetBody; engine: FormulaEngine }>(() => ({
+    body: opening.body,
+    engine: calc.moveTo(opening.body.cells),
+  }));
+  const { body, engine } = sheet;
   const bodyRef = useRef(body);
   const [active, setActiveState] = useState<ops.CellPos>({ col: 0, row: 0 });
   const activeRef = useRef(active);
@@ -64,7 +71,6 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
   const editingRef = useRef(editing);
   const [chartOpen, setChartOpen] = useState(false);
   const gridRef = useRef<HTMLDivElement>(null);
-  const [calc] = useState(() => new SheetCalc());
   const leaving = useRef(false);
   const hasHeader = opening.preset.headers.length > 0;
 
@@ -78,9 +84,10 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
     snapshot: () => ({ body: savedSheetBody(bodyRef.current) }),
   });
 
-  const setBody = (next: SheetBody) => {
+  /** `edited`: the cells of the body before that are the only ones changed in `next`. */
+  const setBody = (next: SheetBody, edited?: { from: SheetBody['cells']; keys: readonly string[] }) => {
     bodyRef.current = next;
-    setBodyState(next);
+    setSheet({ body: next, engine: calc.moveTo(next.cells, edited) });
   };
   const setActive = (pos: ops.CellPos) => {
     activeRef.current = pos;
@@ -99,8 +106,8 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
   }, []);
 
   /** Replaces the body after a change and starts the save wait. */
-  const change = (next: SheetBody) => {
-    setBody(next);
+  const change = (next: SheetBody, edited?: { from: SheetBody['cells']; keys: readonly string[] }) => {
+    setBody(next, edited);
     cycle.scheduleSave();
   };
 
@@ -124,8 +131,7 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
     if (text === '') delete cells[key];
     else cells[key] = text;
     if (filled.current?.cells === prev.cells) filled.current = { cells, count: filled.current.count + Number(text !== '') - Number(had) };
-    calc.recordEdit(prev.cells, cells, [key]);
-    change({ ...prev, cells });
+    change({ ...prev, cells }, { from: prev.cells, keys: [key] });
   };
 
   const move = (dc: number, dr: number) => {
@@ -288,13 +294,14 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
         .exportToFile(sheetTitle() || 'spreadsheet', 'csv', 'CSV', share.sheetToCsv(bodyRef.current, sheetEvaluator))
         .catch(() => undefined);
     },
-    sendToLettra:
-      onOpenDoc && share
-        ? () => {
+    ...(onOpenDoc && share
+      ? {
+          sendToLettra: () => {
             const name = sheetTitle() || 'Spreadsheet';
             onOpenDoc(share.newLettraDocument(name, share.sheetToHtml(bodyRef.current, name, sheetEvaluator)));
-          }
-        : undefined,
+          },
+        }
+      : {}),
     cloudSync: () => cycle.cloudSync(),
     addRow: () => grow('rows', () => ops.addRow(bodyRef.current)),
     addCol: () => grow('cols', () => ops.addCol(bodyRef.current)),
@@ -311,9 +318,6 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
     },
     selectionRef: gridKey(active.col, active.row),
   };
-  if (!actions.sendToLettra) delete actions.sendToLettra;
-
-  const engine = calc.at(body.cells);
   return (
     <div className="editor sheet-editor">
       <SheetRibbon title={title} onTitleChange={setTitle} presetLabel={opening.preset.label} status={status} actions={actions} />

@@ -1,24 +1,25 @@
-// One formula engine per sheet editor, moved along from one `cells` object to the next: an
+// One formula engine per sheet editor, moved along with its body as each change is made: an
 // edit of known cells is followed incrementally, anything else starts a fresh engine.
 import { FormulaEngine } from '../documents/formula';
 
 type Cells = Readonly<Record<string, string>>;
 
 export class SheetCalc {
-  private engine: FormulaEngine | null = null;
-  private cells: Cells | null = null;
-  private readonly edits = new WeakMap<Cells, { from: Cells; keys: readonly string[] }>();
+  private engine: FormulaEngine;
+  private cells: Cells;
 
-  /** Notes that `to` is `from` with only `keys` changed. */
-  recordEdit(from: Cells, to: Cells, keys: readonly string[]): void {
-    this.edits.set(to, { from, keys });
+  constructor(cells: Cells) {
+    this.engine = FormulaEngine.forCells(cells);
+    this.cells = cells;
   }
 
-  /** The engine for this very `cells` object. */
-  at(cells: Cells): FormulaEngine {
-    if (this.engine && cells === this.cells) return this.engine;
-    const edit = this.edits.get(cells);
-    if (this.engine && edit && edit.from === this.cells) this.engine.update(cells, edit.keys);
+  /**
+   * Moves the engine to `cells` and gives it. `edit` says that `cells` is `edit.from` with only
+   * `edit.keys` changed; without it, or from other cells than the engine's, it starts afresh.
+   */
+  moveTo(cells: Cells, edit?: { readonly from: Cells; readonly keys: readonly string[] }): FormulaEngine {
+    if (cells === this.cells) return this.engine;
+    if (edit && edit.from === this.cells) this.engine.update(cells, edit.keys);
     else this.engine = FormulaEngine.forCells(cells);
     this.cells = cells;
     return this.engine;

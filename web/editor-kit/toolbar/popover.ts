@@ -23,11 +23,10 @@ export function useDropPosition(
   width: (windowWidth: number) => number,
 ): DropPosition | null {
   const [position, setPosition] = useState<DropPosition | null>(null);
+  // A closed list forgets its place: the next opening measures again.
+  if (!open && position !== null) setPosition(null);
   useLayoutEffect(() => {
-    if (!open) {
-      setPosition(null);
-      return undefined;
-    }
+    if (!open) return undefined;
     const place = () => {
       const rect = anchor.current?.getBoundingClientRect();
       if (rect) setPosition(dropPosition(rect, gap, width(window.innerWidth), window.innerWidth));
