@@ -24,3 +24,14 @@ export async function endReport(bin, cores, pid, signal) {
   text += `; backtrace of its core file:\n${lines.join('\n')}`;
   return `${text}\n`;
 }
+
+/** Every thread's stack of a program that is still running (one that should have ended), for the failure. */
+export async function stacksOf(pid) {
+  const out = await new Promise((resolve) =>
+    execFile('gdb', ['-batch', '-nx', '-p', String(pid), '-ex', 'thread apply all bt 25'], { timeout: 120_000, maxBuffer: 16 << 20 }, (err, stdout) =>
+      resolve(err && !stdout ? `(gdb failed: ${err.message})` : stdout),
+    ),
+  );
+  const lines = out.split('\n').filter((l) => /^Thread |^#\d/.test(l));
+  return `the stacks of pid ${pid}, still running:\n${lines.join('\n')}`;
+}

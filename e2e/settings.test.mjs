@@ -4,6 +4,7 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { isDeepStrictEqual } from 'node:util';
 import { readFile, readdir, readlink, realpath } from 'node:fs/promises';
+import { stacksOf } from './ends.mjs';
 import { BIN, makeProfile, startApp, startDisplay, waitFor } from './harness.mjs';
 import { readSettings, settingsFile } from './pages.mjs';
 
@@ -162,7 +163,11 @@ describe('a signal ends the program through its exit path', () => {
         const pid = await appPid(profile);
         assert.ok(pid, 'the program is running');
         process.kill(pid, signal);
-        await waitFor(async () => (await appPid(profile)) === null, { timeout: 60_000, message: 'the program to end' });
+        // A program that does not end fails with where each of its threads stands.
+        await waitFor(async () => (await appPid(profile)) === null, { timeout: 60_000, message: 'the program to end' }).catch(async (error) => {
+          error.message += `\n${await stacksOf(pid)}`;
+          throw error;
+        });
         assert.equal((await readSettings(profile))?.theme, signal);
         assert.equal(await readFile(flushed, 'utf8'), 'saved');
       } finally {
