@@ -71,7 +71,8 @@ async function timeGrid() {
 }
 
 async function run() {
-  const engine = await engineRows(nextFrame);
+  // `?keys` (run.mjs --keys) times the grid alone, without the engine's rows.
+  const engine = new URLSearchParams(location.search).has('keys') ? [] : await engineRows(nextFrame);
   const grid = await timeGrid();
   return { engine, grid };
 }
