@@ -90,7 +90,8 @@ try {
   console.log(
     `one bridge call over ${rounds} rounds of ${calls}: median ${f(median(rows.median))} ms (goal <= 0.5), ` +
       `p99 ${f(median(rows.p99))} ms; reference message handler ${f(median(rows.refMedian))} / ${f(median(rows.refP99))} ms; ` +
-      `p99 ratio ${(median(rows.p99) / median(rows.refP99)).toFixed(2)} (goal <= 1.1); reference's fetch median ${f(median(rows.refFetchMedian))} ms`,
+      `median ratio ${(median(rows.median) / median(rows.refMedian)).toFixed(2)}, p99 ratio ${(median(rows.p99) / median(rows.refP99)).toFixed(2)} (goal <= 1.1 each); ` +
+        `reference's fetch median ${f(median(rows.refFetchMedian))} ms`,
   );
 } finally {
   await display.stop();
