@@ -16,10 +16,13 @@ root="$(cd "$here/.." && pwd)"
 bench_build="${1:-${MARLUNE_BUILD_DIR:-$root/build-bench}}"
 cd "$root"
 npx vite build --config bench/lettra/vite.config.ts
-node bench/lettra/run.mjs
+# A page row that fails is printed as such; the program's rows still run.
+status=0
+node bench/lettra/run.mjs || status=1
 
 cmake -S "$root" -B "$bench_build" -DCMAKE_BUILD_TYPE=Release -DMARLUNE_BENCH=ON -DMARLUNE_UNIT_TESTS=OFF >/dev/null
 cmake --build "$bench_build" -j"$(nproc)" --target reference_host
 source "$here/spine/test_build.sh"
 test_build="$(marlune_test_build "$root")"
-node bench/lettra/large.mjs "$test_build/marlune" "$bench_build/bench/reference_host" "${MARLUNE_BENCH_LETTRA_ROWS:-open,picture,photos}"
+node bench/lettra/large.mjs "$test_build/marlune" "$bench_build/bench/reference_host" "${MARLUNE_BENCH_LETTRA_ROWS:-open,picture,photos}" || status=1
+exit "$status"

@@ -3,15 +3,17 @@ import { fileURLToPath } from 'node:url';
 import { runPageBench } from '../pageRunner.mjs';
 
 let code = 0;
+// The 2 MB opens and the typing take minutes on a loaded machine: the page gets 25 minutes.
+const timeoutMs = 1_500_000;
 // --probe [query]: where a keystroke's time goes (probe.ts), e.g. --probe '?mb=5&variant=plain'.
 const probeAt = process.argv.indexOf('--probe');
 if (probeAt >= 0) {
   const query = process.argv[probeAt + 1] ?? '';
-  console.log(JSON.stringify(await runPageBench({ dist: fileURLToPath(new URL('./dist/', import.meta.url)), fn: 'runLettraProbe', query }), null, 2));
+  console.log(JSON.stringify(await runPageBench({ dist: fileURLToPath(new URL('./dist/', import.meta.url)), fn: 'runLettraProbe', query, timeoutMs }), null, 2));
   process.exit(0);
 }
 try {
-  const result = await runPageBench({ dist: fileURLToPath(new URL('./dist/', import.meta.url)), fn: 'runLettraBench', query: `${process.argv.includes('--keys') ? '?keys' : ''}` });
+  const result = await runPageBench({ dist: fileURLToPath(new URL('./dist/', import.meta.url)), fn: 'runLettraBench', query: `${process.argv.includes('--keys') ? '?keys' : ''}`, timeoutMs });
   console.log(JSON.stringify(result, null, 2));
   if (result.error) code = 1;
   else if (result.keys) {

@@ -12,6 +12,8 @@ const [bin, build, callsArg, roundsArg] = process.argv.slice(2);
 process.env.MARLUNE_BIN = bin;
 const calls = Number(callsArg ?? 1000);
 const rounds = Number(roundsArg ?? 7);
+const BATCHES = 50;
+const BATCH = 20;
 const here = path.dirname(fileURLToPath(import.meta.url));
 const timing = await readFile(path.join(here, 'single_calls.js'), 'utf8');
 const { startApp, startDisplay, makeProfile, waitFor } = await import('../../e2e/harness.mjs');
@@ -31,7 +33,11 @@ async function ours() {
     await new Promise((r) => setTimeout(r, 3000));
     return await app.executeAsync(
       `${timing}\nconst done = arguments[arguments.length - 1];
-       timeSingleCalls(() => window.__marlune.invoke('quick_search_index', {}), ${calls}).then(done);`,
+       (async () => {
+         const single = await timeSingleCalls(() => window.__marlune.invoke('quick_search_index', {}), ${calls});
+         const batches = await timeBatches(() => window.__marlune.invoke('quick_search_index', {}), ${BATCHES}, ${BATCH});
+         return { single, batches };
+       })().then(done);`,
     );
   } finally {
     await app.stop();
@@ -47,7 +53,8 @@ async function reference() {
      (async () => {
        const handler = await timeSingleCalls(() => window.webkit.messageHandlers.ref.postMessage('x'), ${calls});
        const fetched = await timeSingleCalls(() => window.__MARLUNE__.invoke('quick_search_index', {}), ${calls});
-       window.webkit.messageHandlers.report.postMessage(JSON.stringify({ handler, fetched }));
+       const batches = await timeBatches(() => window.webkit.messageHandlers.ref.postMessage('x'), ${BATCHES}, ${BATCH});
+       window.webkit.messageHandlers.report.postMessage(JSON.stringify({ handler, fetched, batches }));
      })();`,
   );
   try {
@@ -72,11 +79,13 @@ async function reference() {
 }
 
 const f = (x) => x.toFixed(3);
-const rows = { median: [], p99: [], refMedian: [], refP99: [], refFetchMedian: [] };
+const rows = { median: [], p99: [], refMedian: [], refP99: [], refFetchMedian: [], batch: [], refBatch: [] };
 try {
   for (let i = 0; i < rounds; i++) {
-    const a = await ours();
+    const { single: a, batches } = await ours();
     const b = await reference();
+    rows.batch.push(median(batches));
+    rows.refBatch.push(median(b.batches));
     rows.median.push(median(a));
     rows.p99.push(quantile(a, 0.99));
     rows.refMedian.push(median(b.handler));
@@ -84,13 +93,20 @@ try {
     rows.refFetchMedian.push(median(b.fetched));
     console.log(
       `round ${i + 1}: bridge median ${f(median(a))} / p99 ${f(quantile(a, 0.99))} ms; ` +
-        `reference handler ${f(median(b.handler))} / ${f(quantile(b.handler, 0.99))} ms; reference fetch median ${f(median(b.fetched))} ms`,
+        `reference handler ${f(median(b.handler))} / ${f(quantile(b.handler, 0.99))} ms; reference fetch median ${f(median(b.fetched))} ms; ` +
+        `in batches of ${BATCH}: bridge ${f(median(batches))}, reference handler ${f(median(b.batches))} ms a call`,
     );
   }
   console.log(
     `one bridge call over ${rounds} rounds of ${calls}: median ${f(median(rows.median))} ms (goal <= 0.5), ` +
       `p99 ${f(median(rows.p99))} ms; reference message handler ${f(median(rows.refMedian))} / ${f(median(rows.refP99))} ms; ` +
-      `p99 ratio ${(median(rows.p99) / median(rows.refP99)).toFixed(2)} (goal <= 1.1); reference's fetch median ${f(median(rows.refFetchMedian))} ms`,
+      `median ratio ${(median(rows.median) / median(rows.refMedian)).toFixed(2)}, p99 ratio ${(median(rows.p99) / median(rows.refP99)).toFixed(2)} (goal <= 1.1 each); ` +
+        `reference's fetch median ${f(median(rows.refFetchMedian))} ms`,
+  );
+  console.log(
+    `one bridge call, in ${BATCHES} batches of ${BATCH} calls one after another a round: median ${f(median(rows.batch))} ms a call, ` +
+      `reference message handler ${f(median(rows.refBatch))} ms; ratio ${(median(rows.batch) / median(rows.refBatch)).toFixed(2)}, ` +
+      `per-round median ${median(rows.batch.map((x, i) => x / rows.refBatch[i])).toFixed(2)} (goal <= 1.1)`,
   );
 } finally {
   await display.stop();

@@ -60,7 +60,7 @@ const cases = [
   { name: '--app=tallix', args: ['--app=tallix'], role: 'wyr-tallix' },
   { name: '--app=lettra', args: ['--app=lettra'], role: 'wyr-lettra' },
 ];
-const rows = cases.map(() => ({ ours: [], ref: [], mapToPaint: [], blankAtMap: 0 }));
+const rows = cases.map(() => ({ ours: [], ref: [], mapToPaint: [], mapToContent: [], refMapToContent: [], blankAtMap: 0 }));
 try {
   await ours([], 'main'); // warm the page cache for both programs' libraries
   await reference('main');
@@ -72,6 +72,8 @@ try {
       rows[k].ours.push(a.content);
       rows[k].ref.push(b.content);
       rows[k].mapToPaint.push(a.first - a.mapped);
+      rows[k].mapToContent.push(a.content - a.mapped);
+      rows[k].refMapToContent.push(b.content - b.mapped);
       if (a.blankAtMap) rows[k].blankAtMap++;
       parts.push(`${c.name} ${a.content.toFixed(0)} / ref ${b.content.toFixed(0)} ms (mapped ${a.mapped.toFixed(0)} / ref ${b.mapped.toFixed(0)})`);
     }
@@ -83,6 +85,15 @@ try {
   for (const [k, c] of cases.entries()) {
     const r = rows[k];
     console.log(`exec -> ${c.name} content: median ${median(r.ours).toFixed(0)} ms, reference ${median(r.ref).toFixed(0)} ms, ratio ${ratio(r.ours, r.ref)} (goal <= 1.1)`);
+  }
+  // An --app= window is shown as the start-up wait ends, so its map marks that end.
+  for (const [k, c] of cases.entries()) {
+    if (!c.args.length) continue;
+    const r = rows[k];
+    console.log(
+      `${c.name} mapped (the start-up wait's end) -> content settled: median ${median(r.mapToContent).toFixed(0)} ms ` +
+        `(runs ${r.mapToContent.map((x) => x.toFixed(0)).join(', ')}; goal <= 100); the reference's map -> content ${median(r.refMapToContent).toFixed(0)} ms`,
+    );
   }
   for (const [k, c] of cases.entries()) {
     const r = rows[k];

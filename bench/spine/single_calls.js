@@ -32,3 +32,18 @@ async function timeSingleCalls(call, n) {
   }
   return out;
 }
+
+// The page's whole-millisecond clock and a spin rate that drifts on a loaded machine make a
+// single call's figure rough; batches of calls one after another are timed by the clock
+// alone. timeBatches(call, batches, size) -> Promise<number[]> (milliseconds per call, one
+// figure per batch).
+async function timeBatches(call, batches, size) {
+  for (let i = 0; i < 50; i++) await call();
+  const out = [];
+  for (let b = 0; b < batches; b++) {
+    const start = performance.now();
+    for (let i = 0; i < size; i++) await call();
+    out.push((performance.now() - start) / size);
+  }
+  return out;
+}

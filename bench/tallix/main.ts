@@ -13,6 +13,21 @@ import '../../web/shell/base.css';
 import '../../web/shell/shell.css';
 
 const nextFrame = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+/** Style and layout of what changed, done now rather than in the next frame. */
+const settleLayout = (el: HTMLElement) => void el.getBoundingClientRect().height;
+/**
+ * The frame's own work for one change, without the wait for the frame: made at the start of a
+ * frame (in its animation-frame callback), it is styled, laid out and painted in that frame,
+ * and the task after it starts once the frame is done.
+ */
+const inFrame = (act: () => void) =>
+  new Promise<number>((resolve) =>
+    requestAnimationFrame(() => {
+      const t = performance.now();
+      flushSync(act);
+      setTimeout(() => resolve(performance.now() - t), 0);
+    }),
+  );
 
 async function timeGrid() {
   const c = smallCases()[2];
@@ -32,29 +47,42 @@ async function timeGrid() {
   grid.focus();
   const arrows: number[] = [];
   const arrowsJs: number[] = [];
+  const arrowsLayout: number[] = [];
+  const arrowKey = (i: number) => () =>
+    grid.dispatchEvent(new KeyboardEvent('keydown', { key: i % 2 ? 'ArrowUp' : 'ArrowDown', bubbles: true, cancelable: true }));
   for (let i = 0; i < 20; i++) {
     t = performance.now();
-    flushSync(() => grid.dispatchEvent(new KeyboardEvent('keydown', { key: i % 2 ? 'ArrowUp' : 'ArrowDown', bubbles: true, cancelable: true })));
+    flushSync(arrowKey(i));
     arrowsJs.push(performance.now() - t);
+    settleLayout(grid);
+    arrowsLayout.push(performance.now() - t - arrowsJs[i]);
     await nextFrame();
     arrows.push(performance.now() - t);
   }
+  const arrowsInFrame: number[] = [];
+  for (let i = 0; i < 20; i++) arrowsInFrame.push(await inFrame(arrowKey(i)));
   flushSync(() => grid.dispatchEvent(new KeyboardEvent('keydown', { key: 'F2', bubbles: true, cancelable: true })));
   await nextFrame();
   const input = host.querySelector('.dg-in') as HTMLInputElement;
   const keys: number[] = [];
   const keysJs: number[] = [];
   const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+  const keysLayout: number[] = [];
+  const keystroke = (i: number) => () => {
+    setValue.call(input, input.value + String(i % 10));
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  };
   for (let i = 0; i < 20; i++) {
     t = performance.now();
-    flushSync(() => {
-      setValue.call(input, input.value + String(i % 10));
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-    });
+    flushSync(keystroke(i));
     keysJs.push(performance.now() - t);
+    settleLayout(grid);
+    keysLayout.push(performance.now() - t - keysJs[i]);
     await nextFrame();
     keys.push(performance.now() - t);
   }
+  const keysInFrame: number[] = [];
+  for (let i = 0; i < 20; i++) keysInFrame.push(await inFrame(keystroke(i)));
   const cellsInPage = host.querySelectorAll('.dg-cell').length;
   root.unmount();
   // An empty frame for scale: what waiting for the next painted frame costs by itself.
@@ -67,11 +95,14 @@ async function timeGrid() {
   return {
     openMs, openJsMs, arrowMs: median(arrows), arrowJsMs: median(arrowsJs), keystrokeMs: median(keys),
     keystrokeJsMs: median(keysJs), idleFrameMs: median(idle), cellsInPage,
+    arrowLayoutMs: median(arrowsLayout), arrowInFrameMs: median(arrowsInFrame),
+    keystrokeLayoutMs: median(keysLayout), keystrokeInFrameMs: median(keysInFrame),
   };
 }
 
 async function run() {
-  const engine = await engineRows(nextFrame);
+  // `?keys` (run.mjs --keys) times the grid alone, without the engine's rows.
+  const engine = new URLSearchParams(location.search).has('keys') ? [] : await engineRows(nextFrame);
   const grid = await timeGrid();
   return { engine, grid };
 }

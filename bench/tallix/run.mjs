@@ -27,6 +27,11 @@ try {
         `arrow key ${fixed(g.arrowMs, 1)} ms (${fixed(g.arrowJsMs, 1)}), keystroke in the cell input ${fixed(g.keystrokeMs, 1)} ms ` +
         `(${fixed(g.keystrokeJsMs, 1)}) (goal < 16 each); an idle frame ${fixed(g.idleFrameMs, 1)} ms; ${g.cellsInPage} cells in the page`,
     );
+    console.log(
+      `grid keys, the frame's parts: arrow key script ${fixed(g.arrowJsMs, 1)} ms + style and layout ${fixed(g.arrowLayoutMs, 1)} ms, ` +
+        `its whole frame made at a frame's start (script, layout, paint) ${fixed(g.arrowInFrameMs, 1)} ms; keystroke script ` +
+        `${fixed(g.keystrokeJsMs, 1)} ms + style and layout ${fixed(g.keystrokeLayoutMs, 1)} ms, whole frame ${fixed(g.keystrokeInFrameMs, 1)} ms`,
+    );
   }
 } catch (err) {
   console.error(err);
