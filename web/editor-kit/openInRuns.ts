@@ -1,8 +1,9 @@
 // A long body opens a run of blocks at a time: the first run is drawn at once and
 // the rest follow between frames, so the start of the document shows in the time a
 // short one takes instead of after the whole has been parsed, drawn and laid out.
-// The document is whole again when the last run is in; whatever reads it whole
-// before then (a save, an export, closing) first takes in the rest at once.
+// The document is whole again when the last run is in. A save before then writes the
+// part taken in followed by the runs not yet in exactly as read: the runs are cut so
+// that parsing them one after another gives what parsing the whole gives.
 import { createDocument, type Editor } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { splitTopLevelBlocks } from './htmlBlocks';
@@ -32,6 +33,8 @@ export interface RunLoader {
   readonly done: boolean;
   /** Whether anything but the runs changed the document while they came in. */
   readonly changed: boolean;
+  /** The HTML of the runs not yet in the document, exactly as read. */
+  rest(): string;
   /** Takes in every run left, now. */
   finish(): void;
   /** Stops taking in runs (the editor is going). */
@@ -43,7 +46,9 @@ export interface RunLoader {
  * then calls `onDone` (also when finish() takes in the rest).
  */
 export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => void): RunLoader {
+  // Runs before `next` are parsed; those before `taken` are in the document.
   let next = 0;
+  let taken = 0;
   let changed = false;
   let frame: number | null = null;
   let timer: ReturnType<typeof setTimeout> | null = null;
@@ -70,6 +75,7 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
     const { tr } = editor.state;
     tr.insert(tr.doc.content.size, parsed.splice(0));
     editor.view.dispatch(tr.setMeta(RUN_META, true).setMeta('addToHistory', false).setMeta('preventUpdate', true));
+    taken = next;
   };
   const turn = () => {
     timer = null;
@@ -104,6 +110,7 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
     get changed() {
       return changed;
     },
+    rest: () => runs.slice(taken).join(''),
     finish() {
       if ((next >= runs.length && parsed.length === 0) || editor.isDestroyed) return;
       cancel();

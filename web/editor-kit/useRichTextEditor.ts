@@ -93,17 +93,23 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
    * The HTML a save writes: the content exactly as it was opened while the
    * document is as it was then (a title edit, or an edit undone), else the
    * editor's HTML. Reading a body in and writing it out again may respell what
-   * another program wrote, and nobody asked for that.
+   * another program wrote, and nobody asked for that. While a long body is still
+   * coming in, the runs not yet in follow the editor's HTML as they were read,
+   * so a save takes no longer than the part in costs.
    */
   const htmlOf = useCallback((instance: Editor): string => {
-    const start = asOpened(opened.current, instance);
-    return start ? start.content : documentHtml(instance);
+    const start = openedBy(opened.current, instance);
+    return start && asOpened(start) ? start.content : documentHtml(instance) + restOf(start);
   }, []);
 
   /** htmlOf(instance) escaped twice, in pieces (see escapedDocumentHtml). */
   const escapedHtmlOf = useCallback((instance: Editor): string[] => {
-    const start = asOpened(opened.current, instance);
-    return start ? [escapedTwice(start.content)] : escapedDocumentHtml(instance);
+    const start = openedBy(opened.current, instance);
+    if (start && asOpened(start)) return [escapedTwice(start.content)];
+    const parts = escapedDocumentHtml(instance);
+    const rest = restOf(start);
+    if (rest) parts.push(escapedTwice(rest));
+    return parts;
   }, []);
 
   /** `loading`: a long body is still coming in (see openInRuns). */
@@ -112,19 +118,16 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
 
 type Opened = { editor: Editor; doc: PMNode; content: string; loader: RunLoader | null };
 
-/**
- * `start` when `instance` holds what it opened with: unchanged since, or still
- * taking the body in with nothing else changed. A body still coming in after an
- * edit is taken in whole first, so that what is read of it is all of it.
- */
-function asOpened(start: Opened | null, instance: Editor): Opened | null {
-  if (!start || start.editor !== instance) return null;
-  if (start.loader && !start.loader.done) {
-    if (!start.loader.changed) return start;
-    start.loader.finish();
-  }
-  return instance.state.doc.eq(start.doc) ? start : null;
+const openedBy = (start: Opened | null, instance: Editor): Opened | null => (start?.editor === instance ? start : null);
+
+/** Whether the editor holds what it opened with: unchanged since, or still taking the body in with nothing else changed. */
+function asOpened(start: Opened): boolean {
+  if (start.loader && !start.loader.done) return !start.loader.changed;
+  return start.editor.state.doc.eq(start.doc);
 }
+
+/** The HTML of the runs of the body not yet in the editor, as read. */
+const restOf = (start: Opened | null): string => start?.loader?.rest() ?? '';
 
 /**
  * Takes in the rest of a body opened in runs. Until it is whole, whatever reads

@@ -73,7 +73,7 @@ describe('DocumentEditor opening a body in runs', () => {
     expect(editor().state.doc.childCount).toBe(createDocument(BODY, editor().schema).childCount);
   });
 
-  it('reads the whole body, the edit with it, when an edit came before the rest', async () => {
+  it('saves the whole body, the edit with it, when an edit came before the rest, without taking the rest in', async () => {
     const { editor } = open();
     act(() => {
       editor().commands.setTextSelection(2);
@@ -83,9 +83,11 @@ describe('DocumentEditor opening a body in runs', () => {
     // The flush the host asks for before a window closes, while the rest has not come.
     await act(() => flushPendingSaves());
     const saved = JSON.parse(files.at(-1)!).body as string;
-    expect(saved).toBe(editor().getHTML());
-    expect(saved).toContain('Txitle');
-    expect(saved).toContain('five');
+    expect(editor().state.doc.childCount).toBe(1);
+    // The part in as the editor writes it, the rest as read.
+    expect(saved).toBe('<h1>Txitle</h1>' + BODY.slice('<h1>Title</h1>'.length));
+    await frames();
+    expect(createDocument(saved, editor().schema).eq(editor().state.doc)).toBe(true);
     // The edit is what undo takes back; the blocks stay.
     act(() => void editor().commands.undo());
     expect(editor().getHTML()).not.toContain('Txitle');
