@@ -25,7 +25,10 @@ export function OutlinePanel({ preset, editor, outline, meta, onMetaChange }: Ou
   const jump = (entry: OutlineEntry) => {
     if (!editor || editor.isDestroyed) return;
     const at = Math.min(entry.pos + 1, editor.state.doc.content.size);
-    editor.chain().focus().setTextSelection(at).scrollIntoView().run();
+    // Focused first: the view scrolls to the selection it finds in the page, and
+    // without the focus that is still the caret chosen before.
+    editor.view.focus();
+    editor.chain().setTextSelection(at).scrollIntoView().run();
   };
   return (
     <aside className="outline-panel" aria-label="Outline & notes">
