@@ -7,6 +7,7 @@
 import { createDocument, type Editor } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { splitTopLevelBlocks } from './htmlBlocks';
+import { savesRunning } from './pendingSaves';
 
 /** Bodies at least this long open in runs. */
 export const RUNS_FROM = 2 ** 20;
@@ -19,6 +20,9 @@ const RUN_CHARS = 32 * 1024;
 const SLICE_MS = 50;
 const BATCH_SHARE = 0.1;
 const FEWEST_IN_BATCH = 200;
+// The host takes a large write in parts, each waiting for the page: no batch goes in
+// while a write runs, so a save at exit is not held up by the opening.
+const WRITE_RETRY_MS = 50;
 
 /** Marks the transactions that add runs: not edits, so neither saved nor undone. */
 export const RUN_META = 'marluneOpeningRun';
@@ -80,6 +84,10 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
   const turn = () => {
     timer = null;
     if (editor.isDestroyed) return end();
+    if (savesRunning()) {
+      timer = setTimeout(turn, WRITE_RETRY_MS);
+      return;
+    }
     parse(performance.now() + SLICE_MS);
     const last = next >= runs.length;
     if (!last && parsed.length < Math.max(FEWEST_IN_BATCH, editor.state.doc.childCount * BATCH_SHARE)) {

@@ -25,6 +25,11 @@ export function trackSave(save: Promise<void>): void {
   void save.finally(() => runningSaves.delete(save));
 }
 
+/** Whether any write is still running. */
+export function savesRunning(): boolean {
+  return runningSaves.size > 0;
+}
+
 /** Whether any wait is pending or any write is still running. */
 export function hasPendingSaves(): boolean {
   return pendingCycles.size > 0 || runningSaves.size > 0;
