@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Editor, Node, type AnyExtension } from '@tiptap/core';
 import { DOMSerializer } from '@tiptap/pm/model';
-import { documentHtml, escapedDocumentHtml, escapedTwice, warmDocumentHtml } from './documentHtml';
+import { documentHtml, escapedDocumentHtml, escapedTwice, readyDocumentHtml, warmDocumentHtml } from './documentHtml';
 import { richTextExtensions } from './richText';
 import { typeText } from '../testing/editorInput';
 
@@ -123,12 +123,13 @@ const TwoParts = Node.create({
   addNodeView: () => () => ({ dom: document.createElement('div') }),
 });
 
+const cases: [string, AnyExtension[], string][] = [
+  ['every kind, all offered', richTextExtensions(OFFERING_ALL), MANY_KINDS],
+  ['every kind, kept only', richTextExtensions({ placeholder: '', images: false, tables: false, taskLists: false }), MANY_KINDS],
+  ['with blocks written as two elements', [...richTextExtensions(OFFERING_ALL), TwoParts], MANY_KINDS.replace(/<hr>/g, '<div data-two></div>')],
+];
+
 describe('documentHtml from a cold start', () => {
-  const cases: [string, AnyExtension[], string][] = [
-    ['every kind, all offered', richTextExtensions(OFFERING_ALL), MANY_KINDS],
-    ['every kind, kept only', richTextExtensions({ placeholder: '', images: false, tables: false, taskLists: false }), MANY_KINDS],
-    ['with blocks written as two elements', [...richTextExtensions(OFFERING_ALL), TwoParts], MANY_KINDS.replace(/<hr>/g, '<div data-two></div>')],
-  ];
 
   // Blocks kept from the first save are put together in other orders and
   // counts afterwards, so a block's HTML taken for another's shows.
@@ -159,6 +160,32 @@ describe('documentHtml from a cold start', () => {
     const editor = editorWith(MANY_KINDS);
     const expected = editor.getHTML();
     expect(serialisedBlocks(editor, () => expect(escapedDocumentHtml(editor).join('')).toBe(escapedTwice(expected)))).toEqual(['heading']);
+  });
+});
+
+describe('readyDocumentHtml', () => {
+  it.each(cases)('leaves every block kept, in tasks of their own, for the next save: %s', async (_, extensions, content) => {
+    const editor = editorWith('', extensions);
+    editor.commands.setContent(content);
+    const expected = editor.getHTML();
+    // A clock that runs 8 ms a reading: a slice holds one run of blocks.
+    let now = 0;
+    const clock = vi.spyOn(performance, 'now').mockImplementation(() => (now += 8));
+    let tasks = 0;
+    try {
+      const ready = readyDocumentHtml(editor);
+      let done = false;
+      void ready.then(() => (done = true));
+      while (!done) {
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        tasks += 1;
+      }
+    } finally {
+      clock.mockRestore();
+    }
+    expect(tasks).toBeGreaterThan(1);
+    expect(serialisedBlocks(editor, () => expect(escapedDocumentHtml(editor).join('')).toBe(escapedTwice(expected)))).toEqual([]);
+    expect(documentHtml(editor)).toBe(expected);
   });
 });
 
