@@ -171,33 +171,30 @@ describe('readyDocumentHtml', () => {
     // A clock that runs 8 ms a reading: a slice holds one run of blocks.
     let now = 0;
     const clock = vi.spyOn(performance, 'now').mockImplementation(() => (now += 8));
-    let tasks = 0;
     try {
-      const ready = readyDocumentHtml(editor);
-      let done = false;
-      void ready.then(() => (done = true));
-      while (!done) {
-        await new Promise((resolve) => setTimeout(resolve, 0));
-        tasks += 1;
-      }
+      let ready: Promise<void> = Promise.resolve();
+      // Its first task serialises a run of blocks, not all of them.
+      const first = serialisedBlocks(editor, () => (ready = readyDocumentHtml(editor)), true).length;
+      expect(first).toBeGreaterThan(0);
+      expect(first).toBeLessThan(editor.state.doc.childCount);
+      await ready;
     } finally {
       clock.mockRestore();
     }
-    expect(tasks).toBeGreaterThan(1);
     expect(serialisedBlocks(editor, () => expect(escapedDocumentHtml(editor).join('')).toBe(escapedTwice(expected)))).toEqual([]);
     expect(documentHtml(editor)).toBe(expected);
   });
 });
 
 // The top-level blocks serialised while `run` runs (a block's content is
-// serialised from within its own call).
-function serialisedBlocks(editor: Editor, run: () => void): string[] {
+// serialised from within its own call): the first of each pass, or with `every` all.
+function serialisedBlocks(editor: Editor, run: () => void, every = false): string[] {
   const serializer = DOMSerializer.fromSchema(editor.schema);
   const serialised: string[] = [];
   const original = serializer.serializeFragment.bind(serializer);
   let depth = 0;
   serializer.serializeFragment = (fragment, ...rest) => {
-    if (depth === 0) serialised.push(fragment.firstChild?.type.name ?? '');
+    if (depth === 0) fragment.forEach((node, _, i) => (every || i === 0) && serialised.push(node.type.name));
     depth += 1;
     try {
       return original(fragment, ...rest);

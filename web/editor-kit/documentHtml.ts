@@ -109,6 +109,19 @@ export function escapedDocumentHtml(editor: Editor): string[] {
 
 const READY_SLICE_MS = 10;
 
+// A task of its own, queued at once: a chain of timers is held at least 4 ms a link.
+function nextTask(): Promise<void> {
+  if (typeof MessageChannel !== 'function') return new Promise((resolve) => setTimeout(resolve, 0));
+  return new Promise((resolve) => {
+    const { port1, port2 } = new MessageChannel();
+    port1.onmessage = () => {
+      port1.close();
+      resolve();
+    };
+    port2.postMessage(null);
+  });
+}
+
 /**
  * Serialises and escapes the blocks of the editor's document that lack theirs, a
  * slice of about READY_SLICE_MS a task, each slice one pass over a run of them: a
@@ -136,7 +149,7 @@ export async function readyDocumentHtml(editor: Editor): Promise<void> {
       const ms = performance.now() - started;
       run = ms > 0 ? Math.min(4096, Math.max(ONE_PASS_FROM, Math.round((blocks.length * READY_SLICE_MS) / 2 / ms))) : run * 2;
     }
-    if (at < missing.length) await new Promise((resolve) => setTimeout(resolve, 0));
+    if (at < missing.length) await nextTask();
     if (editor.isDestroyed) return;
   }
 }
