@@ -29,6 +29,13 @@ class Args {
     return value.get<std::string>();
   }
 
+  // The same, read in place: a document's contents are tens of megabytes.
+  const std::string& text_in_place(std::string_view key) const {
+    const Json& value = member(key);
+    if (!value.is_string()) throw mismatch(key, "invalid type: " + json_value_kind(value) + ", expected a string");
+    return value.get_ref<const std::string&>();
+  }
+
   std::vector<std::string> texts(std::string_view key) const {
     const Json& value = member(key);
     if (!value.is_array()) throw mismatch(key, "invalid type: " + json_value_kind(value) + ", expected a sequence");
@@ -110,8 +117,7 @@ constexpr std::array<Command, 22> kCommands = {{
     {"write_text_file", Runs::PathTask, "path",
      [](const CommandBodies&, const Args& a, const Caller&) {
        auto path = a.text("path");
-       auto contents = a.text("contents");
-       return write_text_file(path, contents);
+       return write_text_file(path, a.text_in_place("contents"));
      }},
     {"file_exists", Runs::PathInline, "path",
      [](const CommandBodies&, const Args& a, const Caller&) { return file_exists(a.text("path")); }},

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Editor, Node, type AnyExtension } from '@tiptap/core';
 import { DOMSerializer } from '@tiptap/pm/model';
-import { documentHtml, escapedDocumentHtml, escapedTwice, warmDocumentHtml } from './documentHtml';
+import { documentHtml, escapedDocumentHtml, escapedTwice, readyDocumentHtml, warmDocumentHtml } from './documentHtml';
 import { richTextExtensions } from './richText';
 import { typeText } from '../testing/editorInput';
 
@@ -123,12 +123,13 @@ const TwoParts = Node.create({
   addNodeView: () => () => ({ dom: document.createElement('div') }),
 });
 
+const cases: [string, AnyExtension[], string][] = [
+  ['every kind, all offered', richTextExtensions(OFFERING_ALL), MANY_KINDS],
+  ['every kind, kept only', richTextExtensions({ placeholder: '', images: false, tables: false, taskLists: false }), MANY_KINDS],
+  ['with blocks written as two elements', [...richTextExtensions(OFFERING_ALL), TwoParts], MANY_KINDS.replace(/<hr>/g, '<div data-two></div>')],
+];
+
 describe('documentHtml from a cold start', () => {
-  const cases: [string, AnyExtension[], string][] = [
-    ['every kind, all offered', richTextExtensions(OFFERING_ALL), MANY_KINDS],
-    ['every kind, kept only', richTextExtensions({ placeholder: '', images: false, tables: false, taskLists: false }), MANY_KINDS],
-    ['with blocks written as two elements', [...richTextExtensions(OFFERING_ALL), TwoParts], MANY_KINDS.replace(/<hr>/g, '<div data-two></div>')],
-  ];
 
   // Blocks kept from the first save are put together in other orders and
   // counts afterwards, so a block's HTML taken for another's shows.
@@ -162,15 +163,38 @@ describe('documentHtml from a cold start', () => {
   });
 });
 
+describe('readyDocumentHtml', () => {
+  it.each(cases)('leaves every block kept, in tasks of their own, for the next save: %s', async (_, extensions, content) => {
+    const editor = editorWith('', extensions);
+    editor.commands.setContent(content);
+    const expected = editor.getHTML();
+    // A clock that runs 8 ms a reading: a slice holds one run of blocks.
+    let now = 0;
+    const clock = vi.spyOn(performance, 'now').mockImplementation(() => (now += 8));
+    try {
+      let ready: Promise<void> = Promise.resolve();
+      // Its first task serialises a run of blocks, not all of them.
+      const first = serialisedBlocks(editor, () => (ready = readyDocumentHtml(editor)), true).length;
+      expect(first).toBeGreaterThan(0);
+      expect(first).toBeLessThan(editor.state.doc.childCount);
+      await ready;
+    } finally {
+      clock.mockRestore();
+    }
+    expect(serialisedBlocks(editor, () => expect(escapedDocumentHtml(editor).join('')).toBe(escapedTwice(expected)))).toEqual([]);
+    expect(documentHtml(editor)).toBe(expected);
+  });
+});
+
 // The top-level blocks serialised while `run` runs (a block's content is
-// serialised from within its own call).
-function serialisedBlocks(editor: Editor, run: () => void): string[] {
+// serialised from within its own call): the first of each pass, or with `every` all.
+function serialisedBlocks(editor: Editor, run: () => void, every = false): string[] {
   const serializer = DOMSerializer.fromSchema(editor.schema);
   const serialised: string[] = [];
   const original = serializer.serializeFragment.bind(serializer);
   let depth = 0;
   serializer.serializeFragment = (fragment, ...rest) => {
-    if (depth === 0) serialised.push(fragment.firstChild?.type.name ?? '');
+    if (depth === 0) fragment.forEach((node, _, i) => (every || i === 0) && serialised.push(node.type.name));
     depth += 1;
     try {
       return original(fragment, ...rest);

@@ -44,9 +44,13 @@ function fillBlockHtml(doc: PMNode): void {
   doc.forEach((node) => {
     if (!blockHtml.has(node)) missing.push(node);
   });
-  if (missing.length < ONE_PASS_FROM) return;
+  if (missing.length >= ONE_PASS_FROM) fillInOnePass(missing);
+}
+
+function fillInOnePass(missing: readonly PMNode[]): void {
+  if (missing.length === 0) return;
   const box = emptyContainer();
-  box.appendChild(DOMSerializer.fromSchema(doc.type.schema).serializeFragment(Fragment.fromArray(missing)));
+  box.appendChild(DOMSerializer.fromSchema(missing[0].type.schema).serializeFragment(Fragment.fromArray(missing)));
   const elements = box.childNodes;
   if (elements.length === missing.length) {
     let whole = true;
@@ -101,6 +105,53 @@ export function escapedDocumentHtml(editor: Editor): string[] {
   const parts: string[] = [];
   doc.forEach((node) => parts.push(requestTextOfBlock(node)));
   return parts;
+}
+
+const READY_SLICE_MS = 10;
+
+// A task of its own, queued at once: a chain of timers is held at least 4 ms a link.
+function nextTask(): Promise<void> {
+  if (typeof MessageChannel !== 'function') return new Promise((resolve) => setTimeout(resolve, 0));
+  return new Promise((resolve) => {
+    const { port1, port2 } = new MessageChannel();
+    port1.onmessage = () => {
+      port1.close();
+      resolve();
+    };
+    port2.postMessage(null);
+  });
+}
+
+/**
+ * Serialises and escapes the blocks of the editor's document that lack theirs, a
+ * slice of about READY_SLICE_MS a task, each slice one pass over a run of them: a
+ * save of a long document the warming has not caught up with then reads its blocks
+ * kept instead of holding the page for one pass over them all, which at 5 MB kept
+ * the keys typed meanwhile from the screen for two seconds.
+ */
+export async function readyDocumentHtml(editor: Editor): Promise<void> {
+  if (editor.isDestroyed) return;
+  const missing: PMNode[] = [];
+  editor.state.doc.forEach((node) => {
+    if (!blockRequestText.has(node)) missing.push(node);
+  });
+  let run = ONE_PASS_FROM;
+  let at = 0;
+  while (at < missing.length) {
+    const end = performance.now() + READY_SLICE_MS;
+    while (at < missing.length && performance.now() < end) {
+      const blocks = missing.slice(at, at + run);
+      const started = performance.now();
+      fillInOnePass(blocks.filter((node) => !blockHtml.has(node)));
+      blocks.forEach(requestTextOfBlock);
+      at += blocks.length;
+      // Runs sized to half a slice from the last one's pace.
+      const ms = performance.now() - started;
+      run = ms > 0 ? Math.min(4096, Math.max(ONE_PASS_FROM, Math.round((blocks.length * READY_SLICE_MS) / 2 / ms))) : run * 2;
+    }
+    if (at < missing.length) await nextTask();
+    if (editor.isDestroyed) return;
+  }
 }
 
 const WARM_AFTER_MS = 1000;

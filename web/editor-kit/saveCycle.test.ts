@@ -236,6 +236,45 @@ describe('the save cycle', () => {
   });
 });
 
+describe('a waited save and what its snapshot reads', () => {
+  // The readying may also fail: the snapshot then does all the work itself.
+  it.each([['is ready', true], ['fails', false]])(
+    'reads the state once the readying %s, edits made meanwhile included, and a flush waits for it',
+    async (_, succeeds) => {
+      let settle!: () => void;
+      const readySnapshot = vi.fn(
+        () => new Promise<void>((resolve, reject) => (settle = succeeds ? resolve : () => reject(new Error('gone')))),
+      );
+      const { cycle, r } = rig(lettraDoc('/d/a.wydoc'), {}, { readySnapshot });
+      r.state.body = '<p>typed</p>';
+      cycle.scheduleSave();
+      await vi.advanceTimersByTimeAsync(600);
+      expect(readySnapshot).toHaveBeenCalledTimes(1);
+      r.state.body = '<p>typed more</p>';
+      let flushed = false;
+      const flush = flushPendingSaves().then(() => (flushed = true));
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(r.writes).toHaveLength(0);
+      expect(flushed).toBe(false);
+      settle();
+      await flush;
+      expect(r.writes.map((d) => d.body)).toEqual(['<p>typed more</p>']);
+      expect(cycle.status).toBe('Saved · a.wydoc');
+    },
+  );
+
+  it('Back and the host\'s flush of a pending wait save at once, without readying', async () => {
+    const readySnapshot = vi.fn(() => new Promise<void>(() => {}));
+    const { cycle, r } = rig(lettraDoc('/d/a.wydoc'), {}, { readySnapshot });
+    cycle.scheduleSave();
+    await flushPendingSaves();
+    cycle.scheduleSave();
+    await cycle.back(() => {});
+    expect(readySnapshot).not.toHaveBeenCalled();
+    expect(r.writes).toHaveLength(2);
+  });
+});
+
 describe('the save after a change and the frame that draws it', () => {
   // Frames drawn when the test says.
   function drawnByHand(doc: Document) {

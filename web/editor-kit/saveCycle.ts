@@ -40,6 +40,11 @@ export interface SaveServices {
   webOfficeUrl: string;
   /** Calls `run` in a task after the page next draws a frame. */
   afterPaint: (run: () => void) => void;
+  /**
+   * Gets ready what the snapshot reads, in tasks of its own: a save whose wait ran out
+   * awaits it, so the snapshot's own work stays short on the frames the user types in.
+   */
+  readySnapshot: () => Promise<void>;
 }
 
 /**
@@ -106,6 +111,7 @@ export function createSaveCycle<D extends Document>(options: SaveCycleOptions<D>
     openExternal: openExternalDefault,
     webOfficeUrl: deployment.webOfficeUrl,
     afterPaint: afterNextPaint,
+    readySnapshot: async () => {},
     ...options.services,
   };
   let status: string = doc.path ? SaveStatus.saved : SaveStatus.noPathAtOpening;
@@ -160,9 +166,11 @@ export function createSaveCycle<D extends Document>(options: SaveCycleOptions<D>
     }
   };
 
-  const saveNow = (): Promise<void> =>
+  const save = (ready: boolean): Promise<void> =>
     track(
       (async () => {
+        // Whatever it did not get ready, the snapshot does itself.
+        if (ready) await services.readySnapshot().catch(() => undefined);
         const next = takeState();
         if (!next.path) {
           setStatus(SaveStatus.noPath);
@@ -172,6 +180,8 @@ export function createSaveCycle<D extends Document>(options: SaveCycleOptions<D>
       })(),
     );
 
+  const saveNow = () => save(false);
+
   const flushable: FlushableCycle = {
     flush: () => flush(),
   };
@@ -180,7 +190,7 @@ export function createSaveCycle<D extends Document>(options: SaveCycleOptions<D>
     timer = null;
     held = false;
     untrackPendingCycle(flushable);
-    void saveNow();
+    void save(true);
   };
 
   // Follows the frames until one is drawn after the last change.

@@ -5,6 +5,7 @@ import type { Editor } from '@tiptap/core';
 import { DocumentKinds } from '../documents/model';
 import type { Document, LettraMeta } from '../documents/types';
 import { DocToolbar } from '../editor-kit/DocToolbar';
+import { readyDocumentHtml } from '../editor-kit/documentHtml';
 import { BackButton, SaveButtons, TitleField } from '../editor-kit/EditorBarParts';
 import { useRichTextEditor } from '../editor-kit/useRichTextEditor';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
@@ -46,6 +47,10 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
       if (!last || last.body !== body || last.editor !== editor || editor.isDestroyed || editor.state.doc !== last.state) return null;
       return escapedHtmlOfRef.current(editor);
     }, KEPT_FROM),
+    readySnapshot: async () => {
+      const editor = editorRef.current;
+      if (editor && !editor.isDestroyed) await readyDocumentHtml(editor);
+    },
   }));
 
   const { cycle, status, title, setTitle } = useSaveCycle({
