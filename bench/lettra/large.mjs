@@ -8,8 +8,9 @@
 //   serialisation of the document plus the save wait;
 // - autosave: the page's longest stall while a document holding a large picture saves
 //   after a keystroke, beside the same document without the picture;
-// - photos: the 20 MB document with ten 10 MB photos through it, its open, keystroke and
-//   autosave beside the same document without them.
+// - photos: the 20 MB document with ten 10 MB photos through it: its open, peak and
+//   keystroke beside the same anchors as the 20 MB document's, and beside the same document
+//   without the photos; its autosave beside that document's.
 // Runs are interleaved; every open starts a fresh process, so each peak is its own.
 // Usage: node bench/lettra/large.mjs <marlune test binary> <reference_host> [rows, e.g. open,picture,photos]
 import { spawn } from 'node:child_process';
@@ -386,7 +387,8 @@ async function pictureRow() {
 }
 
 // The largest document a user makes: the 20 MB text with ten 10 MB photos through it. Its
-// open and keystroke beside the same text without them, then its autosave.
+// open and keystroke beside the anchors of the 20 MB document's rows and beside the same
+// text without them, then its autosave.
 async function photosRow() {
   const PHOTOS = 10;
   const text = body(DOC_MB * 1024 * 1024);
@@ -402,25 +404,46 @@ async function photosRow() {
   withPhotos += text.slice(from);
   const what = `${PHOTOS} photos of ${PICTURE_MB} MB`;
   console.error(`body: ${(withPhotos.length / 1e6).toFixed(1)} MB with ${what}, ${(text.length / 1e6).toFixed(1)} MB without`);
+  const display = await startDisplay({ compositor: false });
   const ours = [];
   const anchor = [];
-  for (let run = 0; run < RUNS; run++) {
-    ours.push(await oursRun(withPhotos));
-    anchor.push(await oursRun(text));
-    const [o, a] = [ours.at(-1), anchor.at(-1)];
-    console.error(`run ${run + 1}: open ${o.openMs.toFixed(0)} / ${a.openMs.toFixed(0)} ms, key painted ${o.keyMs.toFixed(0)} / ${a.keyMs.toFixed(0)} ms, written ${o.writtenMs.toFixed(0)} / ${a.writtenMs.toFixed(0)} ms`);
+  const plain = [];
+  try {
+    for (let run = 0; run < RUNS; run++) {
+      anchor.push(await anchorRun(display, withPhotos));
+      ours.push(await oursRun(withPhotos));
+      plain.push(await oursRun(text));
+      const [o, a, p] = [ours.at(-1), anchor.at(-1), plain.at(-1)];
+      console.error(
+        `run ${run + 1}: open ${o.openMs.toFixed(0)} / anchor ${a.openMs.toFixed(0)} / without ${p.openMs.toFixed(0)} ms, ` +
+          `peak ${mb(o.peakKb).toFixed(0)} / ${mb(a.peakKb).toFixed(0)} / ${mb(p.peakKb).toFixed(0)} MB, ` +
+          `key painted ${o.keyMs.toFixed(0)} / ${a.keyMs.toFixed(0)} / ${p.keyMs.toFixed(0)} ms, written ${o.writtenMs.toFixed(0)} / ${p.writtenMs.toFixed(0)} ms, ` +
+          `serialisation ${o.serialiseMs.toFixed(0)} ms`,
+      );
+    }
+  } finally {
+    await display.stop();
   }
+  // The goals of the 20 MB document's rows, each beside its anchor; and the same without the photos.
   const size = `${(withPhotos.length / 1e6).toFixed(0)} MB document holding ${what}`;
-  const row = (name, key) => {
-    const [om, am] = [median(ours.map((r) => r[key])), median(anchor.map((r) => r[key]))];
+  const row = (name, key, anchors, goal, unit = 'ms', f = (x) => x) => {
+    const of = (runs, k = key) => runs.map((r) => f(r[k]));
+    const [om, am, pm] = [median(of(ours)), median(anchors), median(of(plain))];
     console.log(
-      `lettra ${name} the ${size}: median ${om.toFixed(0)} ms (${list(ours.map((r) => r[key]))}); the same without them ${am.toFixed(0)} ms ` +
-        `(${list(anchor.map((r) => r[key]))}); ratio ${(om / am).toFixed(2)}`,
+      `lettra ${name} the ${size}: median ${om.toFixed(0)} ${unit} (${list(of(ours))}); anchor ${am.toFixed(0)} ${unit} (${list(anchors)}); ` +
+        `ratio ${(om / am).toFixed(2)} (goal ${goal}); without the photos ${pm.toFixed(0)} ${unit} (${list(of(plain))})`,
     );
   };
-  row('open, card click to text painted, of', 'openMs');
-  row('keystroke until painted in', 'keyMs');
-  row('keystroke until written in', 'writtenMs');
+  row('open, card click to text painted, of', 'openMs', anchor.map((r) => r.openMs), '<= 1.5');
+  row('open, card click to the whole document painted, of', 'wholeMs', anchor.map((r) => r.openMs), '(none: the text shows first)');
+  row('open, web process peak, of', 'peakKb', anchor.map((r) => mb(r.peakKb)), '<= 1.5', 'MB', mb);
+  row('keystroke until painted in', 'keyMs', anchor.map((r) => r.keyMs), '<= 1.5');
+  row(
+    `keystroke until written (anchor: the editor's serialisation + the ${SAVE_WAIT_MS} ms save wait) in`,
+    'writtenMs',
+    ours.map((r) => r.serialiseMs + SAVE_WAIT_MS),
+    '<= 1',
+  );
   await autosaveRow(what, withPhotos, text);
 }
 
