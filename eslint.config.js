@@ -11,8 +11,4 @@ export default defineConfig([
     files: ['web/**/*.{ts,tsx}'],
     extends: [js.configs.recommended, tseslint.configs.recommended, reactHooks.configs.flat.recommended],
   },
-  // TEMPORARY: these are being rewritten on another branch, which makes them lint-clean.
-  {
-    ignores: ['web/editor-kit/useRichTextEditor.ts', 'web/lettra/DocumentEditor.tsx'],
-  },
 ]);

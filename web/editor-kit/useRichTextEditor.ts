@@ -10,6 +10,7 @@ import { mayTakeMountFocus } from './focus';
 import { documentHtml, escapedDocumentHtml, escapedTwice, warmDocumentHtml } from './documentHtml';
 import { loadDocumentFonts, richTextFamilies } from './fonts/documentFonts';
 import { loadRuns, openingRuns, RUN_META, type RunLoader } from './openInRuns';
+import { useLatest } from './useLatest';
 
 export interface RichTextEditorOptions {
   extensions: () => AnyExtension[];
@@ -26,8 +27,7 @@ export interface RichTextEditorOptions {
 export function useRichTextEditor(options: RichTextEditorOptions) {
   const [editor, setEditor] = useState<Editor | null>(null);
   const [host, setHost] = useState<HTMLElement | null>(null);
-  const latest = useRef(options);
-  latest.current = options;
+  const latest = useLatest(options);
   // `loader` is there while a long body is still coming in; its doc is the whole one's once it is in.
   const opened = useRef<Opened | null>(null);
   const [loading, setLoading] = useState(false);
@@ -65,6 +65,8 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
     const start: Opened = { editor: instance, doc: instance.state.doc, content, loader: null };
     opened.current = start;
     const stopRuns = inRuns ? openRest(instance, start, runs.slice(1), autofocus, () => setLoading(false)) : () => {};
+    // The editor is made here, outside React: the state tells the surface it now exists.
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- a subscription's first answer, once per mount
     if (inRuns) setLoading(true);
     setEditor(instance);
     const stopWarming = warmDocumentHtml(instance, () => start.loader?.done === false);
@@ -80,12 +82,14 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
     return () => {
       stopWarming();
       stopEditCommands();
+      // The surface's handler as it stands when the editor goes, not as it stood at mount.
+      // eslint-disable-next-line react-hooks/exhaustive-deps -- latest holds values, not a node
       latest.current.onDestroy?.(instance);
       stopRuns();
       instance.destroy();
       setEditor(null);
     };
-  }, [host]);
+  }, [host, latest]);
 
   const hostRef = useCallback((element: HTMLElement | null) => setHost(element), []);
 

@@ -1,6 +1,6 @@
 // The surface that edits one Lettra document in a tab: the editor bar, the
 // formatting toolbar band, the page and the status bar.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useInsertionEffect, useRef, useState } from 'react';
 import type { Editor } from '@tiptap/core';
 import { DocumentKinds } from '../documents/model';
 import type { Document, LettraMeta } from '../documents/types';
@@ -40,6 +40,10 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
   // The body the last snapshot read from the editor, and the editor state it came from:
   // a save of that body sends the editor's escaped blocks.
   const snapped = useRef<{ body: string; editor: Editor; state: unknown } | null>(null);
+  // The editor's readers of the last committed render (written below, once the editor hook ran).
+  const htmlOfRef = useRef<(editor: Editor) => string>(() => '');
+  const escapedHtmlOfRef = useRef<(editor: Editor) => string[]>(() => []);
+  // eslint-disable-next-line react-hooks/refs -- the saver keeps this reader for its saves and calls it only then
   const [saveService] = useState(() => ({
     saveDocument: lettraSaver((body) => {
       const last = snapped.current;
@@ -83,19 +87,19 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
       editorRef.current = null;
     },
   });
-  editorRef.current = editor;
   // A save before any edit writes the body as it was read, not as the editor respells it.
-  const htmlOfRef = useRef(htmlOf);
-  htmlOfRef.current = htmlOf;
-  const escapedHtmlOfRef = useRef(escapedHtmlOf);
-  escapedHtmlOfRef.current = escapedHtmlOf;
+  useInsertionEffect(() => {
+    editorRef.current = editor;
+    htmlOfRef.current = htmlOf;
+    escapedHtmlOfRef.current = escapedHtmlOf;
+  });
 
   // Counted at opening, once a long body is whole and whenever the status text
   // changes, never per keystroke.
-  const [stats, setStats] = useState(NO_STATS);
-  useEffect(() => {
-    if (editor) setStats(documentStats(editor.state.doc));
-  }, [editor, status, loading]);
+  const [counted, setCounted] = useState<{ at: unknown[]; stats: DocumentStats }>({ at: [], stats: NO_STATS });
+  const countAt = [editor, status, loading];
+  if (editor && countAt.some((v, i) => v !== counted.at[i])) setCounted({ at: countAt, stats: documentStats(editor.state.doc) });
+  const stats = counted.stats;
 
   const [shownStatus, noteStatus] = useStatusNote(status);
   const onMetaChange = useCallback(
