@@ -1,7 +1,7 @@
 // A long Lettra document in the real executable: it shows its start and takes in the
 // rest afterwards, and no save ever writes only part of it: the rewrite at opening
 // writes the body exactly as read, and an edit made while the rest is still coming
-// in is saved with every block of the document.
+// in is saved with every block of the document, the part not yet in as read.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
@@ -73,7 +73,9 @@ describe('a long Lettra document', () => {
     assert.ok(saved.startsWith('<h2>Edited Section 0</h2>'), saved.slice(0, 60));
     assert.equal(saved.match(/<h2>Section \d+<\/h2>/g).length, SECTIONS - 1, `sections shown when saved: ${partAtSave}`);
     assert.ok(saved.includes(`<h2>Section ${SECTIONS - 1}</h2>`));
-    const editorHtml = await app.execute(() => document.querySelector('.editor .ProseMirror').editor.getHTML());
-    assert.equal(saved, editorHtml);
+    // What was not yet in follows as read (the editor spells <b> as <strong>).
+    const raw = /<h2>Section (\d+)<\/h2><p>The harbour <b>/.exec(saved);
+    if (raw) assert.equal(saved.slice(raw.index), BODY.slice(BODY.indexOf(`<h2>Section ${raw[1]}</h2>`)));
+    else assert.equal(saved, await app.execute(() => document.querySelector('.editor .ProseMirror').editor.getHTML()));
   });
 });
