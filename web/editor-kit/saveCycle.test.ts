@@ -101,6 +101,27 @@ describe('the save cycle', () => {
     expect(doc).toEqual(lettraDoc(null, ''));
   });
 
+  it('starts a write only once the one before has finished, so the newer state is written last', async () => {
+    const { cycle, r } = rig(lettraDoc('/d/a.wydoc'));
+    let finishFirst = () => {};
+    r.saveDocument.mockImplementationOnce(async (d: Document) => {
+      await new Promise<void>((resolve) => (finishFirst = resolve));
+      r.writes.push(structuredClone(d));
+    });
+    r.state.body = '<p>first</p>';
+    cycle.scheduleSave();
+    await vi.advanceTimersByTimeAsync(600);
+    r.state.body = '<p>second</p>';
+    cycle.scheduleSave();
+    await vi.advanceTimersByTimeAsync(600);
+    const startedBeforeTheFirstEnded = r.saveDocument.mock.calls.length;
+    finishFirst();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(startedBeforeTheFirstEnded).toBe(1);
+    expect(r.writes.map((d) => d.body)).toEqual(['<p>first</p>', '<p>second</p>']);
+    expect(cycle.status).toBe('Saved · a.wydoc');
+  });
+
   it('writes nothing for a document without a path and says so', async () => {
     const { cycle, r } = rig(lettraDoc(null));
     expect(cycle.status).toBe('Saves to your computer — pick a location');

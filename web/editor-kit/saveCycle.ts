@@ -157,13 +157,20 @@ export function createSaveCycle<D extends Document>(options: SaveCycleOptions<D>
     untrackPendingCycle(flushable);
   };
 
-  const write = async (next: D, path: string) => {
-    try {
-      await services.saveDocument(next);
-      setStatus(savedStatus(path));
-    } catch {
-      setStatus(SaveStatus.failed);
-    }
+  // Writes reach the file one after another, in the order their states were taken: a long
+  // document's write can outlast the wait before the next, and an older write landing last
+  // would put back what the newer one replaced.
+  let lastWrite: Promise<void> = Promise.resolve();
+  const write = (next: D, path: string): Promise<void> => {
+    lastWrite = lastWrite.then(async () => {
+      try {
+        await services.saveDocument(next);
+        setStatus(savedStatus(path));
+      } catch {
+        setStatus(SaveStatus.failed);
+      }
+    });
+    return lastWrite;
   };
 
   const save = (ready: boolean): Promise<void> =>
