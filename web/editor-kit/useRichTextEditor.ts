@@ -11,6 +11,7 @@ import { documentHtml, escapedDocumentHtml, escapedTwice, warmDocumentHtml } fro
 import { loadDocumentFonts, richTextFamilies } from './fonts/documentFonts';
 import { loadRuns, openingRuns, RUN_META, type RunLoader } from './openInRuns';
 import { useLatest } from './useLatest';
+import { holdRest } from './wholeDocument';
 
 export interface RichTextEditorOptions {
   extensions: () => AnyExtension[];
@@ -135,18 +136,14 @@ const restOf = (start: Opened | null): string => start?.loader?.rest() ?? '';
 
 /**
  * Takes in the rest of a body opened in runs. Until it is whole, whatever reads
- * the editor's document whole (its HTML, JSON or text, select all, copy) takes
+ * the editor's document whole (wholeDocument's readers, select all, copy) takes
  * in the rest first. Answers how to stop.
  */
 function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'end' | false, whole: () => void): () => void {
-  const read = { html: instance.getHTML.bind(instance), json: instance.getJSON.bind(instance), text: instance.getText.bind(instance) };
   const finish = () => start.loader?.finish();
-  instance.getHTML = () => (finish(), read.html());
-  instance.getJSON = () => (finish(), read.json());
-  instance.getText = (options) => (finish(), read.text(options));
   const dom = instance.view.dom;
   const onKey = (event: KeyboardEvent) => {
-    if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'a') finish();
+    if (selectsAll(event)) finish();
   };
   // Someone already reading or working meanwhile keeps their place when it is whole.
   let used = false;
@@ -156,7 +153,9 @@ function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'e
   dom.addEventListener('copy', finish, true);
   dom.addEventListener('cut', finish, true);
   for (const name of uses) window.addEventListener(name, use, true);
+  const forget = holdRest(instance, finish);
   const stopListening = () => {
+    forget();
     dom.removeEventListener('keydown', onKey, true);
     dom.removeEventListener('copy', finish, true);
     dom.removeEventListener('cut', finish, true);
@@ -177,4 +176,13 @@ function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'e
     stopListening();
     loader.stop();
   };
+}
+
+/**
+ * Whether the editor's keymap takes `event` for select all: Mod-a, or on a layout whose
+ * key there gives no "a" (Cyrillic, Greek) the same key, found by its code as the keymap does.
+ */
+export function selectsAll(event: Pick<KeyboardEvent, 'key' | 'keyCode' | 'ctrlKey' | 'metaKey'>): boolean {
+  if (!event.ctrlKey && !event.metaKey) return false;
+  return event.key.toLowerCase() === 'a' || ([...event.key].length === 1 && event.keyCode === 65);
 }

@@ -4,6 +4,7 @@ import { newLettraDocument } from '../documents/newDocuments';
 import type { Document } from '../documents/types';
 import { ExportMenu } from '../editor-kit/ExportMenu';
 import { sendToRavelleItem, textExportItems } from '../editor-kit/exportItems';
+import { wholeHtml } from '../editor-kit/wholeDocument';
 
 export interface NoteMenusProps {
   editor: Editor;
@@ -14,7 +15,7 @@ export interface NoteMenusProps {
 }
 
 export function NoteMenus({ editor, title, onOpenDoc, onExportFailed }: NoteMenusProps) {
-  const html = () => (editor.isDestroyed ? '' : editor.getHTML());
+  const html = () => wholeHtml(editor);
   const sent = () => title || 'Note';
   return (
     <>

@@ -8,6 +8,7 @@ import { DocToolbar } from '../editor-kit/DocToolbar';
 import { readyDocumentHtml } from '../editor-kit/documentHtml';
 import { BackButton, SaveButtons, TitleField } from '../editor-kit/EditorBarParts';
 import { useRichTextEditor } from '../editor-kit/useRichTextEditor';
+import { useStore } from '../editor-kit/store';
 import { useSaveCycle } from '../editor-kit/useSaveCycle';
 import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';
 import { DocumentMenus } from './DocumentMenus';
@@ -29,8 +30,7 @@ const NO_STATS: DocumentStats = { words: 0, chars: 0, pages: 1 };
 
 export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) {
   const [opening] = useState(() => openingOf(doc));
-  const metaRef = useRef<LettraMeta>(opening.meta);
-  const [meta, setMeta] = useState(opening.meta);
+  const [{ meta }, metaStore] = useStore(() => ({ meta: opening.meta }));
   const [panelOpen, setPanelOpen] = useState(opening.preset !== 'document');
   const editorRef = useRef<Editor | null>(null);
   // The body as it stood when the editor went away: a wait still pending after
@@ -70,11 +70,11 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
       const editor = editorRef.current;
       if (!editor || editor.isDestroyed) {
         snapped.current = null;
-        return { body: lastBody.current, meta: metaRef.current };
+        return { body: lastBody.current, meta: metaStore.get().meta };
       }
       const body = htmlOfRef.current(editor);
       snapped.current = { body, editor, state: editor.state.doc };
-      return { body, meta: metaRef.current };
+      return { body, meta: metaStore.get().meta };
     },
   });
 
@@ -104,11 +104,10 @@ export function DocumentEditor({ doc, onBack, onOpenDoc }: DocumentEditorProps) 
   const [shownStatus, noteStatus] = useStatusNote(status);
   const onMetaChange = useCallback(
     (next: LettraMeta) => {
-      metaRef.current = next;
-      setMeta(next);
+      metaStore.set({ meta: next });
       cycle.scheduleSave();
     },
-    [cycle],
+    [cycle, metaStore],
   );
 
   const back = () => {

@@ -6,6 +6,7 @@ import { createDocument, type Editor } from '@tiptap/core';
 import type { LettraDocument } from '../documents/types';
 import { splitTopLevelBlocks } from '../editor-kit/htmlBlocks';
 import { flushPendingSaves } from '../editor-kit/pendingSaves';
+import { whole, wholeHtml } from '../editor-kit/wholeDocument';
 import { DocumentEditor } from './DocumentEditor';
 
 const files = vi.hoisted(() => [] as string[]);
@@ -106,10 +107,23 @@ describe('DocumentEditor opening a body in runs', () => {
     expect(editor().state.selection.from >= end - 2).toBe(atEnd);
   });
 
-  it('takes in the rest before anything reads the document whole', () => {
+  it.each([
+    ['a reader of the whole', (e: Editor) => void whole(e).getText()],
+    ['Ctrl+A', (e: Editor) => void e.view.dom.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', keyCode: 65, ctrlKey: true, bubbles: true }))],
+    // A Cyrillic layout: the key gives "ф"; the keymap selects all by its code.
+    ['Ctrl+A on a layout without Latin letters', (e: Editor) => void e.view.dom.dispatchEvent(new KeyboardEvent('keydown', { key: 'ф', keyCode: 65, ctrlKey: true, bubbles: true }))],
+    ['a copy', (e: Editor) => void e.view.dom.dispatchEvent(new Event('copy', { bubbles: true }))],
+  ])('takes in the rest before %s reads the document whole', (_name, read) => {
     const { editor } = open();
     expect(editor().state.doc.childCount).toBe(1);
-    expect(editor().getText()).toContain('five');
+    act(() => read(editor()));
     expect(editor().state.doc.eq(createDocument(BODY, editor().schema))).toBe(true);
+  });
+
+  it('reads only what is in through the editor itself, and nothing of a key that is not select all', () => {
+    const { editor } = open();
+    act(() => void editor().view.dom.dispatchEvent(new KeyboardEvent('keydown', { key: 'q', keyCode: 81, ctrlKey: true, bubbles: true })));
+    expect(editor().getText()).not.toContain('five');
+    expect(wholeHtml(editor())).toContain('five');
   });
 });

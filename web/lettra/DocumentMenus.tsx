@@ -4,6 +4,7 @@ import { escapeHtml } from '../documents/inertHtml';
 import type { Document } from '../documents/types';
 import { ExportMenu } from '../editor-kit/ExportMenu';
 import { exportItem, sendToRavelleItem, textExportItems } from '../editor-kit/exportItems';
+import { wholeHtml } from '../editor-kit/wholeDocument';
 
 export interface DocumentMenusProps {
   editor: Editor | null;
@@ -20,7 +21,7 @@ export function htmlPage(title: string, html: string): string {
 }
 
 export function DocumentMenus({ editor, title, onOpenDoc, onExportFailed }: DocumentMenusProps) {
-  const html = () => (editor && !editor.isDestroyed ? editor.getHTML() : '');
+  const html = () => wholeHtml(editor);
   const name = () => title || 'document';
   const exports = [
     exportItem('HTML (.html)', 'html', 'HTML', name, () => htmlPage(title, html()), onExportFailed),

@@ -15,6 +15,7 @@ import { useSaveCycle } from '../editor-kit/useSaveCycle';
 import { exportFailed, useStatusNote } from '../editor-kit/useStatusNote';
 import { refuseEdit } from '../editor-kit/refuseEdit';
 import { useLatest } from '../editor-kit/useLatest';
+import { useStore } from '../editor-kit/store';
 import {
   createSlidesOperations,
   createStageOperations,
@@ -34,16 +35,15 @@ function blurEditingField() {
 }
 
 export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpenDoc?: (doc: Document) => void) {
-  const [state, setState] = useState<SlidesState>(() => ({ deck: openDeck(doc.body), current: 0, selected: null, presenting: null, notesShown: true }));
-  const stateRef = useRef(state);
+  const [state, store] = useStore<SlidesState>(() => ({ deck: openDeck(doc.body), current: 0, selected: null, presenting: null, notesShown: true }));
   // A body that is no deck at all (a text, a number) opens as an empty deck and is
   // not written over at opening: only a real edit replaces it.
   const [unreadableBody] = useState(() => doc.body !== undefined && doc.body !== null && (typeof doc.body !== 'object' || Array.isArray(doc.body)));
   const leaving = useRef(false);
 
   useEffect(() => {
-    loadDocumentFonts(stateRef.current.deck.slides.flatMap((slide) => slide.elements.map((el) => el.font)));
-  }, []);
+    loadDocumentFonts(store.get().deck.slides.flatMap((slide) => slide.elements.map((el) => el.font)));
+  }, [store]);
 
   const { cycle, status, title, setTitle: setTitleNow } = useSaveCycle({
     doc,
@@ -53,7 +53,7 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
     watchTitleWithoutPath: false,
     initialTitle: typeof doc.title === 'string' && doc.title ? doc.title : UNTITLED_PRESENTATION,
     rewriteAtOpening: !unreadableBody,
-    snapshot: () => ({ body: stateRef.current.deck }),
+    snapshot: () => ({ body: store.get().deck }),
   });
   const [shownStatus, noteStatus] = useStatusNote(status);
   const titleRef = useLatest(title);
@@ -65,12 +65,9 @@ export function useSlidesEditor(doc: RavelleDocument, onBack: () => void, onOpen
   // One record for the editor's life: its members read everything through refs.
   // eslint-disable-next-line react-hooks/refs -- the operations keep the host for edits and actions, never calling it while made
   const [{ operations, stage }] = useState(() => {
-    const set = (patch: Partial<SlidesState>) => {
-      stateRef.current = { ...stateRef.current, ...patch };
-      setState(stateRef.current);
-    };
+    const { set } = store;
     const host: SlidesHost = {
-      get: () => stateRef.current,
+      get: store.get,
       set,
       edit: (deck: DeckBody, patch: Partial<SlidesState> = {}) => {
         set({ ...patch, deck });

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useReducer, useRef, useState } from 'react';
+import { useEffect, useMemo, useReducer, useState } from 'react';
 import { canRun, keyCommand, menuEventCommand, runAction, type ActionContext } from '../actions/registry';
 import { isKnownDocument } from '../documents/decode';
 import { asOpenedDocument, onDocumentChanged, openDocumentFile } from '../documents/model';
@@ -16,6 +16,7 @@ import { documentSurface, initialSurface, isDocumentSurface, isMainWindow, pageS
 import { OpenFiles, pathOf } from './openFiles';
 import { useSurfaces } from './surfaceComponents';
 import { useLatest } from '../editor-kit/useLatest';
+import { useStore } from '../editor-kit/store';
 import { TabPane, type SurfaceActions } from './TabPane';
 import { TabStrip, type TabEntry } from './TabStrip';
 import { activeTab, initialTabs, tabsReducer, type TabsAction, type TabsState } from './tabs';
@@ -43,14 +44,13 @@ function stripEntries(state: TabsState): TabEntry[] {
 export function AppRoot() {
   const surfaces = useSurfaces();
   const [tabs, dispatch] = useReducer(tabsReducer, undefined, () => initialTabs(initialSurface(pageSources), newDocumentId()));
-  const [theme, setThemeState] = useState<Theme>('light');
+  // The theme as last set, for a toggle that comes before the page has drawn the one before.
+  const [{ theme }, themeStore] = useStore<{ theme: Theme }>(() => ({ theme: 'light' }));
   const [onboarding, setOnboarding] = useState<Onboarding>('undecided');
   const [, redraw] = useReducer((n: number) => n + 1, 0);
 
   // Menu events and late answers act on the state of their moment.
   const tabsRef = useLatest(tabs);
-  // The theme as last set, for a toggle that comes before the page has drawn the one before.
-  const themeRef = useRef(theme);
   // eslint-disable-next-line react-hooks/refs -- the list keeps the getter for its claims and publishes, not for a render
   const [openFiles] = useState(() => new OpenFiles(() => tabsRef.current.tabs));
 
@@ -61,8 +61,7 @@ export function AppRoot() {
       dispatch(action);
     };
     const setTheme = (next: Theme) => {
-      themeRef.current = next;
-      setThemeState(next);
+      themeStore.set({ theme: next });
       applyTheme(next);
       void storeTheme(next);
     };
@@ -132,13 +131,13 @@ export function AppRoot() {
       closeActiveTab: () => ask({ type: 'closeActive', newId: newDocumentId() }),
       cycleTab: (step) => ask({ type: 'cycle', step }),
       openFromDialog,
-      toggleTheme: () => setTheme(otherTheme(themeRef.current)),
+      toggleTheme: () => setTheme(otherTheme(themeStore.get().theme)),
     } satisfies ActionContext;
     return {
       surface,
       shell,
       closeTab: (tabId: string) => ask({ type: 'closeTab', tabId, newId: newDocumentId() }), select: (tabId: string) => ask({ type: 'select', tabId }) };
-  }, [openFiles, tabsRef]);
+  }, [openFiles, tabsRef, themeStore]);
 
   // Start: the settings, then tell the host the launcher can be shown.
   useEffect(() => {
@@ -147,8 +146,7 @@ export function AppRoot() {
     void readStartSettings(main).then((start) => {
       if (gone) return;
       if (start.theme) {
-        themeRef.current = start.theme;
-        setThemeState(start.theme);
+        themeStore.set({ theme: start.theme });
       }
       setOnboarding(start.showOnboarding ? 'shown' : 'hidden');
       if (main) void signalReady();
@@ -156,7 +154,7 @@ export function AppRoot() {
     return () => {
       gone = true;
     };
-  }, []);
+  }, [themeStore]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {

@@ -18,6 +18,7 @@ import * as ops from './ops';
 import { ChartPanel } from './ChartPanel';
 import { SheetRibbon } from './SheetRibbon';
 import { SheetCalc } from './sheetCalc';
+import { useStore } from '../editor-kit/store';
 import { formatOf, MIN_COL_WIDTH, MIN_ROW_HEIGHT, openSheetBody, rawOf, savedSheetBody } from './sheetBody';
 import { documentShareServices, type SheetShareServices } from './share';
 import './SheetEditor.css';
@@ -40,6 +41,14 @@ interface Editing {
   readonly caretAtEnd: boolean;
 }
 
+/** What the editor shows and edits; the body and the formula engine moved to it change together. */
+interface SheetState {
+  readonly body: SheetBody;
+  readonly engine: FormulaEngine;
+  readonly active: ops.CellPos;
+  readonly editing: Editing | null;
+}
+
 interface Drag {
   readonly kind: GripKind;
   readonly index: number;
@@ -57,18 +66,14 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
     title: typeof doc.title === 'string' && doc.title !== '' ? doc.title : UNTITLED_SPREADSHEET,
     preset: presetOf(doc.preset ?? 'spreadsheet'),
   }));
-  // The body and the formula engine moved to it, changed together where the body changes.
   const [calc] = useState(() => new SheetCalc(opening.body.cells));
-  const [sheet, setSheet] = useState<{ body: SheetBody; engine: FormulaEngine }>(() => ({
+  const [state, sheet] = useStore<SheetState>(() => ({
     body: opening.body,
     engine: calc.moveTo(opening.body.cells),
+    active: { col: 0, row: 0 },
+    editing: null,
   }));
-  const { body, engine } = sheet;
-  const bodyRef = useRef(body);
-  const [active, setActiveState] = useState<ops.CellPos>({ col: 0, row: 0 });
-  const activeRef = useRef(active);
-  const [editing, setEditingState] = useState<Editing | null>(null);
-  const editingRef = useRef(editing);
+  const { body, engine, active, editing } = state;
   const [chartOpen, setChartOpen] = useState(false);
   const gridRef = useRef<HTMLDivElement>(null);
   const leaving = useRef(false);
@@ -81,22 +86,14 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
     noun: DocumentKinds.tallix.noun,
     watchTitleWithoutPath: false,
     initialTitle: opening.title,
-    snapshot: () => ({ body: savedSheetBody(bodyRef.current) }),
+    snapshot: () => ({ body: savedSheetBody(sheet.get().body) }),
   });
 
   /** `edited`: the cells of the body before that are the only ones changed in `next`. */
-  const setBody = (next: SheetBody, edited?: { from: SheetBody['cells']; keys: readonly string[] }) => {
-    bodyRef.current = next;
-    setSheet({ body: next, engine: calc.moveTo(next.cells, edited) });
-  };
-  const setActive = (pos: ops.CellPos) => {
-    activeRef.current = pos;
-    setActiveState(pos);
-  };
-  const setEditing = (next: Editing | null) => {
-    editingRef.current = next;
-    setEditingState(next);
-  };
+  const setBody = (next: SheetBody, edited?: { from: SheetBody['cells']; keys: readonly string[] }) =>
+    sheet.set({ body: next, engine: calc.moveTo(next.cells, edited) });
+  const setActive = (pos: ops.CellPos) => sheet.set({ active: pos });
+  const setEditing = (next: Editing | null) => sheet.set({ editing: next });
   const focusGrid = () => gridRef.current?.focus({ preventScroll: true });
 
   // A sheet takes the keys as soon as it opens, as the text editors do: before any other
@@ -119,7 +116,7 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
   };
 
   const setCell = (pos: ops.CellPos, text: string) => {
-    const prev = bodyRef.current;
+    const prev = sheet.get().body;
     const key = gridKey(pos.col, pos.row);
     const refused = ops.cellEditRefusal(prev.cells, key, text, () => filledOf(prev.cells));
     if (refused) {
@@ -135,21 +132,21 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
   };
 
   const move = (dc: number, dr: number) => {
-    const a = activeRef.current;
-    setActive(ops.clampPos({ col: a.col + dc, row: a.row + dr }, bodyRef.current));
+    const a = sheet.get().active;
+    setActive(ops.clampPos({ col: a.col + dc, row: a.row + dr }, sheet.get().body));
   };
 
   const startEdit = (pos: ops.CellPos, initial?: string) => {
     setEditing({
       cell: pos,
-      text: initial ?? rawOf(bodyRef.current, gridKey(pos.col, pos.row)),
+      text: initial ?? rawOf(sheet.get().body, gridKey(pos.col, pos.row)),
       inCell: true,
       caretAtEnd: initial !== undefined,
     });
   };
 
   const commitEdit = (moveBy?: [number, number]) => {
-    const e = editingRef.current;
+    const e = sheet.get().editing;
     if (e) {
       setEditing(null);
       setCell(e.cell, e.text);
@@ -164,7 +161,7 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
   };
 
   const onGridKey = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (editingRef.current || event.target !== event.currentTarget) return;
+    if (sheet.get().editing || event.target !== event.currentTarget) return;
     const { key, shiftKey, ctrlKey, altKey, metaKey } = event;
     const run = (f: () => void) => {
       event.preventDefault();
@@ -174,9 +171,9 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
     else if (key === 'ArrowLeft' || (key === 'Tab' && shiftKey)) run(() => move(-1, 0));
     else if (key === 'ArrowDown' || key === 'Enter') run(() => move(0, 1));
     else if (key === 'ArrowUp') run(() => move(0, -1));
-    else if (key === 'Backspace' || key === 'Delete') run(() => setCell(activeRef.current, ''));
-    else if (key === 'F2') run(() => startEdit(activeRef.current));
-    else if ([...key].length === 1 && !ctrlKey && !altKey && !metaKey) run(() => startEdit(activeRef.current, key));
+    else if (key === 'Backspace' || key === 'Delete') run(() => setCell(sheet.get().active, ''));
+    else if (key === 'F2') run(() => startEdit(sheet.get().active));
+    else if ([...key].length === 1 && !ctrlKey && !altKey && !metaKey) run(() => startEdit(sheet.get().active, key));
   };
 
   const onEditKey = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -193,7 +190,7 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
   };
 
   const onCellDown = (pos: ops.CellPos) => {
-    const e = editingRef.current;
+    const e = sheet.get().editing;
     if (e && e.inCell && e.cell.col === pos.col && e.cell.row === pos.row) return;
     setActive(pos);
   };
@@ -203,8 +200,8 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
     ? editing.text
     : rawOf(body, gridKey(active.col, active.row));
   const onBarText = (text: string) => {
-    const e = editingRef.current;
-    const a = activeRef.current;
+    const e = sheet.get().editing;
+    const a = sheet.get().active;
     if (e && e.cell.col === a.col && e.cell.row === a.row) setEditing({ ...e, text });
     else setEditing({ cell: a, text, inCell: false, caretAtEnd: true });
   };
@@ -214,15 +211,14 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
     commitEdit([0, 1]);
   };
   const onBarBlur = () => {
-    if (editingRef.current && !editingRef.current.inCell) commitEdit();
+    if (sheet.get().editing?.inCell === false) commitEdit();
   };
 
   // Resizing: each step goes into the body at once (one per frame); the release saves once.
-  const dragRef = useRef<Drag | null>(null);
   const onGripDown = (kind: GripKind, index: number, event: MouseEvent) => {
     event.preventDefault();
     event.stopPropagation();
-    const b = bodyRef.current;
+    const b = sheet.get().body;
     const drag: Drag = {
       kind,
       index,
@@ -231,11 +227,10 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
       moved: null,
       frame: 0,
     };
-    dragRef.current = drag;
     const apply = () => {
       drag.frame = 0;
       if (drag.moved === null) return;
-      const now = bodyRef.current;
+      const now = sheet.get().body;
       const size = Math.max(kind === 'col' ? MIN_COL_WIDTH : MIN_ROW_HEIGHT, drag.from + drag.moved);
       if (kind === 'col') {
         const colWidths = [...now.colWidths];
@@ -257,7 +252,6 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
       if (drag.frame !== 0) cancelAnimationFrame(drag.frame);
       drag.moved = (kind === 'col' ? e.clientX : e.clientY) - drag.start;
       apply();
-      dragRef.current = null;
       cycle.scheduleSave();
     };
     window.addEventListener('mousemove', onMove);
@@ -269,13 +263,13 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
   const operate = (next: SheetBody | null) => {
     if (!next) return;
     change(next);
-    const kept = ops.clampPos(activeRef.current, next);
-    if (kept !== activeRef.current) setActive(kept);
+    const kept = ops.clampPos(sheet.get().active, next);
+    if (kept !== sheet.get().active) setActive(kept);
   };
 
   // A row or column more at the sheet's limits is refused aloud, the sheet as it was.
   const grow = (along: 'rows' | 'cols', next: () => SheetBody) => {
-    const refused = ops.growthRefusal(bodyRef.current, along);
+    const refused = ops.growthRefusal(sheet.get().body, along);
     if (refused) refuseEdit(refused);
     else operate(next());
   };
@@ -291,30 +285,30 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
     exportCsv: () => {
       if (!share) return;
       void share
-        .exportToFile(sheetTitle() || 'spreadsheet', 'csv', 'CSV', share.sheetToCsv(bodyRef.current, sheetEvaluator))
+        .exportToFile(sheetTitle() || 'spreadsheet', 'csv', 'CSV', share.sheetToCsv(sheet.get().body, sheetEvaluator))
         .catch(() => undefined);
     },
     ...(onOpenDoc && share
       ? {
           sendToLettra: () => {
             const name = sheetTitle() || 'Spreadsheet';
-            onOpenDoc(share.newLettraDocument(name, share.sheetToHtml(bodyRef.current, name, sheetEvaluator)));
+            onOpenDoc(share.newLettraDocument(name, share.sheetToHtml(sheet.get().body, name, sheetEvaluator)));
           },
         }
       : {}),
     cloudSync: () => cycle.cloudSync(),
-    addRow: () => grow('rows', () => ops.addRow(bodyRef.current)),
-    addCol: () => grow('cols', () => ops.addCol(bodyRef.current)),
-    insertRowAbove: () => grow('rows', () => ops.insertRowAbove(bodyRef.current, activeRef.current.row)),
-    insertColLeft: () => grow('cols', () => ops.insertColLeft(bodyRef.current, activeRef.current.col)),
-    deleteRow: () => operate(ops.deleteRow(bodyRef.current, activeRef.current.row)),
-    deleteCol: () => operate(ops.deleteCol(bodyRef.current, activeRef.current.col)),
-    sortCol: (dir) => operate(ops.sortCol(bodyRef.current, activeRef.current.col, dir, hasHeader)),
+    addRow: () => grow('rows', () => ops.addRow(sheet.get().body)),
+    addCol: () => grow('cols', () => ops.addCol(sheet.get().body)),
+    insertRowAbove: () => grow('rows', () => ops.insertRowAbove(sheet.get().body, sheet.get().active.row)),
+    insertColLeft: () => grow('cols', () => ops.insertColLeft(sheet.get().body, sheet.get().active.col)),
+    deleteRow: () => operate(ops.deleteRow(sheet.get().body, sheet.get().active.row)),
+    deleteCol: () => operate(ops.deleteCol(sheet.get().body, sheet.get().active.col)),
+    sortCol: (dir) => operate(ops.sortCol(sheet.get().body, sheet.get().active.col, dir, hasHeader)),
     openChart: () => setChartOpen(true),
     selectionFmt: formatOf(body, gridKey(active.col, active.row)),
     patchFmt: (patch: Partial<Record<keyof CellFormat, unknown>>) => {
-      const a = activeRef.current;
-      change(patchFormat(bodyRef.current, gridKey(a.col, a.row), patch));
+      const a = sheet.get().active;
+      change(patchFormat(sheet.get().body, gridKey(a.col, a.row), patch));
     },
     selectionRef: gridKey(active.col, active.row),
   };
@@ -347,10 +341,13 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
         onGridKey={onGridKey}
         onCellDown={onCellDown}
         onCellDoubleClick={(pos) => startEdit(pos)}
-        onEditText={(text) => editingRef.current && setEditing({ ...editingRef.current, text })}
+        onEditText={(text) => {
+          const e = sheet.get().editing;
+          if (e) setEditing({ ...e, text });
+        }}
         onEditKey={onEditKey}
         onEditBlur={() => {
-          if (editingRef.current?.inCell) commitEdit();
+          if (sheet.get().editing?.inCell) commitEdit();
         }}
         onGripDown={onGripDown}
       />
