@@ -23,6 +23,15 @@ const FEWEST_IN_BATCH = 200;
 // The host takes a large write in parts, each waiting for the page: no batch goes in
 // while a write runs, so a save at exit is not held up by the opening.
 const WRITE_RETRY_MS = 50;
+// While the page is held, the engine delivers keys and mouse events from separate
+// queues: a click made during a long batch can reach the page before the keys typed
+// ahead of it, and the keys then land where the caret was. So nothing is parsed or
+// added while the user is at work: only once keys and buttons have been still this
+// long, never while a button is held or a composition is open.
+const STILL_MS = 1000;
+// A press whose release went elsewhere (another window) stops counting as held after this.
+const HELD_AT_MOST_MS = 10_000;
+const INPUTS = ['keydown', 'keyup', 'mousedown', 'mouseup', 'touchstart', 'touchend', 'compositionstart', 'compositionend'] as const;
 
 /** Marks the transactions that add runs: not edits, so neither saved nor undone. */
 export const RUN_META = 'marluneOpeningRun';
@@ -57,6 +66,26 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
   let frame: number | null = null;
   let timer: ReturnType<typeof setTimeout> | null = null;
   const parsed: PMNode[] = [];
+  // When keys or buttons last moved, and since when a button is held (null: none).
+  let lastInput = -Infinity;
+  let heldSince: number | null = null;
+  const onInput = (event: Event) => {
+    lastInput = Date.now();
+    if (event.type === 'mousedown' || event.type === 'touchstart') heldSince = lastInput;
+    else if (event.type === 'mouseup' || event.type === 'touchend') heldSince = null;
+  };
+  const onMove = (event: MouseEvent) => {
+    if (heldSince !== null && event.buttons === 0) heldSince = null;
+  };
+  for (const name of INPUTS) window.addEventListener(name, onInput, true);
+  window.addEventListener('mousemove', onMove, true);
+  /** How long to wait before the next step may run; 0 when it may run now. */
+  const waitForStill = () => {
+    const now = Date.now();
+    if (heldSince !== null && now - heldSince < HELD_AT_MOST_MS) return STILL_MS;
+    if (editor.view.composing) return STILL_MS;
+    return Math.max(0, lastInput + STILL_MS - now);
+  };
   const watch = ({ transaction }: { transaction: { docChanged: boolean; getMeta: (key: string) => unknown } }) => {
     if (transaction.docChanged && !transaction.getMeta(RUN_META)) changed = true;
   };
@@ -70,6 +99,8 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
   const end = () => {
     cancel();
     editor.off('transaction', watch);
+    for (const name of INPUTS) window.removeEventListener(name, onInput, true);
+    window.removeEventListener('mousemove', onMove, true);
   };
   const parse = (until: number) => {
     do createDocument(runs[next++], editor.schema).forEach((node) => parsed.push(node));
@@ -86,6 +117,11 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
     if (editor.isDestroyed) return end();
     if (savesRunning()) {
       timer = setTimeout(turn, WRITE_RETRY_MS);
+      return;
+    }
+    const wait = waitForStill();
+    if (wait > 0) {
+      timer = setTimeout(turn, wait);
       return;
     }
     parse(performance.now() + SLICE_MS);

@@ -100,11 +100,42 @@ describe('DocumentEditor opening a body in runs', () => {
     ['used meanwhile, the cursor stays', true, false],
   ])('once whole and %s', async (_name, used, atEnd) => {
     const { editor } = open();
-    if (used) window.dispatchEvent(new MouseEvent('mousedown'));
-    await frames();
-    await frames();
+    if (used) {
+      window.dispatchEvent(new MouseEvent('mousedown'));
+      window.dispatchEvent(new MouseEvent('mouseup'));
+    }
+    await wait(1100);
+    expect(editor().state.doc.eq(createDocument(BODY, editor().schema))).toBe(true);
     const end = editor().state.doc.content.size;
     expect(editor().state.selection.from >= end - 2).toBe(atEnd);
+  });
+
+  it('takes nothing in while keys or buttons move, and all of it once they have been still a second', async () => {
+    const { editor } = open();
+    const whole = () => editor().state.doc.eq(createDocument(BODY, editor().schema));
+    const key = (type: string) => window.dispatchEvent(new KeyboardEvent(type, { key: 'x' }));
+    for (let i = 0; i < 5; i++) {
+      key('keydown');
+      key('keyup');
+      await wait(400);
+    }
+    expect(editor().state.doc.childCount).toBe(1);
+    await wait(700);
+    expect(whole()).toBe(true);
+  });
+
+  it('waits while a button is held, and not for ever when its release went elsewhere', async () => {
+    const { editor } = open();
+    window.dispatchEvent(new MouseEvent('mousedown', { buttons: 1 }));
+    await wait(3000);
+    expect(editor().state.doc.childCount).toBe(1);
+    window.dispatchEvent(new MouseEvent('mousemove', { buttons: 1 }));
+    await wait(3000);
+    expect(editor().state.doc.childCount).toBe(1);
+    // No release came, but a move with no button says it is up.
+    window.dispatchEvent(new MouseEvent('mousemove', { buttons: 0 }));
+    await wait(1100);
+    expect(editor().state.doc.childCount).toBeGreaterThan(1);
   });
 
   it.each([

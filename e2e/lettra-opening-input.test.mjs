@@ -1,0 +1,113 @@
+// Clicks and keys through X while a long Lettra document is still coming in: every
+// click puts the caret where it was made and every key lands there, in order, and the
+// saved file, once whole, is the original with exactly the words typed at the places clicked.
+import { after, before, describe, it } from 'node:test';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { makeProfile, startApp, waitFor } from './harness.mjs';
+import { saveSettings } from './pages.mjs';
+
+const filler = 'grey broke over the water with the tide and the gulls came in low over the harbour wall ';
+// Spelt as the editor writes it, so the saved document differs from the file only by what was typed.
+const bodyOf = (blocks) => Array.from({ length: blocks }, (_, i) => `<p>Para ${i + 1} ${filler.repeat(4).trim()}</p>`).join('');
+const readDoc = async (file) => JSON.parse(await readFile(file, 'utf8'));
+const status = (app) => app.execute(() => document.querySelector('.ed-stat-status')?.textContent ?? null);
+
+// Click the start of a paragraph, wait, type a word at 30 keys a second; the steps 0.7 s
+// apart as a user would go, then a pause long enough for the rest to start coming in and
+// more clicks and words in it.
+const STEPS = [
+  [1, 'ALPHA'],
+  [2, 'BRAVO'],
+  [3, 'CHARLIE'],
+  [1, 'DELTA'],
+  [2, 'ECHO'],
+  ['pause', 1.5],
+  [3, 'FOXTROT'],
+  ['pause', 1.2],
+  [4, 'GOLF'],
+  [1, 'HOTEL'],
+];
+
+function expectedBody(blocks) {
+  const before = new Map();
+  for (const [n, word] of STEPS) if (n !== 'pause') before.set(n, word + (before.get(n) ?? ''));
+  return Array.from({ length: blocks }, (_, i) => `<p>${before.get(i + 1) ?? ''}Para ${i + 1} ${filler.repeat(4).trim()}</p>`).join('');
+}
+
+describe('clicks and keys while a long Lettra document opens', () => {
+  let profile;
+  before(async () => {
+    profile = await makeProfile();
+  });
+  after(async () => {
+    await profile?.remove();
+  });
+
+  for (const [label, blocks] of [
+    ['3 MB', 8_000],
+    ['10 MB', 27_000],
+  ]) {
+    it(`saves every word where it was typed, ${label}`, async () => {
+      const folder = path.join(profile.documents, 'Pelmora Marlune');
+      const file = path.join(folder, `Input${blocks}.wydoc`);
+      await mkdir(folder, { recursive: true });
+      const id = `dinput${blocks}`;
+      const body = bodyOf(blocks);
+      const doc = { id, kind: 'lettra', preset: 'document', title: 'Input', updated: 1000, path: file, cloud: false, body, meta: {} };
+      await writeFile(file, JSON.stringify(doc));
+      await saveSettings(profile, { onboarded: true, recents: [{ id, kind: 'lettra', title: 'Input', updated: 1000, path: file, cloud: false }] });
+      const app = await startApp({ args: ['--app=lettra'], profile });
+      try {
+        await app.switchTo('wyr-lettra', { timeout: 60_000 });
+        const list = await app.x.waitForWindows((l) => l.some((w) => w.role === 'wyr-lettra' && w.mapped), { timeout: 120_000 });
+        const win = list.find((w) => w.role === 'wyr-lettra');
+        await app.x.run('xdotool', 'windowactivate', '--sync', win.id).catch(() => undefined);
+        await waitFor(() => app.execute(() => !!document.querySelector('.app-home .doc .dt')), { timeout: 60_000, message: 'the card' });
+        await app.execute(() => document.querySelector('.app-home .doc .dt').click());
+        await waitFor(() => app.execute(() => document.querySelectorAll('.editor .ProseMirror > p').length >= 4), { timeout: 60_000, message: 'the first screen' });
+        // Where each paragraph's first letter is on the screen: the blocks that come in go
+        // after these, so the places hold.
+        const points = await app.execute(() =>
+          [...document.querySelectorAll('.editor .ProseMirror > p')].slice(0, 4).map((p) => {
+            const range = document.createRange();
+            range.setStart(p.firstChild, 0);
+            range.setEnd(p.firstChild, 1);
+            const r = range.getBoundingClientRect();
+            return { x: r.left + 1, y: r.top + r.height / 2 };
+          }),
+        );
+        // One xdotool run a step (its `type` takes every word after it), paced here.
+        const sleep = (s) => new Promise((resolve) => setTimeout(resolve, s * 1000));
+        for (const [n, word] of STEPS) {
+          if (n === 'pause') {
+            await sleep(word);
+            continue;
+          }
+          const p = points[n - 1];
+          await app.x.run('xdotool', 'mousemove', String(Math.round(win.x + p.x)), String(Math.round(win.y + p.y)), 'click', '1');
+          await sleep(0.3);
+          await app.x.run('xdotool', 'type', '--delay', '33', word);
+          await sleep(0.7);
+        }
+        const expected = expectedBody(blocks);
+        await waitFor(async () => (await status(app)) === 'Saved · Input.wydoc' && (await readDoc(file)).body === expected, {
+          timeout: 240_000,
+          message: 'the file holding the words where they were typed',
+        }).catch(async (err) => {
+          const saved = (await readDoc(file)).body;
+          let i = 0;
+          while (i < saved.length && saved[i] === expected[i]) i++;
+          throw new Error(`${err.message}: first difference at ${i}: ${JSON.stringify(saved.slice(Math.max(0, i - 40), i + 60))} vs ${JSON.stringify(expected.slice(Math.max(0, i - 40), i + 60))}`);
+        });
+        // And the page shows what the file holds, whole.
+        await waitFor(async () => (await app.execute(() => document.querySelectorAll('.editor .ProseMirror > p').length)) === blocks, {
+          timeout: 240_000,
+          message: 'every block in',
+        });
+      } finally {
+        await app.stop();
+      }
+    });
+  }
+});
