@@ -53,6 +53,15 @@ const catchAlerts = (app) =>
     window.alert = (message) => window.__alerts.push(String(message));
   });
 const alerts = (app) => app.execute(() => window.__alerts);
+// What a wait that ran out saw: the tabs, the surfaces shown, the alerts caught.
+const pageState = (app) =>
+  app.execute(() => ({
+    tabs: [...document.querySelectorAll('.tab')].map((t) => `${t.textContent.trim()}${t.getAttribute('aria-selected') === 'true' ? '*' : ''}`),
+    editors: [...document.querySelectorAll('.editor, .sl-editor')].map((e) => `${e.className} ${e.getClientRects().length > 0 ? 'shown' : 'hidden'}`),
+    thumbs: document.querySelectorAll('.sl-rail .sl-thumb').length,
+    cards: [...document.querySelectorAll('.app-home .doc .dt')].map((e) => e.textContent.trim()),
+    alerts: window.__alerts,
+  }));
 const flushSaves = (app) => app.executeAsync((done) => window.__MARLUNE__.flushSaves().then(() => done(true)));
 
 async function openCard(app, title) {
@@ -273,7 +282,9 @@ describe('a Ravelle deck of 300 slides', () => {
 
     await backHome(app, '.sl-editor');
     await openCard(app, 'Deck');
-    await waitFor(async () => (await thumbs()) === 300, { timeout: 60_000, message: 'the rail after the reopen' });
+    await waitFor(async () => (await thumbs()) === 300, { timeout: 60_000, message: 'the rail after the reopen' }).catch(async (err) => {
+      throw new Error(`${err.message}: ${JSON.stringify(await pageState(app))}`);
+    });
     const saved = await readDoc(file);
     for (const label of ['Text box', 'Rectangle']) {
       await clickButton(app, '.sl-editor [role="tablist"]', 'Insert');
