@@ -7,6 +7,7 @@ import type { Node as PMNode } from '@tiptap/pm/model';
 import { EditorState } from '@tiptap/pm/state';
 import { handleEditCommands } from '../actions/editCommands';
 import { mayTakeMountFocus } from './focus';
+import { keepInputOrder } from './inputOrder';
 import { documentHtml, escapedDocumentHtml, escapedTwice, warmDocumentHtml } from './documentHtml';
 import { loadDocumentFonts, richTextFamilies } from './fonts/documentFonts';
 import { loadRuns, openingRuns, RUN_META, type RunLoader } from './openInRuns';
@@ -71,6 +72,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
     if (inRuns) setLoading(true);
     setEditor(instance);
     const stopWarming = warmDocumentHtml(instance, () => start.loader?.done === false);
+    const stopOrder = keepInputOrder(instance);
     loadDocumentFonts(richTextFamilies(instance.state.doc));
     // The menu's Select all, Undo and Redo act on the editor's own selection and
     // history; Cut, Copy and Paste then go through the editor's clipboard handling.
@@ -82,6 +84,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
     });
     return () => {
       stopWarming();
+      stopOrder();
       stopEditCommands();
       // The surface's handler as it stands when the editor goes, not as it stood at mount.
       // eslint-disable-next-line react-hooks/exhaustive-deps -- latest holds values, not a node
