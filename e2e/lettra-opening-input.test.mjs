@@ -91,14 +91,13 @@ describe('clicks and keys while a long Lettra document opens', () => {
           await sleep(0.7);
         }
         const expected = expectedBody(blocks);
-        await waitFor(async () => (await status(app)) === 'Saved · Input.wydoc' && (await readDoc(file)).body === expected, {
+        await waitFor(async () => (await status(app)) === `Saved · Input${blocks}.wydoc` && (await readDoc(file)).body === expected, {
           timeout: 240_000,
           message: 'the file holding the words where they were typed',
         }).catch(async (err) => {
-          const saved = (await readDoc(file)).body;
-          let i = 0;
-          while (i < saved.length && saved[i] === expected[i]) i++;
-          throw new Error(`${err.message}: first difference at ${i}: ${JSON.stringify(saved.slice(Math.max(0, i - 40), i + 60))} vs ${JSON.stringify(expected.slice(Math.max(0, i - 40), i + 60))}`);
+          // What stands before "Para n" in the first paragraphs, saved and expected.
+          const heads = (html) => [...html.matchAll(/<p>([^<]*?)Para (\d+) /g)].slice(0, 5).map((m) => `${m[2]}:${m[1]}`).join(' ');
+          throw new Error(`${err.message}: saved ${heads((await readDoc(file)).body)}; expected ${heads(expected)}`);
         });
         // And the page shows what the file holds, whole.
         await waitFor(async () => (await app.execute(() => document.querySelectorAll('.editor .ProseMirror > p').length)) === blocks, {

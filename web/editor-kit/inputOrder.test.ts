@@ -37,9 +37,13 @@ const click = (word: string, at: number) => {
   caret(startOf(word));
 };
 // A key made at `at`: its letter goes in at the caret, as the engine's own typing puts it.
-const type = (letter: string, at: number) => {
-  editor.view.dom.dispatchEvent(stamped(new KeyboardEvent('keydown', { key: letter, bubbles: true }), at));
-  editor.view.dispatch(editor.state.tr.insertText(letter));
+const type = (key: string, at: number) => {
+  const event = stamped(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }), at);
+  editor.view.dom.dispatchEvent(event);
+  if (event.defaultPrevented) return;
+  if (key === 'Backspace') editor.commands.deleteRange({ from: editor.state.selection.from - 1, to: editor.state.selection.from });
+  else if (key === 'Enter') editor.commands.splitBlock();
+  else if (key.length === 1) editor.view.dispatch(editor.state.tr.insertText(key));
 };
 const texts = () => editor.getJSON().content!.map((p) => p.content?.[0]?.text);
 
@@ -51,7 +55,6 @@ describe('keys a click overtook', () => {
     click('three', 30);
     type('B', 20);
     type('C', 25);
-    vi.runAllTimers();
     type('D', 40);
     expect(texts()).toEqual(['ABCone', 'two', 'Dthree']);
   });
@@ -61,15 +64,13 @@ describe('keys a click overtook', () => {
     click('two', 30);
     type('X', 31);
     type('Y', 32);
-    vi.runAllTimers();
     expect(texts()).toEqual(['one', 'XYtwo', 'three']);
   });
 
-  it('put the caret back at the click even when no key follows', () => {
+  it('leave the caret at the click when no key follows', () => {
     caret(startOf('one'));
     click('three', 30);
     type('B', 20);
-    vi.runAllTimers();
     expect(editor.state.selection.from).toBe(startOf('three'));
     expect(texts()).toEqual(['Bone', 'two', 'three']);
   });
@@ -80,8 +81,18 @@ describe('keys a click overtook', () => {
     caret(startOf('three') + 3);
     type('P', 20);
     type('Q', 21);
-    vi.runAllTimers();
     type('R', 40);
     expect(texts()).toEqual(['one', 'two', 'PQthrRee']);
+  });
+
+  it.each([
+    ['Backspace', ['oe', 'two', 'Xthree']],
+    ['Enter', ['on', 'e', 'two', 'Xthree']],
+  ])('%s made before the click acts where the caret was', (key, after) => {
+    caret(startOf('one') + 2);
+    click('three', 30);
+    type(key, 20);
+    type('X', 40);
+    expect(texts()).toEqual(after);
   });
 });

@@ -3,9 +3,11 @@
 // event before: while the page is held (a keystroke in a long document, a batch of an
 // opening body), a click made after some keys can reach it before them, and those keys
 // would land at the click. Every event keeps the time it was made, so a key made before
-// the last click is put where the caret stood when that click was made.
+// the last click is applied where the caret stood when the click was made, and the caret
+// stays where the click put it.
 import type { Editor } from '@tiptap/core';
 import { TextSelection, type Transaction } from '@tiptap/pm/state';
+import { canSplit } from '@tiptap/pm/transform';
 
 // A click is compared with keys for this long; later keys are all newer than it.
 const CLICK_KEPT_MS = 10_000;
@@ -13,9 +15,31 @@ const CLICK_KEPT_MS = 10_000;
 interface Click {
   /** When the press was made (the event's time stamp). */
   readonly at: number;
-  /** The caret before the press, mapped through every change since. */
-  anchor: number;
-  head: number;
+  /** The selection before the press, mapped through every change since. */
+  from: number;
+  to: number;
+}
+
+/** The change a key made before the click makes at `from`…`to`, or null when it is not one of those kept in order. */
+function keyChange(event: KeyboardEvent, tr: Transaction, from: number, to: number): Transaction | null {
+  if (event.ctrlKey || event.metaKey || event.altKey) return null;
+  const { doc } = tr;
+  const $from = doc.resolve(from);
+  if (!$from.parent.isTextblock || !doc.resolve(to).sameParent($from)) return null;
+  if ([...event.key].length === 1) return tr.insertText(event.key, from, to);
+  if (event.key === 'Backspace') {
+    if (from < to) return tr.delete(from, to);
+    return $from.parentOffset > 0 ? tr.delete(from - 1, from) : null;
+  }
+  if (event.key === 'Delete') {
+    if (from < to) return tr.delete(from, to);
+    return $from.parentOffset < $from.parent.content.size ? tr.delete(from, from + 1) : null;
+  }
+  if (event.key === 'Enter' && !event.shiftKey) {
+    if (from < to) tr.delete(from, to);
+    return canSplit(tr.doc, from) ? tr.split(from) : null;
+  }
+  return null;
 }
 
 /** Watches `editor` for keys that a click overtook; answers how to stop. */
@@ -23,62 +47,39 @@ export function keepInputOrder(editor: Editor): () => void {
   const { view } = editor;
   const dom = view.dom;
   let click: Click | null = null;
-  // Where the click put the caret, while an overtaken key has moved it away.
-  let clicked: { anchor: number; head: number } | null = null;
-  let restore: ReturnType<typeof setTimeout> | null = null;
-
-  const setCaret = (anchor: number, head: number) => {
-    const { doc } = view.state;
-    const size = doc.content.size;
-    const selection = TextSelection.create(doc, Math.min(anchor, size), Math.min(head, size));
-    if (!selection.eq(view.state.selection)) view.dispatch(view.state.tr.setSelection(selection).setMeta('addToHistory', false));
-  };
-  const putBack = () => {
-    restore = null;
-    if (clicked && !editor.isDestroyed) setCaret(clicked.anchor, clicked.head);
-    clicked = null;
-  };
 
   const onMouseDown = (event: MouseEvent) => {
-    if (restore !== null) {
-      clearTimeout(restore);
-      putBack();
-    }
     const { selection } = view.state;
     const inside = event.target instanceof Node && dom.contains(event.target);
     click = inside && view.hasFocus() && selection instanceof TextSelection
-      ? { at: event.timeStamp, anchor: selection.anchor, head: selection.head }
+      ? { at: event.timeStamp, from: selection.from, to: selection.to }
       : null;
   };
   const onKeyDown = (event: KeyboardEvent) => {
-    if (!click || view.composing) return;
-    if (event.timeStamp >= click.at || event.timeStamp < click.at - CLICK_KEPT_MS) {
-      // Made after the click: so is everything from here on.
-      if (event.timeStamp >= click.at) click = null;
+    if (!click || view.composing || event.isComposing) return;
+    if (event.timeStamp >= click.at) {
+      // Made after the click: so is every key from here on.
+      click = null;
       return;
     }
-    // Made before the click: where the caret was then, and back to the click's place after.
-    const { selection } = view.state;
-    if (!clicked) clicked = { anchor: selection.anchor, head: selection.head };
-    setCaret(click.anchor, click.head);
-    if (restore !== null) clearTimeout(restore);
-    restore = setTimeout(putBack, 0);
+    if (event.timeStamp < click.at - CLICK_KEPT_MS) return;
+    const tr = keyChange(event, view.state.tr, click.from, click.to);
+    // A modifier alone changes nothing; other keys act where the caret is now.
+    if (!tr) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    view.dispatch(tr);
   };
   const onTransaction = ({ transaction }: { transaction: Transaction }) => {
-    if (!transaction.docChanged) return;
-    const map = (pos: number) => transaction.mapping.map(pos, 1);
-    if (click) {
-      click.anchor = map(click.anchor);
-      click.head = map(click.head);
-    }
-    if (clicked) clicked = { anchor: map(clicked.anchor), head: map(clicked.head) };
+    if (!click || !transaction.docChanged) return;
+    click.from = transaction.mapping.map(click.from, 1);
+    click.to = Math.max(click.from, transaction.mapping.map(click.to, 1));
   };
 
   window.addEventListener('mousedown', onMouseDown, true);
   dom.addEventListener('keydown', onKeyDown, true);
   editor.on('transaction', onTransaction);
   return () => {
-    if (restore !== null) clearTimeout(restore);
     window.removeEventListener('mousedown', onMouseDown, true);
     dom.removeEventListener('keydown', onKeyDown, true);
     editor.off('transaction', onTransaction);
