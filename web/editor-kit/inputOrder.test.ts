@@ -31,11 +31,12 @@ const startOf = (word: string) => {
   return at;
 };
 const caret = (pos: number) => editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, pos)));
-// A press at `at` on paragraph `word`, handled as the editor does: the caret goes there.
-const click = (word: string, at: number) => {
+// A press made at `at`, the editor putting the caret at `pos` as it handles it.
+const clickAt = (pos: number, at: number) => {
+  editor.view.dom.addEventListener('mousedown', () => caret(pos), { once: true });
   editor.view.dom.dispatchEvent(stamped(new MouseEvent('mousedown', { bubbles: true }), at));
-  caret(startOf(word));
 };
+const click = (word: string, at: number) => clickAt(startOf(word), at);
 // A key made at `at`: its letter goes in at the caret, as the engine's own typing puts it.
 const type = (key: string, at: number) => {
   const event = stamped(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }), at);
@@ -77,12 +78,23 @@ describe('keys a click overtook', () => {
 
   it('follow the text typed at the old place, when the click was in the same paragraph further on', () => {
     caret(startOf('three'));
-    click('three', 30);
-    caret(startOf('three') + 3);
+    clickAt(startOf('three') + 3, 30);
     type('P', 20);
     type('Q', 21);
     type('R', 40);
     expect(texts()).toEqual(['one', 'two', 'PQthrRee']);
+  });
+
+  it('go each to the caret of its time when several clicks overtook them', () => {
+    caret(startOf('one'));
+    type('A', 10);
+    click('two', 30);
+    click('three', 50);
+    type('B', 20);
+    type('C', 40);
+    type('D', 60);
+    expect(texts()).toEqual(['ABone', 'Ctwo', 'Dthree']);
+    expect(editor.state.selection.from).toBe(startOf('Dthree') + 1);
   });
 
   it.each([

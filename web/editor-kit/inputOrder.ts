@@ -9,13 +9,16 @@ import type { Editor } from '@tiptap/core';
 import { TextSelection, type Transaction } from '@tiptap/pm/state';
 import { canSplit } from '@tiptap/pm/transform';
 
-// A click is compared with keys for this long; later keys are all newer than it.
+// Clicks are kept for keys this long after them: the page is never held longer.
 const CLICK_KEPT_MS = 10_000;
 
-interface Click {
-  /** When the press was made (the event's time stamp). */
+/**
+ * Where the caret stood from one click to the next: `at` is when the click that put it
+ * there was made (-Infinity before the first one kept), and `from`…`to` the caret, mapped
+ * through every change since and moved on by the keys applied there.
+ */
+interface Stretch {
   readonly at: number;
-  /** The selection before the press, mapped through every change since. */
   from: number;
   to: number;
 }
@@ -42,28 +45,43 @@ function keyChange(event: KeyboardEvent, tr: Transaction, from: number, to: numb
   return null;
 }
 
-/** Watches `editor` for keys that a click overtook; answers how to stop. */
+/** Watches `editor` for keys that clicks overtook; answers how to stop. */
 export function keepInputOrder(editor: Editor): () => void {
   const { view } = editor;
   const dom = view.dom;
-  let click: Click | null = null;
+  // In the order the clicks were made; the last is where the caret is now. Empty when no
+  // key can still be behind a click.
+  let stretches: Stretch[] = [];
 
   const onMouseDown = (event: MouseEvent) => {
     const { selection } = view.state;
     const inside = event.target instanceof Node && dom.contains(event.target);
-    click = inside && view.hasFocus() && selection instanceof TextSelection
-      ? { at: event.timeStamp, from: selection.from, to: selection.to }
-      : null;
-  };
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (!click || view.composing || event.isComposing) return;
-    if (event.timeStamp >= click.at) {
-      // Made after the click: so is every key from here on.
-      click = null;
+    if (!inside || !view.hasFocus() || !(selection instanceof TextSelection)) {
+      stretches = [];
       return;
     }
-    if (event.timeStamp < click.at - CLICK_KEPT_MS) return;
-    const tr = keyChange(event, view.state.tr, click.from, click.to);
+    const last = stretches.at(-1);
+    if (!last || event.timeStamp - last.at > CLICK_KEPT_MS) stretches = [{ at: -Infinity, from: selection.from, to: selection.to }];
+    stretches.push({ at: event.timeStamp, from: selection.from, to: selection.to });
+  };
+  // After the editor has placed the caret for the press.
+  const onMouseDownPlaced = (event: MouseEvent) => {
+    const last = stretches.at(-1);
+    if (!last || last.at !== event.timeStamp) return;
+    last.from = view.state.selection.from;
+    last.to = view.state.selection.to;
+  };
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (stretches.length === 0 || view.composing || event.isComposing) return;
+    let i = stretches.length - 1;
+    while (i > 0 && stretches[i].at > event.timeStamp) i--;
+    if (i === stretches.length - 1) {
+      // Made after the last click: so is every key from here on.
+      stretches = [];
+      return;
+    }
+    const stretch = stretches[i];
+    const tr = keyChange(event, view.state.tr, stretch.from, stretch.to);
     // A modifier alone changes nothing; other keys act where the caret is now.
     if (!tr) return;
     event.preventDefault();
@@ -71,16 +89,20 @@ export function keepInputOrder(editor: Editor): () => void {
     view.dispatch(tr);
   };
   const onTransaction = ({ transaction }: { transaction: Transaction }) => {
-    if (!click || !transaction.docChanged) return;
-    click.from = transaction.mapping.map(click.from, 1);
-    click.to = Math.max(click.from, transaction.mapping.map(click.to, 1));
+    if (stretches.length === 0 || !transaction.docChanged) return;
+    for (const stretch of stretches) {
+      stretch.from = transaction.mapping.map(stretch.from, 1);
+      stretch.to = Math.max(stretch.from, transaction.mapping.map(stretch.to, 1));
+    }
   };
 
   window.addEventListener('mousedown', onMouseDown, true);
+  window.addEventListener('mousedown', onMouseDownPlaced);
   dom.addEventListener('keydown', onKeyDown, true);
   editor.on('transaction', onTransaction);
   return () => {
     window.removeEventListener('mousedown', onMouseDown, true);
+    window.removeEventListener('mousedown', onMouseDownPlaced);
     dom.removeEventListener('keydown', onKeyDown, true);
     editor.off('transaction', onTransaction);
   };
