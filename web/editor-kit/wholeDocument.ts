@@ -14,9 +14,6 @@ export function holdRest(editor: Editor, takeRest: () => void): () => void {
   };
 }
 
-/** Whether `editor` is still taking a body in. */
-export const takingIn = (editor: Editor): boolean => rests.has(editor);
-
 /** `editor`, with the whole of its document in. */
 export function whole(editor: Editor): Editor {
   rests.get(editor)?.();
