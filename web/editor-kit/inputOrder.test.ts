@@ -11,6 +11,8 @@ const PARAS = '<p>one</p><p>two</p><p>three</p>';
 let editor: Editor;
 let stop: () => void;
 beforeEach(() => {
+  // The editor's own press handler asks where the press was; jsdom lays nothing out.
+  document.elementFromPoint = () => null;
   vi.useFakeTimers();
   editor = new Editor({ element: document.body.appendChild(document.createElement('div')), extensions: richTextExtensions({ placeholder: '', images: false, tables: false, taskLists: false }), content: PARAS });
   vi.spyOn(editor.view, 'hasFocus').mockReturnValue(true);
