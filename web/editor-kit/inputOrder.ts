@@ -3,13 +3,14 @@
 // event before: while the page is held (a keystroke in a long document, a batch of an
 // opening body), a click made after some keys can reach it before them, and those keys
 // would land at the click. Every event keeps the time it was made, so a key made before
-// the last click is applied where the caret stood when the click was made, and the caret
-// stays where the click put it.
+// the last click is applied where the caret stood at the time it was made (after the
+// clicks made before it), and the caret stays where the last click put it.
 import type { Editor } from '@tiptap/core';
 import { TextSelection, type Transaction } from '@tiptap/pm/state';
 import { canSplit } from '@tiptap/pm/transform';
 
-// Clicks are kept for keys this long after them: the page is never held longer.
+// A click this much later than the one before starts the watch afresh: keys made before
+// the earlier one have long been handled.
 const CLICK_KEPT_MS = 10_000;
 
 /**
