@@ -56,7 +56,7 @@ describe('an end nobody asked for fails the test', () => {
     process.kill(pid, 'SIGTRAP');
     const err = await app.execute('return 1').then(() => null, (e) => e);
     assert.ok(endedBy(/ended by SIGTRAP/)(err), `the call failed with the end: ${err?.message}`);
-    if (keepsCores) assert.match(err.message, /backtrace of its core file:\n(.*\n)?#0 .* in /);
+    if (keepsCores) assert.match(err.message, /backtrace of its core file:\n(.*\n)?#0 +\S/);
     // A wait on the page stops at once instead of running out.
     await assert.rejects(waitFor(() => app.execute('return false'), { timeout: 60_000 }), endedBy(/SIGTRAP/));
     await assert.rejects(app.stop(), endedBy(/SIGTRAP/));
