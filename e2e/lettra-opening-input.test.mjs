@@ -1,6 +1,7 @@
 // Clicks and keys through X while a long Lettra document is still coming in: every
 // click puts the caret where it was made and every key lands there, in order, and the
 // saved file, once whole, is the original with exactly the words typed at the places clicked.
+import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -44,28 +45,39 @@ describe('clicks and keys while a long Lettra document opens', () => {
     await profile?.remove();
   });
 
+  // The document of `blocks` paragraphs opened from Lettra's home, its first screen shown.
+  async function openLong(blocks) {
+    const folder = path.join(profile.documents, 'Pelmora Marlune');
+    const file = path.join(folder, `Input${blocks}.wydoc`);
+    await mkdir(folder, { recursive: true });
+    const id = `dinput${blocks}`;
+    const body = bodyOf(blocks);
+    const doc = { id, kind: 'lettra', preset: 'document', title: 'Input', updated: 1000, path: file, cloud: false, body, meta: {} };
+    await writeFile(file, JSON.stringify(doc));
+    await saveSettings(profile, { onboarded: true, recents: [{ id, kind: 'lettra', title: 'Input', updated: 1000, path: file, cloud: false }] });
+    const app = await startApp({ args: ['--app=lettra'], profile });
+    try {
+      await app.switchTo('wyr-lettra', { timeout: 60_000 });
+      const list = await app.x.waitForWindows((l) => l.some((w) => w.role === 'wyr-lettra' && w.mapped), { timeout: 120_000 });
+      const win = list.find((w) => w.role === 'wyr-lettra');
+      await app.x.run('xdotool', 'windowactivate', '--sync', win.id).catch(() => undefined);
+      await waitFor(() => app.execute(() => !!document.querySelector('.app-home .doc .dt')), { timeout: 60_000, message: 'the card' });
+      await app.execute(() => document.querySelector('.app-home .doc .dt').click());
+      await waitFor(() => app.execute(() => document.querySelectorAll('.editor .ProseMirror > p').length >= 4), { timeout: 60_000, message: 'the first screen' });
+      return { app, win, file };
+    } catch (err) {
+      await app.stop();
+      throw err;
+    }
+  }
+
   for (const [label, blocks] of [
     ['3 MB', 8_000],
     ['10 MB', 27_000],
   ]) {
     it(`saves every word where it was typed, ${label}`, async () => {
-      const folder = path.join(profile.documents, 'Pelmora Marlune');
-      const file = path.join(folder, `Input${blocks}.wydoc`);
-      await mkdir(folder, { recursive: true });
-      const id = `dinput${blocks}`;
-      const body = bodyOf(blocks);
-      const doc = { id, kind: 'lettra', preset: 'document', title: 'Input', updated: 1000, path: file, cloud: false, body, meta: {} };
-      await writeFile(file, JSON.stringify(doc));
-      await saveSettings(profile, { onboarded: true, recents: [{ id, kind: 'lettra', title: 'Input', updated: 1000, path: file, cloud: false }] });
-      const app = await startApp({ args: ['--app=lettra'], profile });
+      const { app, win, file } = await openLong(blocks);
       try {
-        await app.switchTo('wyr-lettra', { timeout: 60_000 });
-        const list = await app.x.waitForWindows((l) => l.some((w) => w.role === 'wyr-lettra' && w.mapped), { timeout: 120_000 });
-        const win = list.find((w) => w.role === 'wyr-lettra');
-        await app.x.run('xdotool', 'windowactivate', '--sync', win.id).catch(() => undefined);
-        await waitFor(() => app.execute(() => !!document.querySelector('.app-home .doc .dt')), { timeout: 60_000, message: 'the card' });
-        await app.execute(() => document.querySelector('.app-home .doc .dt').click());
-        await waitFor(() => app.execute(() => document.querySelectorAll('.editor .ProseMirror > p').length >= 4), { timeout: 60_000, message: 'the first screen' });
         // Where each paragraph's first letter is on the screen: the blocks that come in go
         // after these, so the places hold.
         const points = await app.execute(() =>
@@ -109,4 +121,28 @@ describe('clicks and keys while a long Lettra document opens', () => {
       }
     });
   }
+  it('selects the whole with Ctrl+A while the rest comes in, and the keys typed meanwhile replace it, 10 MB', async () => {
+    const blocks = 27_000;
+    const { app, win, file } = await openLong(blocks);
+    try {
+      const p = await app.execute(() => {
+        const r = document.querySelector('.editor .ProseMirror > p').getBoundingClientRect();
+        return { x: r.left + 20, y: r.top + r.height / 2 };
+      });
+      await app.x.run('xdotool', 'mousemove', String(Math.round(win.x + p.x)), String(Math.round(win.y + p.y)), 'click', '1');
+      await app.x.run('xdotool', 'key', 'ctrl+a');
+      // Typed at once, long before the whole is in.
+      await app.x.run('xdotool', 'type', '--delay', '33', 'NEW');
+      await waitFor(async () => (await status(app)) === `Saved · Input${blocks}.wydoc` && (await readDoc(file)).body === '<p>NEW</p>', {
+        timeout: 240_000,
+        message: 'the file holding only what was typed over the whole',
+      }).catch(async (err) => {
+        const body = (await readDoc(file)).body;
+        throw new Error(`${err.message}: saved ${body.length} characters, starting ${JSON.stringify(body.slice(0, 80))}`);
+      });
+      assert.equal(await app.execute(() => document.querySelector('.editor .ProseMirror').textContent), 'NEW');
+    } finally {
+      await app.stop();
+    }
+  });
 });

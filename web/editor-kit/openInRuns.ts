@@ -31,6 +31,13 @@ const WRITE_RETRY_MS = 50;
 const STILL_MS = 1000;
 // A press whose release went elsewhere (another window) stops counting as held after this.
 const HELD_AT_MOST_MS = 10_000;
+// Someone waiting for the whole (select all) gets batches back to back, with the page
+// answering between them. Each block costs the engine about half a millisecond to add,
+// and each batch a cost that grows with the document: batches of a hundredth of what is
+// in, and no fewer blocks than this, hold the page a few hundred milliseconds at most
+// while the whole comes in about as soon as in one task.
+const HURRIED_SHARE = 0.01;
+const FEWEST_HURRIED = 200;
 const INPUTS = ['keydown', 'keyup', 'mousedown', 'mouseup', 'touchstart', 'touchend', 'compositionstart', 'compositionend'] as const;
 
 /** Marks the transactions that add runs: not edits, so neither saved nor undone. */
@@ -50,6 +57,8 @@ export interface RunLoader {
   rest(): string;
   /** Takes in every run left, now. */
   finish(): void;
+  /** Takes in the runs left as fast as the page answers, without waiting for keys to be still. */
+  hurry(): void;
   /** Stops taking in runs (the editor is going). */
   stop(): void;
 }
@@ -65,7 +74,12 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
   let changed = false;
   let frame: number | null = null;
   let timer: ReturnType<typeof setTimeout> | null = null;
-  const parsed: PMNode[] = [];
+  // The blocks of each run parsed and not yet in, a list a run: a batch takes whole runs,
+  // so that `taken` always says which runs the document holds.
+  const parsed: PMNode[][] = [];
+  let parsedBlocks = 0;
+  let hurried = false;
+  const hurriedBatch = () => Math.max(FEWEST_HURRIED, editor.state.doc.childCount * HURRIED_SHARE);
   // When keys or buttons last moved, and since when a button is held (null: none).
   let lastInput = -Infinity;
   let heldSince: number | null = null;
@@ -103,14 +117,28 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
     window.removeEventListener('mousemove', onMove, true);
   };
   const parse = (until: number) => {
-    do createDocument(runs[next++], editor.schema).forEach((node) => parsed.push(node));
-    while (next < runs.length && performance.now() < until);
+    do {
+      const blocks: PMNode[] = [];
+      createDocument(runs[next++], editor.schema).forEach((node) => void blocks.push(node));
+      parsed.push(blocks);
+      parsedBlocks += blocks.length;
+    } while (next < runs.length && performance.now() < until);
   };
-  const add = () => {
+  /** Adds the first `count` runs parsed (all by default), and no part of a run. */
+  const add = (count = parsed.length) => {
+    const batch = parsed.splice(0, count).flat();
+    parsedBlocks -= batch.length;
     const { tr } = editor.state;
-    tr.insert(tr.doc.content.size, parsed.splice(0));
+    tr.insert(tr.doc.content.size, batch);
     editor.view.dispatch(tr.setMeta(RUN_META, true).setMeta('addToHistory', false).setMeta('preventUpdate', true));
-    taken = next;
+    taken += count;
+  };
+  /** How many of the runs parsed make a hurried batch: whole runs up to its size, at least one. */
+  const hurriedRuns = () => {
+    const size = hurriedBatch();
+    let count = 0;
+    for (let blocks = 0; count < parsed.length && (count === 0 || blocks + parsed[count].length <= size); count++) blocks += parsed[count].length;
+    return count;
   };
   const turn = () => {
     timer = null;
@@ -119,18 +147,20 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
       timer = setTimeout(turn, WRITE_RETRY_MS);
       return;
     }
-    const wait = waitForStill();
+    const wait = hurried ? 0 : waitForStill();
     if (wait > 0) {
       timer = setTimeout(turn, wait);
       return;
     }
-    parse(performance.now() + SLICE_MS);
-    const last = next >= runs.length;
-    if (!last && parsed.length < Math.max(FEWEST_IN_BATCH, editor.state.doc.childCount * BATCH_SHARE)) {
+    if (next < runs.length && !(hurried && parsedBlocks >= hurriedBatch())) parse(performance.now() + SLICE_MS);
+    const parsedAll = next >= runs.length;
+    const batch = hurried ? hurriedBatch() : Math.max(FEWEST_IN_BATCH, editor.state.doc.childCount * BATCH_SHARE);
+    if (!parsedAll && parsedBlocks < batch) {
       timer = setTimeout(turn, 0);
       return;
     }
-    add();
+    add(hurried ? hurriedRuns() : parsed.length);
+    const last = parsedAll && parsed.length === 0;
     if (!last) afterFrame();
     else {
       end();
@@ -155,6 +185,14 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
       return changed;
     },
     rest: () => runs.slice(taken).join(''),
+    hurry() {
+      if (hurried || (next >= runs.length && parsed.length === 0) || editor.isDestroyed) return;
+      hurried = true;
+      if (frame === null && timer !== null) {
+        cancel();
+        timer = setTimeout(turn, 0);
+      }
+    },
     finish() {
       if ((next >= runs.length && parsed.length === 0) || editor.isDestroyed) return;
       cancel();

@@ -13,6 +13,7 @@ import { loadDocumentFonts, richTextFamilies } from './fonts/documentFonts';
 import { loadRuns, openingRuns, RUN_META, type RunLoader } from './openInRuns';
 import { useLatest } from './useLatest';
 import { holdRest } from './wholeDocument';
+import { wholeSelection, type WholeSelection } from './wholeSelection';
 
 export interface RichTextEditorOptions {
   extensions: () => AnyExtension[];
@@ -77,7 +78,10 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
     // The menu's Select all, Undo and Redo act on the editor's own selection and
     // history; Cut, Copy and Paste then go through the editor's clipboard handling.
     const stopEditCommands = handleEditCommands(host, (name) => {
-      if (name === 'selectAll') return (start.loader?.finish(), instance.chain().focus().selectAll().run());
+      if (name === 'selectAll') {
+        if (start.selectWhole && !start.loader?.done) return (start.selectWhole.request(true), true);
+        return instance.chain().focus().selectAll().run();
+      }
       if (name === 'undo') return instance.chain().focus().undo().run() || true;
       if (name === 'redo') return instance.chain().focus().redo().run() || true;
       return false;
@@ -124,7 +128,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
   return { editor, hostRef, htmlOf, escapedHtmlOf, loading };
 }
 
-type Opened = { editor: Editor; doc: PMNode; content: string; loader: RunLoader | null };
+type Opened = { editor: Editor; doc: PMNode; content: string; loader: RunLoader | null; selectWhole?: WholeSelection };
 
 const openedBy = (start: Opened | null, instance: Editor): Opened | null => (start?.editor === instance ? start : null);
 
@@ -139,14 +143,20 @@ const restOf = (start: Opened | null): string => start?.loader?.rest() ?? '';
 
 /**
  * Takes in the rest of a body opened in runs. Until it is whole, whatever reads
- * the editor's document whole (wholeDocument's readers, select all, copy) takes
- * in the rest first. Answers how to stop.
+ * the editor's document whole (wholeDocument's readers, copy) takes in the rest
+ * first; select all selects it once it is in (wholeSelection). Answers how to stop.
  */
 function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'end' | false, whole: () => void): () => void {
   const finish = () => start.loader?.finish();
   const dom = instance.view.dom;
+  const selectWhole = wholeSelection(instance, () => start.loader?.hurry(), finish);
+  start.selectWhole = selectWhole;
+  // Before every other key handler, so that keys held for the whole keep their order.
   const onKey = (event: KeyboardEvent) => {
-    if (selectsAll(event)) finish();
+    if (!selectsAll(event)) return selectWhole.key(event);
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    selectWhole.request(false);
   };
   // Someone already reading or working meanwhile keeps their place when it is whole.
   let used = false;
@@ -172,11 +182,13 @@ function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'e
     // What follows the document (an outline, counts) reads it again now that it is whole.
     instance.emit('update', { editor: instance, transaction: instance.state.tr.setMeta(RUN_META, true) });
     if (autofocus && !used && !loader.changed && !instance.isFocused && mayTakeMountFocus(dom)) instance.commands.focus(autofocus);
+    selectWhole.settle();
     whole();
   });
   start.loader = loader;
   return () => {
     stopListening();
+    selectWhole.stop();
     loader.stop();
   };
 }

@@ -140,9 +140,6 @@ describe('DocumentEditor opening a body in runs', () => {
 
   it.each([
     ['a reader of the whole', (e: Editor) => void whole(e).getText()],
-    ['Ctrl+A', (e: Editor) => void e.view.dom.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', keyCode: 65, ctrlKey: true, bubbles: true }))],
-    // A Cyrillic layout: the key gives "ф"; the keymap selects all by its code.
-    ['Ctrl+A on a layout without Latin letters', (e: Editor) => void e.view.dom.dispatchEvent(new KeyboardEvent('keydown', { key: 'ф', keyCode: 65, ctrlKey: true, bubbles: true }))],
     ['a copy', (e: Editor) => void e.view.dom.dispatchEvent(new Event('copy', { bubbles: true }))],
   ])('takes in the rest before %s reads the document whole', (_name, read) => {
     const { editor } = open();
@@ -156,5 +153,66 @@ describe('DocumentEditor opening a body in runs', () => {
     act(() => void editor().view.dom.dispatchEvent(new KeyboardEvent('keydown', { key: 'q', keyCode: 81, ctrlKey: true, bubbles: true })));
     expect(editor().getText()).not.toContain('five');
     expect(wholeHtml(editor())).toContain('five');
+  });
+
+  describe('select all while the rest comes in', () => {
+    const keyDown = (e: Editor, key: string, init: KeyboardEventInit = {}) =>
+      act(() => void e.view.dom.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...init })));
+    const selectAll = (e: Editor) => keyDown(e, 'a', { keyCode: 65, ctrlKey: true });
+    const isWhole = (e: Editor) => e.state.doc.eq(createDocument(BODY, e.schema));
+    const allSelected = (e: Editor) => e.state.selection.from <= 1 && e.state.selection.to >= e.state.doc.content.size - 1;
+
+    it.each([
+      ['Ctrl+A', selectAll],
+      // A Cyrillic layout: the key gives "ф"; the keymap selects all by its code.
+      ['Ctrl+A on a layout without Latin letters', (e: Editor) => keyDown(e, 'ф', { keyCode: 65, ctrlKey: true })],
+    ])('%s brings the rest in batches without waiting for keys to be still, then selects the whole', async (_name, press) => {
+      const { editor } = open();
+      press(editor());
+      expect(editor().state.doc.childCount).toBe(1);
+      expect(editor().view.dom.getAttribute('aria-busy')).toBe('true');
+      // Keys go on; the rest still comes.
+      for (let i = 0; i < 3; i++) {
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Shift' }));
+        await frames();
+      }
+      expect(isWhole(editor())).toBe(true);
+      expect(allSelected(editor())).toBe(true);
+      expect(editor().view.dom.hasAttribute('aria-busy')).toBe(false);
+    });
+
+    it.each([
+      ['typed text replaces the whole', ['N', 'E', 'W'], '<p>NEW</p>'],
+      ['Backspace empties it, and what follows is typed in', ['Backspace', 'x'], '<p>x</p>'],
+      ['Enter splits where the whole was', ['a', 'Enter', 'b'], '<p>a</p><p>b</p>'],
+    ])('keys made meanwhile wait and then act on the whole: %s', async (_name, keys, html) => {
+      const { editor } = open();
+      selectAll(editor());
+      for (const key of keys) keyDown(editor(), key);
+      expect(editor().state.doc.childCount).toBe(1);
+      await frames();
+      await frames();
+      expect(editor().getHTML()).toBe(html);
+      await act(() => flushPendingSaves());
+      expect(JSON.parse(files.at(-1)!).body).toBe(html);
+    });
+
+    it('a shortcut meanwhile takes the rest in at once and acts on the whole', () => {
+      const { editor } = open();
+      selectAll(editor());
+      keyDown(editor(), 'x');
+      keyDown(editor(), 'b', { ctrlKey: true });
+      // The held x replaced the whole, then Ctrl+B went on to the editor's keymap.
+      expect(editor().getHTML()).toBe('<p>x</p>');
+      expect(editor().state.storedMarks?.map((m) => m.type.name)).toEqual(['bold']);
+    });
+
+    it('a press meanwhile takes the rest in first, so that it lands in the whole selected', () => {
+      const { editor } = open();
+      selectAll(editor());
+      act(() => void window.dispatchEvent(new MouseEvent('mousedown', { buttons: 1 })));
+      expect(isWhole(editor())).toBe(true);
+      expect(allSelected(editor())).toBe(true);
+    });
   });
 });

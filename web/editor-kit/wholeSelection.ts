@@ -1,0 +1,88 @@
+// Select all while a long body is still coming in (openInRuns). Taking the rest in at
+// once holds the page for as long as the engine takes to draw it (about 20 s at 10 MB),
+// so the rest comes in hurried instead, the page answering between batches, and the
+// whole is selected once it is in. Until then plain keys wait their turn and are then
+// applied to that selection in order, as if the page had kept up; anything else that
+// acts on the selection (a shortcut, a press, the clipboard) first takes the rest in
+// at once, so that it acts on the whole the user selected.
+import type { Editor } from '@tiptap/core';
+
+const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'Super', 'Hyper', 'OS', 'CapsLock', 'NumLock', 'Fn']);
+
+interface HeldKey {
+  key: string;
+  shiftKey: boolean;
+}
+
+export interface WholeSelection {
+  /** Selects the whole once it is in; `focus` gives the editor the focus then (the menu's Select all). */
+  request(focus: boolean): void;
+  /** A key that came to the editor: held while a request waits, or a reason to take the rest in now. */
+  key(event: KeyboardEvent): void;
+  /** The whole is in: selects it if asked, then applies the keys held. */
+  settle(): void;
+  stop(): void;
+}
+
+/** `hurry` brings the rest in batches without waiting; `finish` brings it in now and settles. */
+export function wholeSelection(editor: Editor, hurry: () => void, finish: () => void): WholeSelection {
+  const dom = editor.view.dom;
+  let asked: { focus: boolean } | null = null;
+  const held: HeldKey[] = [];
+  const now = () => finish();
+  const quiet = () => {
+    dom.removeAttribute('aria-busy');
+    window.removeEventListener('mousedown', now, true);
+    dom.removeEventListener('paste', now, true);
+    dom.removeEventListener('drop', now, true);
+  };
+  const apply = ({ key, shiftKey }: HeldKey) => {
+    const { view } = editor;
+    if ([...key].length === 1) {
+      const { from, to } = view.state.selection;
+      const typed = () => view.state.tr.insertText(key);
+      if (!view.someProp('handleTextInput', (f) => f(view, from, to, key, typed))) view.dispatch(typed().scrollIntoView());
+      return;
+    }
+    editor.commands.keyboardShortcut(shiftKey ? `Shift-${key}` : key);
+  };
+  return {
+    request(focus) {
+      if (asked) {
+        asked.focus ||= focus;
+        return;
+      }
+      asked = { focus };
+      dom.setAttribute('aria-busy', 'true');
+      window.addEventListener('mousedown', now, true);
+      dom.addEventListener('paste', now, true);
+      dom.addEventListener('drop', now, true);
+      hurry();
+    },
+    key(event) {
+      if (!asked || MODIFIERS.has(event.key)) return;
+      if (event.ctrlKey || event.metaKey || event.altKey || event.isComposing || editor.view.composing) {
+        // Goes on to act once the whole is selected.
+        finish();
+        return;
+      }
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      held.push({ key: event.key, shiftKey: event.shiftKey });
+    },
+    settle() {
+      if (!asked || editor.isDestroyed) return;
+      const { focus } = asked;
+      asked = null;
+      quiet();
+      if (focus) editor.chain().focus().selectAll().run();
+      else editor.commands.selectAll();
+      for (const key of held.splice(0)) apply(key);
+    },
+    stop() {
+      asked = null;
+      held.length = 0;
+      quiet();
+    },
+  };
+}
