@@ -143,11 +143,16 @@ const restOf = (start: Opened | null): string => start?.loader?.rest() ?? '';
 
 /**
  * Takes in the rest of a body opened in runs. Until it is whole, whatever reads
- * the editor's document whole (wholeDocument's readers, copy) takes in the rest
- * first; select all selects it once it is in (wholeSelection). Answers how to stop.
+ * the editor's document whole (wholeDocument's readers, a copy or cut of a selection
+ * that reaches the end of what is in) takes in the rest first; select all selects it
+ * once it is in (wholeSelection). Answers how to stop.
  */
 function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'end' | false, whole: () => void): () => void {
   const finish = () => start.loader?.finish();
+  // A selection that ends before the last block in holds nothing of the rest.
+  const finishForClipboard = () => {
+    if (instance.state.selection.to >= instance.state.doc.content.size - 1) finish();
+  };
   const dom = instance.view.dom;
   const selectWhole = wholeSelection(instance, () => start.loader?.hurry(), finish);
   start.selectWhole = selectWhole;
@@ -163,15 +168,15 @@ function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'e
   const use = () => (used = true);
   const uses = ['wheel', 'mousedown', 'keydown', 'touchstart'] as const;
   dom.addEventListener('keydown', onKey, true);
-  dom.addEventListener('copy', finish, true);
-  dom.addEventListener('cut', finish, true);
+  dom.addEventListener('copy', finishForClipboard, true);
+  dom.addEventListener('cut', finishForClipboard, true);
   for (const name of uses) window.addEventListener(name, use, true);
   const forget = holdRest(instance, finish);
   const stopListening = () => {
     forget();
     dom.removeEventListener('keydown', onKey, true);
-    dom.removeEventListener('copy', finish, true);
-    dom.removeEventListener('cut', finish, true);
+    dom.removeEventListener('copy', finishForClipboard, true);
+    dom.removeEventListener('cut', finishForClipboard, true);
     for (const name of uses) window.removeEventListener(name, use, true);
   };
   const loader = loadRuns(instance, rest, () => {

@@ -140,7 +140,10 @@ describe('DocumentEditor opening a body in runs', () => {
 
   it.each([
     ['a reader of the whole', (e: Editor) => void whole(e).getText()],
-    ['a copy', (e: Editor) => void e.view.dom.dispatchEvent(new Event('copy', { bubbles: true }))],
+    ['a copy of a selection to the end of what is in', (e: Editor) => {
+      e.commands.setTextSelection({ from: 1, to: e.state.doc.content.size - 1 });
+      e.view.dom.dispatchEvent(new Event('copy', { bubbles: true }));
+    }],
   ])('takes in the rest before %s reads the document whole', (_name, read) => {
     const { editor } = open();
     expect(editor().state.doc.childCount).toBe(1);
@@ -148,9 +151,13 @@ describe('DocumentEditor opening a body in runs', () => {
     expect(editor().state.doc.eq(createDocument(BODY, editor().schema))).toBe(true);
   });
 
-  it('reads only what is in through the editor itself, and nothing of a key that is not select all', () => {
+  it('reads only what is in through the editor itself, and nothing of a key that is not select all or a copy within what is in', () => {
     const { editor } = open();
     act(() => void editor().view.dom.dispatchEvent(new KeyboardEvent('keydown', { key: 'q', keyCode: 81, ctrlKey: true, bubbles: true })));
+    act(() => {
+      editor().commands.setTextSelection({ from: 1, to: 3 });
+      editor().view.dom.dispatchEvent(new Event('copy', { bubbles: true }));
+    });
     expect(editor().getText()).not.toContain('five');
     expect(wholeHtml(editor())).toContain('five');
   });
