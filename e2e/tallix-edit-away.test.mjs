@@ -2,7 +2,8 @@
 // the real pointer, wheel and keys, B3 is typed in and the wheel turned until its row (in a
 // 40-row sheet) or its column (in a 2,000-column sheet) is no longer drawn; then closing the
 // tab (by pointer or key), pressing another cell, or typing on and wheeling back before Enter
-// each keep the edit in B3 and leave the keys working.
+// each keep the edit in B3 and leave the keys working. And a double-click on a word of the
+// cell being typed in selects it, keeping what was typed.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
@@ -43,6 +44,12 @@ describe('Tallix: a cell edited and then scrolled out of the drawn rows or colum
         recents.push({ id: doc.id, kind: 'tallix', title: doc.title, updated: 1000, path: file, cloud: false });
       }
     }
+    const words = path.join(profile.documents, 'words.wysheet');
+    await writeFile(words, JSON.stringify({
+      id: 'dwords', kind: 'tallix', preset: 'spreadsheet', title: 'words', updated: 1000, cloud: false,
+      body: { cols: 6, rows: 10, colWidths: Array(6).fill(116), rowHeights: Array(10).fill(30), cells: { B3: 'old' } },
+    }));
+    recents.push({ id: 'dwords', kind: 'tallix', title: 'words', updated: 1000, path: words, cloud: false });
     await saveSettings(profile, { onboarded: true, recents });
     app = await startApp({ args: ['--app=tallix'], profile });
     await app.switchTo('wyr-tallix', { timeout: 60_000 });
@@ -95,17 +102,15 @@ describe('Tallix: a cell edited and then scrolled out of the drawn rows or colum
   const activeKey = () => app.execute(() => document.querySelector('.dg-fxref')?.textContent ?? null);
   const focused = () => app.execute(() => document.activeElement?.className ?? null);
 
-  /** Opens the sheet, types "typed" into B3 and wheels B3's row or column out of the drawn ones. */
-  async function editAway(axis, kase) {
-    // Each case starts from the Tallix home with no sheet of an earlier case in the page:
-    // every tab closed leaves the office home, whose tile opens the Tallix home.
+  /** Opens the recent `title` from the Tallix home, with no sheet of an earlier case in the page. */
+  async function openSheet(title) {
+    // Every tab closed leaves the office home, whose tile opens the Tallix home.
     await app.execute(() => document.querySelectorAll('.tab-close').forEach((b) => b.click()));
     await waitFor(() => app.execute(() => !document.querySelector('.sheet-editor') && !!document.querySelector('.office-home')), {
       message: 'the office home alone',
     });
     await app.execute(() => [...document.querySelectorAll('.oh-tile')].find((t) => t.textContent.includes('Tallix')).click());
     await waitFor(() => app.execute(() => !!document.querySelector('.app-home')), { message: 'the Tallix home' });
-    const title = titleOf(axis, kase);
     await waitFor(
       () =>
         app.execute((t) => {
@@ -116,6 +121,11 @@ describe('Tallix: a cell edited and then scrolled out of the drawn rows or colum
       { message: `the recent "${title}"` },
     );
     await waitFor(() => app.execute(() => !!document.querySelector('.dg-cell[data-key="B3"]')), { message: 'the grid' });
+  }
+
+  /** Opens the sheet, types "typed" into B3 and wheels B3's row or column out of the drawn ones. */
+  async function editAway(axis, kase) {
+    await openSheet(titleOf(axis, kase));
     await xdo('windowactivate', '--sync', (await windowBox()).id);
     await press('.dg-cell[data-key="B3"]');
     await waitFor(async () => (await activeKey()) === 'B3', { message: 'B3 active' });
@@ -186,4 +196,23 @@ describe('Tallix: a cell edited and then scrolled out of the drawn rows or colum
       assert.deepEqual(await cellsIn(file), { A1: 'first', B3: 'typed on', B4: 'z' });
     });
   }
+  it('a double-click on a word of the cell being typed in selects it and keeps the text', async () => {
+    const file = path.join(profile.documents, 'words.wysheet');
+    await openSheet('words');
+    await xdo('windowactivate', '--sync', (await windowBox()).id);
+    await press('.dg-cell[data-key="B3"]');
+    await waitFor(async () => (await activeKey()) === 'B3', { message: 'B3 active' });
+    await xdo('type', '--delay', 40, 'new words');
+    await waitFor(() => app.execute(() => document.querySelector('.dg-in')?.value === 'new words'), { message: 'B3 typed in' });
+    const p = await pointOf('.dg-in');
+    await xdo('mousemove', p.x - 20, p.y, 'click', '--repeat', 2, '--delay', 60, 1);
+    await waitFor(() => app.execute(() => (document.activeElement?.selectionEnd ?? 0) > (document.activeElement?.selectionStart ?? 0)), {
+      message: 'a word of the input selected',
+    }).catch(async (err) => assert.equal(await app.execute(() => document.querySelector('.dg-in')?.value ?? null), 'new words', err.message));
+    assert.equal(await app.execute(() => document.querySelector('.dg-in')?.value ?? null), 'new words');
+    await xdo('key', 'Return');
+    await waitFor(async () => (await activeKey()) === 'B4', { message: 'B4 active' });
+    await waitFor(async () => (await cellsIn(file)).B3 === 'new words', { timeout: 15_000, message: 'B3 in the file' }).catch(() => undefined);
+    assert.deepEqual(await cellsIn(file), { B3: 'new words' });
+  });
 });

@@ -90,6 +90,18 @@ describe('SheetEditor', () => {
     expect(s.input()).toBeNull();
   });
 
+  it('a double-click inside the cell being edited keeps the text typed, and the edit goes on', () => {
+    const s = open(sheetDoc({ A1: 'old' }));
+    s.key('n');
+    fireEvent.change(s.input()!, { target: { value: 'new words' } });
+    // Selecting a word of the input: the press and the double-click bubble to the row.
+    fireEvent.mouseDown(s.input()!);
+    fireEvent.doubleClick(s.input()!);
+    expect(s.input()!.value).toBe('new words');
+    s.key('Enter');
+    expect(s.shown('A1')).toBe('new words');
+  });
+
   it('Escape in the cell input stores nothing; Tab and Shift+Tab both commit and move right', () => {
     const s = open(sheetDoc({ A1: 'keep' }));
     s.key('x');

@@ -189,10 +189,13 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
     }
   };
 
-  const onCellDown = (pos: ops.CellPos) => {
+  // Presses inside the cell being edited are the input's own: they place its caret or select a word.
+  const inEditedCell = (pos: ops.CellPos) => {
     const e = sheet.get().editing;
-    if (e && e.inCell && e.cell.col === pos.col && e.cell.row === pos.row) return;
-    setActive(pos);
+    return !!e && e.inCell && e.cell.col === pos.col && e.cell.row === pos.row;
+  };
+  const onCellDown = (pos: ops.CellPos) => {
+    if (!inEditedCell(pos)) setActive(pos);
   };
 
   // The formula bar: typing makes the active cell the editing cell without moving the focus.
@@ -340,7 +343,9 @@ export function SheetEditor({ doc, onBack, onOpenDoc, share = documentShareServi
         gridRef={gridRef}
         onGridKey={onGridKey}
         onCellDown={onCellDown}
-        onCellDoubleClick={(pos) => startEdit(pos)}
+        onCellDoubleClick={(pos) => {
+          if (!inEditedCell(pos)) startEdit(pos);
+        }}
         onEditText={(text) => {
           const e = sheet.get().editing;
           if (e) setEditing({ ...e, text });
