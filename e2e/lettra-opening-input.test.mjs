@@ -1,6 +1,7 @@
 // Clicks and keys through X while a long Lettra document is still coming in: every
 // click puts the caret where it was made and every key lands there, in order, and the
 // saved file, once whole, is the original with exactly the words typed at the places clicked.
+// Select all and an export in that time wait for the whole without taking it in at once.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
@@ -141,6 +142,39 @@ describe('clicks and keys while a long Lettra document opens', () => {
         throw new Error(`${err.message}: saved ${body.length} characters, starting ${JSON.stringify(body.slice(0, 80))}`);
       });
       assert.equal(await app.execute(() => document.querySelector('.editor .ProseMirror').textContent), 'NEW');
+    } finally {
+      await app.stop();
+    }
+  });
+  it('exports the whole, brought in after the click, not in it, 10 MB', async () => {
+    const blocks = 27_000;
+    const { app } = await openLong(blocks);
+    try {
+      const target = path.join(profile.documents, 'out', 'Input.md');
+      await mkdir(path.dirname(target), { recursive: true });
+      await app.invoke('plugin:test|answer_dialogs', { answers: [target] });
+      const click = (css, text) =>
+        waitFor(
+          () =>
+            app.execute(
+              (sel, t) => {
+                const el = [...document.querySelectorAll(sel)].find((e) => e.textContent.trim() === t);
+                el?.click();
+                return !!el;
+              },
+              css,
+              text,
+            ),
+          { message: `${css} "${text}"` },
+        );
+      await click('.editor .ed-export > .ed-action', 'Export ▾');
+      await click('.editor .ed-menu button', 'Markdown (.md)');
+      // The click took nothing in at once: the rest is still coming.
+      assert.ok((await app.execute(() => document.querySelectorAll('.editor .ProseMirror > p').length)) < blocks);
+      const written = await waitFor(() => readFile(target, 'utf8'), { timeout: 240_000, message: target });
+      const paragraphs = written.split('\n\n').filter((p) => p.startsWith('Para '));
+      assert.equal(paragraphs.length, blocks);
+      assert.ok(paragraphs.at(-1).startsWith(`Para ${blocks} `));
     } finally {
       await app.stop();
     }

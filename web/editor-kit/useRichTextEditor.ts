@@ -171,16 +171,17 @@ function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'e
   dom.addEventListener('copy', finishForClipboard, true);
   dom.addEventListener('cut', finishForClipboard, true);
   for (const name of uses) window.addEventListener(name, use, true);
-  const forget = holdRest(instance, finish);
-  const stopListening = () => {
-    forget();
+  const forget = holdRest(instance, finish, () => start.loader?.hurry());
+  // `isWhole`: every run is in; otherwise the editor is going with part of the body.
+  const stopListening = (isWhole: boolean) => {
+    forget(isWhole);
     dom.removeEventListener('keydown', onKey, true);
     dom.removeEventListener('copy', finishForClipboard, true);
     dom.removeEventListener('cut', finishForClipboard, true);
     for (const name of uses) window.removeEventListener(name, use, true);
   };
   const loader = loadRuns(instance, rest, () => {
-    stopListening();
+    stopListening(true);
     // As opened, unless something else changed it meanwhile.
     if (!loader.changed) start.doc = instance.state.doc;
     loadDocumentFonts(richTextFamilies(instance.state.doc));
@@ -192,7 +193,7 @@ function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'e
   });
   start.loader = loader;
   return () => {
-    stopListening();
+    stopListening(false);
     selectWhole.stop();
     loader.stop();
   };

@@ -3,8 +3,8 @@ import type { Editor } from '@tiptap/core';
 import { newLettraDocument } from '../documents/newDocuments';
 import type { Document } from '../documents/types';
 import { ExportMenu } from '../editor-kit/ExportMenu';
-import { sendToRavelleItem, textExportItems } from '../editor-kit/exportItems';
-import { wholeHtml } from '../editor-kit/wholeDocument';
+import { sendItem, sendToRavelleItem, textExportItems } from '../editor-kit/exportItems';
+import { wholeHtmlSoon } from '../editor-kit/wholeDocument';
 
 export interface NoteMenusProps {
   editor: Editor;
@@ -15,7 +15,7 @@ export interface NoteMenusProps {
 }
 
 export function NoteMenus({ editor, title, onOpenDoc, onExportFailed }: NoteMenusProps) {
-  const html = () => wholeHtml(editor);
+  const html = () => wholeHtmlSoon(editor);
   const sent = () => title || 'Note';
   return (
     <>
@@ -24,7 +24,7 @@ export function NoteMenus({ editor, title, onOpenDoc, onExportFailed }: NoteMenu
         <ExportMenu
           label="Send to ▾"
           items={[
-            { label: 'Lettra (document)', run: () => onOpenDoc(newLettraDocument(sent(), html())) },
+            sendItem('Lettra (document)', html, (h) => newLettraDocument(sent(), h), onOpenDoc),
             sendToRavelleItem(sent, html, onOpenDoc),
           ]}
         />

@@ -1,18 +1,19 @@
 // A long body opens a run of blocks at a time (here every body, a block a run):
 // while the rest comes in, nothing that reads or saves the document sees only part.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, render } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { createDocument, type Editor } from '@tiptap/core';
 import type { LettraDocument } from '../documents/types';
 import { splitTopLevelBlocks } from '../editor-kit/htmlBlocks';
 import { flushPendingSaves } from '../editor-kit/pendingSaves';
-import { whole, wholeHtml } from '../editor-kit/wholeDocument';
+import { whole } from '../editor-kit/wholeDocument';
 import { DocumentEditor } from './DocumentEditor';
 
 const files = vi.hoisted(() => [] as string[]);
 vi.mock('../host/bridge', () => ({
   invoke: async (cmd: string, args: { contents?: string }) => {
     if (cmd === 'plugin:store|load') return {};
+    if (cmd === 'plugin:dialog|save') return '/home/u/Plan.md';
     if (typeof args?.contents === 'string') files.push(args.contents);
     return null;
   },
@@ -159,7 +160,32 @@ describe('DocumentEditor opening a body in runs', () => {
       editor().view.dom.dispatchEvent(new Event('copy', { bubbles: true }));
     });
     expect(editor().getText()).not.toContain('five');
-    expect(wholeHtml(editor())).toContain('five');
+    expect(whole(editor()).getHTML()).toContain('five');
+  });
+
+  describe('an export while the rest comes in', () => {
+    const exportMarkdown = () => {
+      fireEvent.click(screen.getByText('Export ▾'));
+      fireEvent.click(screen.getByText('Markdown (.md)'));
+    };
+
+    it('waits for the whole, brought in batches, and writes all of it', async () => {
+      const { editor } = open();
+      exportMarkdown();
+      expect(editor().state.doc.childCount).toBe(1);
+      for (let i = 0; i < 3; i++) await frames();
+      expect(editor().state.doc.eq(createDocument(BODY, editor().schema))).toBe(true);
+      const markdown = files.find((text) => text.startsWith('# Title'));
+      expect(markdown).toContain('five');
+    });
+
+    it('writes nothing when the editor goes before the whole is in', async () => {
+      open();
+      exportMarkdown();
+      cleanup();
+      await frames();
+      expect(files.some((text) => text.startsWith('# Title'))).toBe(false);
+    });
   });
 
   describe('select all while the rest comes in', () => {

@@ -4,7 +4,7 @@ import { escapeHtml } from '../documents/inertHtml';
 import type { Document } from '../documents/types';
 import { ExportMenu } from '../editor-kit/ExportMenu';
 import { exportItem, sendToRavelleItem, textExportItems } from '../editor-kit/exportItems';
-import { wholeHtml } from '../editor-kit/wholeDocument';
+import { mapSoon, wholeHtmlSoon } from '../editor-kit/wholeDocument';
 
 export interface DocumentMenusProps {
   editor: Editor | null;
@@ -21,10 +21,10 @@ export function htmlPage(title: string, html: string): string {
 }
 
 export function DocumentMenus({ editor, title, onOpenDoc, onExportFailed }: DocumentMenusProps) {
-  const html = () => wholeHtml(editor);
+  const html = () => wholeHtmlSoon(editor);
   const name = () => title || 'document';
   const exports = [
-    exportItem('HTML (.html)', 'html', 'HTML', name, () => htmlPage(title, html()), onExportFailed),
+    exportItem('HTML (.html)', 'html', 'HTML', name, () => mapSoon(html(), (h) => htmlPage(title, h)), onExportFailed),
     ...textExportItems(name, html, onExportFailed),
   ];
   const sends = [sendToRavelleItem(() => title || 'Presentation', html, onOpenDoc)];
