@@ -122,30 +122,39 @@ describe('clicks and keys while a long Lettra document opens', () => {
       }
     });
   }
-  it('selects the whole with Ctrl+A while the rest comes in, and the keys typed meanwhile replace it, 10 MB', async () => {
-    const blocks = 27_000;
-    const { app, win, file } = await openLong(blocks);
-    try {
-      const p = await app.execute(() => {
-        const r = document.querySelector('.editor .ProseMirror > p').getBoundingClientRect();
-        return { x: r.left + 20, y: r.top + r.height / 2 };
-      });
-      await app.x.run('xdotool', 'mousemove', String(Math.round(win.x + p.x)), String(Math.round(win.y + p.y)), 'click', '1');
-      await app.x.run('xdotool', 'key', 'ctrl+a');
-      // Typed at once, long before the whole is in.
-      await app.x.run('xdotool', 'type', '--delay', '33', 'NEW');
-      await waitFor(async () => (await status(app)) === `Saved · Input${blocks}.wydoc` && (await readDoc(file)).body === '<p>NEW</p>', {
-        timeout: 240_000,
-        message: 'the file holding only what was typed over the whole',
-      }).catch(async (err) => {
-        const body = (await readDoc(file)).body;
-        throw new Error(`${err.message}: saved ${body.length} characters, starting ${JSON.stringify(body.slice(0, 80))}`);
-      });
-      assert.equal(await app.execute(() => document.querySelector('.editor .ProseMirror').textContent), 'NEW');
-    } finally {
-      await app.stop();
-    }
-  });
+  for (const [label, size, blocks, layout, keys] of [
+    ['Ctrl+A', '10 MB', 27_000, null, 'ctrl+a'],
+    // Its A key gives "ф": the engine tells it by its code alone.
+    ['Ctrl+ф on a Cyrillic layout', '3 MB', 8_000, 'ru,us', 'ctrl+Cyrillic_ef'],
+  ]) {
+    it(`selects the whole with ${label} while the rest comes in, and the keys typed meanwhile replace it, ${size}`, async () => {
+      const { app, win, file } = await openLong(blocks);
+      try {
+        const p = await app.execute(() => {
+          const r = document.querySelector('.editor .ProseMirror > p').getBoundingClientRect();
+          return { x: r.left + 20, y: r.top + r.height / 2 };
+        });
+        await app.x.run('xdotool', 'mousemove', String(Math.round(win.x + p.x)), String(Math.round(win.y + p.y)), 'click', '1');
+        if (layout) await app.x.run('setxkbmap', '-layout', layout);
+        await app.x.run('xdotool', 'key', keys);
+        if (layout) await app.x.run('setxkbmap', '-layout', 'us');
+        // Typed at once, before the whole is in.
+        await app.x.run('xdotool', 'type', '--delay', '33', 'NEW');
+        await waitFor(async () => (await status(app)) === `Saved · Input${blocks}.wydoc` && (await readDoc(file)).body === '<p>NEW</p>', {
+          timeout: 240_000,
+          message: 'the file holding only what was typed over the whole',
+        }).catch(async (err) => {
+          const body = (await readDoc(file)).body;
+          throw new Error(`${err.message}: saved ${body.length} characters, starting ${JSON.stringify(body.slice(0, 80))}`);
+        });
+        assert.equal(await app.execute(() => document.querySelector('.editor .ProseMirror').textContent), 'NEW');
+      } finally {
+        if (layout) await app.x.run('setxkbmap', '-layout', 'us').catch(() => undefined);
+        await app.stop();
+      }
+    });
+  }
+
   it('exports the whole, brought in after the click, not in it, 10 MB', async () => {
     const blocks = 27_000;
     const { app } = await openLong(blocks);

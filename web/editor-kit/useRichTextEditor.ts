@@ -200,10 +200,13 @@ function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'e
 }
 
 /**
- * Whether the editor's keymap takes `event` for select all: Mod-a, or on a layout whose
- * key there gives no "a" (Cyrillic, Greek) the same key, found by its code as the keymap does.
+ * Whether `event` is select all: Mod-a, or, on a layout whose A key gives a letter that is
+ * not Latin (Cyrillic, Greek), Mod and that key, found by its code. This engine gives such
+ * a key the code "KeyA" and no key code; others give the key code 65, as the keymap reads it.
  */
-export function selectsAll(event: Pick<KeyboardEvent, 'key' | 'keyCode' | 'ctrlKey' | 'metaKey'>): boolean {
+export function selectsAll(event: Pick<KeyboardEvent, 'key' | 'code' | 'keyCode' | 'ctrlKey' | 'metaKey'>): boolean {
   if (!event.ctrlKey && !event.metaKey) return false;
-  return event.key.toLowerCase() === 'a' || ([...event.key].length === 1 && event.keyCode === 65);
+  const key = event.key.toLowerCase();
+  if (key === 'a') return true;
+  return [...key].length === 1 && !/[a-z]/.test(key) && (event.code === 'KeyA' || event.keyCode === 65);
 }

@@ -154,7 +154,8 @@ describe('DocumentEditor opening a body in runs', () => {
 
   it('reads only what is in through the editor itself, and nothing of a key that is not select all or a copy within what is in', () => {
     const { editor } = open();
-    act(() => void editor().view.dom.dispatchEvent(new KeyboardEvent('keydown', { key: 'q', keyCode: 81, ctrlKey: true, bubbles: true })));
+    // Ctrl+Q where an AZERTY layout has it: at the A key's place, and no select all.
+    act(() => void editor().view.dom.dispatchEvent(new KeyboardEvent('keydown', { key: 'q', code: 'KeyA', keyCode: 81, ctrlKey: true, bubbles: true })));
     act(() => {
       editor().commands.setTextSelection({ from: 1, to: 3 });
       editor().view.dom.dispatchEvent(new Event('copy', { bubbles: true }));
@@ -197,8 +198,9 @@ describe('DocumentEditor opening a body in runs', () => {
 
     it.each([
       ['Ctrl+A', selectAll],
-      // A Cyrillic layout: the key gives "ф"; the keymap selects all by its code.
-      ['Ctrl+A on a layout without Latin letters', (e: Editor) => keyDown(e, 'ф', { keyCode: 65, ctrlKey: true })],
+      // A Cyrillic layout: the key gives "ф". This engine tells the A key by its code alone; others by its key code.
+      ['Ctrl+A on a layout without Latin letters, by its code', (e: Editor) => keyDown(e, 'ф', { code: 'KeyA', keyCode: 0, ctrlKey: true })],
+      ['Ctrl+A on a layout without Latin letters, by its key code', (e: Editor) => keyDown(e, 'ф', { keyCode: 65, ctrlKey: true })],
     ])('%s brings the rest in batches without waiting for keys to be still, then selects the whole', async (_name, press) => {
       const { editor } = open();
       press(editor());
