@@ -133,7 +133,7 @@ describe('Lettra formatting toolbar and font picker', () => {
 
   it('shows the family on the picker for that word after reopening', async () => {
     await app.execute(() => document.querySelector('.editor .ed-icon[title="Back"]').click());
-    await waitFor(() => app.execute(() => !!document.querySelector('.app-home')), { message: 'the Lettra home' });
+    await waitFor(() => app.execute(() => !document.querySelector('.editor') && !!document.querySelector('.app-home')), { message: 'the Lettra home' });
     await app.execute(() => [...document.querySelectorAll('.app-home .doc .dt')].find((e) => e.textContent.trim() === 'Fonts').click());
     await waitFor(async () => (await app.execute(() => document.querySelector('.editor .ProseMirror')?.editor?.getHTML())) === BODY, { message: 'the reopened body' });
     await selectWord(app, 'word');
@@ -157,7 +157,7 @@ describe('Lettra formatting toolbar and font picker', () => {
 
   it('asks for the families a reopened document uses as it opens, once each', async () => {
     await app.execute(() => document.querySelector('.editor .ed-icon[title="Back"]').click());
-    await waitFor(() => app.execute(() => !!document.querySelector('.app-home')), { message: 'the Lettra home' });
+    await waitFor(() => app.execute(() => !document.querySelector('.editor') && !!document.querySelector('.app-home')), { message: 'the Lettra home' });
     assert.equal(count(app.fonts.familiesRequested(), 'Tangerine'), 0);
     await app.execute(() => [...document.querySelectorAll('.app-home .doc .dt')].find((e) => e.textContent.trim() === 'Script').click());
     await waitFor(() => ['Tangerine', 'Special Elite'].every((f) => app.fonts.familiesRequested().includes(f)), {

@@ -57,6 +57,12 @@ async function typeInEditor(app, keys) {
 }
 
 const openFromRecents = (app, title) => clickText(app, '.app-home .doc .dt', title);
+// Back, and its save, done: until then the editor shows, and the card of its document in
+// another home tab would only bring that editor forward.
+async function back(app) {
+  await app.execute(() => document.querySelector('.editor .ed-icon[title="Back"]').click());
+  await waitFor(() => app.execute(() => !document.querySelector('.editor') && !!document.querySelector('.app-home')), { timeout: 30_000, message: 'the Lettra home' });
+}
 
 describe('Lettra documents', () => {
   let app;
@@ -132,8 +138,7 @@ describe('Lettra documents', () => {
 
   it('Back right after an edit has already written it', async () => {
     await typeInEditor(app, '?');
-    await app.execute(() => document.querySelector('.editor .ed-icon[title="Back"]').click());
-    await waitFor(() => app.execute(() => !!document.querySelector('.app-home')), { timeout: 30_000, message: 'the Lettra home' });
+    await back(app);
     assert.equal((await readDoc(file)).body, '<h1>Plan</h1><p>Start more</p><h2>Next!?</h2>');
   });
 
@@ -149,11 +154,11 @@ describe('Lettra documents', () => {
     await waitFor(async () => (await editorHtml(app)) === '<h1>Plan</h1><p>Start more</p><h2>Next!?</h2>', {
       message: 'the reopened text',
     });
-    await app.execute(() => document.querySelector('.editor .ed-icon[title="Back"]').click());
+    await back(app);
   });
 
   it('takes a heading, a paragraph and a list typed into a new document', async () => {
-    await waitFor(() => app.execute(() => !!document.querySelector('.app-home')), { message: 'the Lettra home' });
+    await waitFor(() => app.execute(() => !document.querySelector('.editor') && !!document.querySelector('.app-home')), { message: 'the Lettra home' });
     await clickText(app, '.app-home button', '+ New document');
     await clickText(app, '.modal .preset .pt', 'Document');
     await typeInEditor(app, `# Heading${ENTER}A paragraph.${ENTER}- one${ENTER}two`);
@@ -188,13 +193,13 @@ describe('Lettra documents', () => {
   // Back, not the tab's close button: a Lettra home tab that stayed open lists the
   // recents it read when it was first shown, so it would not show this new entry.
   it('reopens the new document from the recents after Back', async () => {
-    await app.execute(() => document.querySelector('.editor .ed-icon[title="Back"]').click());
+    await back(app);
     await openFromRecents(app, 'Untitled document');
     await waitFor(async () => (await editorHtml(app)) === NEW_BODY, { message: 'the reopened new document' });
   });
 
   it('keeps relative link addresses through the rewrite after opening', async () => {
-    await app.execute(() => document.querySelector('.editor .ed-icon[title="Back"]').click());
+    await back(app);
     await openFromRecents(app, 'Links');
     await waitForStatus(app, 'Saved · Links.wydoc');
     assert.equal((await readDoc(linksFile)).body, LINKS_BODY);
