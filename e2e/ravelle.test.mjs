@@ -141,6 +141,8 @@ describe('Ravelle decks', () => {
     const before = await rail(app);
     assert.deepEqual(before.map((t) => t.n), ['1', '2']);
     await app.execute(() => document.querySelector('.sl-editor .rb-back').click());
+    // Back saves first: until it is done, a card of this document would only bring this editor forward.
+    await waitFor(() => app.execute(() => !document.querySelector('.sl-editor')), { message: 'the editor gone' });
     await clickText(app, '.app-home .doc .dt', 'Deck');
     await waitFor(async () => (await rail(app)).length === 2, { timeout: 30_000, message: 'the reopened rail' });
     assert.deepEqual(await rail(app), before);

@@ -161,6 +161,8 @@ describe('Tallix spreadsheets', () => {
 
   it('reopens from the recents with the same values', async () => {
     await app.execute(() => document.querySelector('.sheet-editor .rb-back').click());
+    // Back saves first: until it is done, a card of this document would only bring this editor forward.
+    await waitFor(() => app.execute(() => !document.querySelector('.sheet-editor')), { message: 'the editor gone' });
     await clickText(app, '.app-home .doc .dt', 'Budget');
     await waitForShown(app, 'B5', '1950');
     assert.deepEqual(
