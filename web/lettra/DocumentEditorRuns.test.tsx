@@ -7,6 +7,7 @@ import type { LettraDocument } from '../documents/types';
 import { splitTopLevelBlocks } from '../editor-kit/htmlBlocks';
 import { flushPendingSaves } from '../editor-kit/pendingSaves';
 import { whole } from '../editor-kit/wholeDocument';
+import { runEditCommand } from '../actions/editCommands';
 import { DocumentEditor } from './DocumentEditor';
 
 const files = vi.hoisted(() => [] as string[]);
@@ -201,6 +202,7 @@ describe('DocumentEditor opening a body in runs', () => {
       // A Cyrillic layout: the key gives "ф". This engine tells the A key by its code alone; others by its key code.
       ['Ctrl+A on a layout without Latin letters, by its code', (e: Editor) => keyDown(e, 'ф', { code: 'KeyA', keyCode: 0, ctrlKey: true })],
       ['Ctrl+A on a layout without Latin letters, by its key code', (e: Editor) => keyDown(e, 'ф', { keyCode: 65, ctrlKey: true })],
+      ["the menu's Select all", (e: Editor) => act(() => runEditCommand('selectAll', e.view.dom))],
     ])('%s brings the rest in batches without waiting for keys to be still, then selects the whole', async (_name, press) => {
       const { editor } = open();
       press(editor());
