@@ -68,7 +68,14 @@ describe('an end nobody asked for fails the test', () => {
     const web = await waitFor(async () => (await webProcessesOf(app.profile.home)).length && webProcessesOf(app.profile.home), {
       message: 'the web processes',
     });
-    for (const pid of web) process.kill(pid, 'SIGKILL');
+    // One may end on its own between the listing and the kill (a spare, or one the engine swapped out).
+    for (const pid of web) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch (err) {
+        if (err.code !== 'ESRCH') throw err;
+      }
+    }
     await assert.rejects(
       waitFor(() => app.execute('return false'), { timeout: 60_000 }),
       endedBy(/the web process of the window \S+ crashed/),
