@@ -154,7 +154,10 @@ describe('sync to Hollinet with a linked account', () => {
     assert.deepEqual(sent, names);
     for (const f of backend.files.values()) assert.equal(f.bytes.toString(), `content of ${f.name}`);
     assert.equal(await app.execute(() => document.querySelector('.sp-sync-toggle').textContent), 'Sync on');
-    assert.equal((await readSettings(profile))?.hollin_sync_roots?.documents, true);
+    // The switch is stored beside the upload, not before it: the file may come after the marks.
+    await waitFor(async () => (await readSettings(profile))?.hollin_sync_roots?.documents === true, { message: 'the switch in the settings file' }).catch(
+      async (err) => assert.equal((await readSettings(profile))?.hollin_sync_roots?.documents, true, err.message),
+    );
   });
 
   it('sends nothing that a link in the folder points to', async () => {
