@@ -1,9 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { Editor, Node, type AnyExtension } from '@tiptap/core';
-import { DOMSerializer } from '@tiptap/pm/model';
-import { documentHtml, escapedDocumentHtml, escapedTwice, readyDocumentHtml, warmDocumentHtml } from './documentHtml';
+import { createDocument, Editor, Node, type AnyExtension } from '@tiptap/core';
+import { DOMSerializer, Fragment, type Node as PMNode } from '@tiptap/pm/model';
+import { EditorState } from '@tiptap/pm/state';
+import { documentHtml, escapedDocumentHtml, escapedTwice, keepAsRead, readyDocumentHtml, warmDocumentHtml } from './documentHtml';
+import { splitTopLevelBlocks } from './htmlBlocks';
 import { richTextExtensions } from './richText';
 import { typeText } from '../testing/editorInput';
+import { generatedBlock } from '../testing/generatedHtml';
+import { pick, random } from '../testing/random';
 
 const editors: Editor[] = [];
 afterEach(() => {
@@ -185,6 +189,156 @@ describe('readyDocumentHtml', () => {
     expect(documentHtml(editor)).toBe(expected);
   });
 });
+
+// As a long body opens: each run parsed on its own and remembered as read.
+function editorInRuns(html: string): { editor: Editor; runs: string[] } {
+  const editor = editorWith('');
+  const runs = splitTopLevelBlocks(html, 1);
+  const blocks: PMNode[] = [];
+  for (const [i, run] of runs.entries()) {
+    const parsed: PMNode[] = [];
+    createDocument(run, editor.schema).forEach((node) => void parsed.push(node));
+    keepAsRead(parsed, run, { first: i === 0, last: i === runs.length - 1 });
+    blocks.push(...parsed);
+  }
+  const doc = editor.schema.topNodeType.create(null, Fragment.fromArray(blocks));
+  editor.view.updateState(EditorState.create({ doc, plugins: editor.state.plugins }));
+  return { editor, runs };
+}
+
+describe('documentHtml of a body opened in runs', () => {
+  // Spelt as another program would: the editor writes <strong>.
+  const SPELT = Array.from({ length: 6 }, (_, i) => `<h2>Part ${i}</h2><p><b>bold</b> ${i}</p>`).join('');
+
+  it('writes each run it still holds as read, and only the edited run as the editor writes it', () => {
+    const { editor, runs } = editorInRuns(SPELT);
+    expect(runs.length).toBe(12);
+    expect(serialisedBlocks(editor, () => expect(documentHtml(editor)).toBe(SPELT))).toEqual([]);
+    expect(escapedDocumentHtml(editor).join('')).toBe(escapedTwice(SPELT));
+    // Typing in the fourth run's paragraph ("<p><b>bold</b> 1</p>").
+    editor.commands.setTextSelection(editor.state.doc.resolve(0).posAtIndex(3) + 2);
+    typeText(editor, 'X');
+    const edited = runs.map((run, i) => (i === 3 ? '<p><strong>bXold</strong> 1</p>' : run)).join('');
+    expect(serialisedBlocks(editor, () => expect(documentHtml(editor)).toBe(edited), true)).toEqual(['paragraph']);
+    expect(escapedDocumentHtml(editor).join('')).toBe(escapedTwice(edited));
+    // Undone, the paragraph is a new node of the old text: written as the editor writes it.
+    editor.commands.undo();
+    expect(documentHtml(editor)).toBe(runs.map((run, i) => (i === 3 ? '<p><strong>bold</strong> 1</p>' : run)).join(''));
+  });
+
+  it('writes a run moved whole as read where it stands now, but the last run of the body only at the end', () => {
+    const { editor, runs } = editorInRuns(SPELT);
+    const move = (from: number, to: number) => {
+      const { doc } = editor.state;
+      const node = doc.child(from);
+      const tr = editor.state.tr.delete(topLevelPos(doc, from), topLevelPos(doc, from) + node.nodeSize);
+      editor.view.dispatch(tr.insert(topLevelPos(tr.doc, to), node));
+    };
+    // The same node moved: the run it came from stands whole in its new place.
+    move(1, 4);
+    const order = [0, 2, 3, 4, 1, 5, 6, 7, 8, 9, 10, 11];
+    expect(documentHtml(editor)).toBe(order.map((i) => runs[i]).join(''));
+    // The last run may end with elements open: anywhere else, it is written as the editor writes it.
+    move(11, 0);
+    const html = documentHtml(editor);
+    expect(html).toBe('<p><strong>bold</strong> 5</p>' + order.slice(0, -1).map((i) => runs[i]).join(''));
+    expect(createDocument(html, editor.schema).eq(editor.state.doc)).toBe(true);
+  });
+
+  // Generated bodies, edited at random places. A save of the mix of runs as read and
+  // blocks as the editor writes them must open, whole and again in runs, as each of its
+  // blocks: the editor's blocks each as itself or as its own HTML opens (which may differ
+  // for odd input), and no block changed by what stands next to it.
+  it.each(Array.from({ length: 4 }, (_, i) => [i * 40 + 1, i * 40 + 40]))('opens again as the editor wrote it, bodies %d to %d', (firstSeed, lastSeed) => {
+    let keptAsRead = 0;
+    for (let seed = firstSeed; seed <= lastSeed; seed++) {
+      const r = random(seed);
+      let html = '';
+      for (let n = 4 + Math.floor(r() * 12); n > 0; n--) html += generatedBlock(r);
+      const { editor } = editorInRuns(html);
+      for (let step = 0; step < 6; step++) {
+        const edit = pick(r, EDITS);
+        edit[1](editor, r);
+        const context = `(seed ${seed}, step ${step}, ${edit[0]}) ${JSON.stringify(html)}`;
+        const saved = documentHtml(editor);
+        if (saved !== editor.getHTML()) keptAsRead++;
+        const reopened = createDocument(saved, editor.schema);
+        expect(opensAsItsBlocks(editor, reopened), context).toBe(true);
+        const inRuns: PMNode[] = [];
+        for (const run of splitTopLevelBlocks(saved, 1)) createDocument(run, editor.schema).forEach((node) => void inRuns.push(node));
+        expect(editor.schema.topNodeType.create(null, Fragment.fromArray(inRuns)).eq(reopened), context).toBe(true);
+        expect(escapedDocumentHtml(editor).join(''), context).toBe(escapedTwice(saved));
+      }
+      editor.destroy();
+    }
+    expect(keptAsRead).toBeGreaterThan(20);
+  });
+});
+
+/** Whether `reopened` holds, block after block of the editor's, either that block or what its own HTML opens as. */
+function opensAsItsBlocks(editor: Editor, reopened: PMNode): boolean {
+  const { doc, schema } = editor.state;
+  let at = 0;
+  for (let i = 0; i < doc.childCount; i++) {
+    const block = doc.child(i);
+    if (at < reopened.childCount && reopened.child(at).eq(block)) {
+      at++;
+      continue;
+    }
+    const own = createDocument(htmlOfOne(editor, block), schema);
+    for (let j = 0; j < own.childCount; j++, at++) if (at >= reopened.childCount || !reopened.child(at).eq(own.child(j))) return false;
+  }
+  return at === reopened.childCount;
+}
+
+function htmlOfOne(editor: Editor, block: PMNode): string {
+  const box = document.createElement('div');
+  box.appendChild(DOMSerializer.fromSchema(editor.schema).serializeFragment(Fragment.from(block)));
+  return box.innerHTML;
+}
+
+const topLevelPos = (doc: PMNode, index: number) => doc.resolve(0).posAtIndex(index);
+
+// Edits as a user makes them, at a random place.
+const EDITS: [string, (editor: Editor, r: () => number) => void][] = [
+  [
+    'typing',
+    (editor, r) => {
+      const places: number[] = [];
+      editor.state.doc.descendants((node, pos) => void (node.inlineContent && places.push(pos + 1)));
+      if (places.length) editor.view.dispatch(editor.state.tr.insertText('Q', pick(r, places)));
+    },
+  ],
+  [
+    'deleting a block',
+    (editor, r) => {
+      const { doc } = editor.state;
+      if (doc.childCount < 2) return;
+      const i = Math.floor(r() * doc.childCount);
+      editor.view.dispatch(editor.state.tr.delete(topLevelPos(doc, i), topLevelPos(doc, i) + doc.child(i).nodeSize));
+    },
+  ],
+  [
+    'moving a block',
+    (editor, r) => {
+      const { doc } = editor.state;
+      const i = Math.floor(r() * doc.childCount);
+      const node = doc.child(i);
+      const tr = editor.state.tr.delete(topLevelPos(doc, i), topLevelPos(doc, i) + node.nodeSize);
+      tr.insert(topLevelPos(tr.doc, Math.floor(r() * (tr.doc.childCount + 1))), node);
+      editor.view.dispatch(tr);
+    },
+  ],
+  [
+    'bold over blocks',
+    (editor, r) => {
+      const size = editor.state.doc.content.size;
+      const from = Math.floor(r() * size);
+      editor.view.dispatch(editor.state.tr.addMark(from, Math.min(size, from + 1 + Math.floor(r() * 20)), editor.schema.marks.bold.create()));
+    },
+  ],
+  ['undo', (editor) => void editor.commands.undo()],
+];
 
 // The top-level blocks serialised while `run` runs (a block's content is
 // serialised from within its own call): the first of each pass, or with `every` all.

@@ -1,10 +1,71 @@
 // The editor's HTML as getHTML() writes it, built from each top-level block's
 // HTML. An edit makes new nodes only for the blocks it touches, so a save after
 // it serialises those again and reuses the others (a large picture among them).
+// A run of a long body that the editor still holds exactly as it parsed it is
+// written as it was read instead: a save soon after opening (or at exit) then
+// serialises only what was edited, not the whole document in one task.
 import type { Editor } from '@tiptap/core';
 import { DOMSerializer, Fragment, type Node as PMNode } from '@tiptap/pm/model';
 
 const blockHtml = new WeakMap<PMNode, string>();
+
+/** A run of a body as it was read, and the blocks the editor parsed it into. */
+interface AsRead {
+  readonly blocks: readonly PMNode[];
+  readonly html: string;
+  readonly first: boolean;
+  readonly last: boolean;
+  request?: string;
+}
+// Keyed by the run's first block.
+const runsAsRead = new WeakMap<PMNode, AsRead>();
+
+/**
+ * Remembers that `blocks`, one after another, are what the editor parsed `html` into.
+ * `html` must be a run of the body cut where parsing it alone gives what parsing the
+ * whole gives (see htmlBlocks): wherever the document still holds these very blocks
+ * in this order, `html` is written for them. The body's first run begins as a body
+ * begins, and its last may end with elements left open, so those two are written as
+ * read only where they stand first or last.
+ */
+export function keepAsRead(blocks: readonly PMNode[], html: string, place: { first: boolean; last: boolean }): void {
+  if (blocks.length > 0) runsAsRead.set(blocks[0], { blocks, html, first: place.first, last: place.last });
+}
+
+type Piece = PMNode | AsRead;
+const isAsRead = (piece: Piece): piece is AsRead => 'html' in piece;
+const piecesOfDoc = new WeakMap<PMNode, Piece[]>();
+
+/** `doc`'s top-level blocks, with each run it still holds as read in one piece. */
+function piecesOf(doc: PMNode): Piece[] {
+  let pieces = piecesOfDoc.get(doc);
+  if (pieces) return pieces;
+  pieces = [];
+  const count = doc.childCount;
+  for (let i = 0; i < count; ) {
+    const node = doc.child(i);
+    const run = runsAsRead.get(node);
+    const end = i + (run?.blocks.length ?? 0);
+    // Nodes never change, so the same nodes in the same order are still what the run reads as.
+    if (
+      run &&
+      end <= count &&
+      (!run.first || i === 0) &&
+      (!run.last || end === count) &&
+      run.blocks.every((block, j) => doc.child(i + j) === block)
+    ) {
+      pieces.push(run);
+      i += run.blocks.length;
+    } else {
+      pieces.push(node);
+      i++;
+    }
+  }
+  piecesOfDoc.set(doc, pieces);
+  return pieces;
+}
+
+const blocksOf = (pieces: readonly Piece[]) => pieces.filter((piece): piece is PMNode => !isAsRead(piece));
 let container: HTMLElement | null = null;
 
 function emptyContainer(): HTMLElement {
@@ -39,11 +100,8 @@ const ONE_PASS_FROM = 64;
  * node written as none or as several), nothing is taken and the blocks are
  * serialised one by one.
  */
-function fillBlockHtml(doc: PMNode): void {
-  const missing: PMNode[] = [];
-  doc.forEach((node) => {
-    if (!blockHtml.has(node)) missing.push(node);
-  });
+function fillBlockHtml(blocks: readonly PMNode[]): void {
+  const missing = blocks.filter((node) => !blockHtml.has(node));
   if (missing.length >= ONE_PASS_FROM) fillInOnePass(missing);
 }
 
@@ -61,13 +119,13 @@ function fillInOnePass(missing: readonly PMNode[]): void {
 }
 
 export function documentHtml(editor: Editor): string {
-  const { doc } = editor.state;
-  fillBlockHtml(doc);
+  const pieces = piecesOf(editor.state.doc);
+  fillBlockHtml(blocksOf(pieces));
   // Added up rather than joined: the engine then keeps the blocks' texts and copies
   // them into one only if the whole is read, which a save through
   // escapedDocumentHtml never does, so a large picture is not copied each save.
   let html = '';
-  doc.forEach((node) => (html += htmlOfBlock(node)));
+  for (const piece of pieces) html += isAsRead(piece) ? piece.html : htmlOfBlock(piece);
   return html;
 }
 
@@ -80,31 +138,36 @@ const escaped = (text: string) => JSON.stringify(text).slice(1, -1);
  */
 export const escapedTwice = (text: string) => escaped(escaped(text));
 
+// Nothing to escape (no quote in it): the same text, held once.
+function requestText(html: string): string {
+  const text = escapedTwice(html);
+  return text.length === html.length ? html : text;
+}
+
 const blockRequestText = new WeakMap<PMNode, string>();
 
 function requestTextOfBlock(node: PMNode): string {
   let text = blockRequestText.get(node);
   if (text === undefined) {
-    const html = htmlOfBlock(node);
-    text = escapedTwice(html);
-    // Nothing to escape (no quote in it): the same text, held once.
-    if (text.length === html.length) text = html;
+    text = requestText(htmlOfBlock(node));
     blockRequestText.set(node, text);
   }
   return text;
 }
 
+const requestTextOf = (piece: Piece): string => (isAsRead(piece) ? (piece.request ??= requestText(piece.html)) : requestTextOfBlock(piece));
+
+const hasRequestText = (piece: Piece): boolean => (isAsRead(piece) ? piece.request !== undefined : blockRequestText.has(piece));
+
 /**
- * documentHtml(editor) escaped twice (see escapedTwice), one piece a block: joined,
- * they are escapedTwice(documentHtml(editor)). Each block's piece is kept, so a
- * save after an edit escapes only the blocks it touched.
+ * documentHtml(editor) escaped twice (see escapedTwice), one piece a block or run
+ * as read: joined, they are escapedTwice(documentHtml(editor)). Each piece is kept,
+ * so a save after an edit escapes only the blocks it touched.
  */
 export function escapedDocumentHtml(editor: Editor): string[] {
-  const { doc } = editor.state;
-  fillBlockHtml(doc);
-  const parts: string[] = [];
-  doc.forEach((node) => parts.push(requestTextOfBlock(node)));
-  return parts;
+  const pieces = piecesOf(editor.state.doc);
+  fillBlockHtml(blocksOf(pieces));
+  return pieces.map(requestTextOf);
 }
 
 const READY_SLICE_MS = 10;
@@ -131,10 +194,7 @@ function nextTask(): Promise<void> {
  */
 export async function readyDocumentHtml(editor: Editor): Promise<void> {
   if (editor.isDestroyed) return;
-  const missing: PMNode[] = [];
-  editor.state.doc.forEach((node) => {
-    if (!blockRequestText.has(node)) missing.push(node);
-  });
+  const missing = piecesOf(editor.state.doc).filter((piece) => !hasRequestText(piece));
   let run = ONE_PASS_FROM;
   let at = 0;
   while (at < missing.length) {
@@ -142,8 +202,8 @@ export async function readyDocumentHtml(editor: Editor): Promise<void> {
     while (at < missing.length && performance.now() < end) {
       const blocks = missing.slice(at, at + run);
       const started = performance.now();
-      fillInOnePass(blocks.filter((node) => !blockHtml.has(node)));
-      blocks.forEach(requestTextOfBlock);
+      fillInOnePass(blocksOf(blocks).filter((node) => !blockHtml.has(node)));
+      blocks.forEach(requestTextOf);
       at += blocks.length;
       // Runs sized to half a slice from the last one's pace.
       const ms = performance.now() - started;
@@ -172,10 +232,10 @@ export function warmDocumentHtml(editor: Editor, growing: () => boolean = () => 
   const slice = () => {
     timer = null;
     if (editor.isDestroyed) return;
-    const { doc } = editor.state;
+    const pieces = piecesOf(editor.state.doc);
     const end = performance.now() + WARM_SLICE_MS;
-    while (index < doc.childCount && performance.now() < end) requestTextOfBlock(doc.child(index++));
-    if (index < doc.childCount) timer = setTimeout(slice, 0);
+    while (index < pieces.length && performance.now() < end) requestTextOf(pieces[index++]);
+    if (index < pieces.length) timer = setTimeout(slice, 0);
     else if (growing()) timer = setTimeout(slice, WARM_AGAIN_MS);
   };
   timer = setTimeout(slice, WARM_AFTER_MS);

@@ -6,6 +6,7 @@
 // that parsing them one after another gives what parsing the whole gives.
 import { createDocument, type Editor } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
+import { keepAsRead } from './documentHtml';
 import { splitTopLevelBlocks } from './htmlBlocks';
 import { savesRunning } from './pendingSaves';
 
@@ -119,7 +120,10 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
   const parse = (until: number) => {
     do {
       const blocks: PMNode[] = [];
-      createDocument(runs[next++], editor.schema).forEach((node) => void blocks.push(node));
+      const run = runs[next++];
+      createDocument(run, editor.schema).forEach((node) => void blocks.push(node));
+      // These runs follow the body's first, which the editor opened with.
+      keepAsRead(blocks, run, { first: false, last: next === runs.length });
       parsed.push(blocks);
       parsedBlocks += blocks.length;
     } while (next < runs.length && performance.now() < until);

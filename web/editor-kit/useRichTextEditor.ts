@@ -8,7 +8,7 @@ import { EditorState } from '@tiptap/pm/state';
 import { handleEditCommands } from '../actions/editCommands';
 import { mayTakeMountFocus } from './focus';
 import { keepInputOrder } from './inputOrder';
-import { documentHtml, escapedDocumentHtml, escapedTwice, warmDocumentHtml } from './documentHtml';
+import { documentHtml, escapedDocumentHtml, escapedTwice, keepAsRead, warmDocumentHtml } from './documentHtml';
 import { loadDocumentFonts, richTextFamilies } from './fonts/documentFonts';
 import { loadRuns, openingRuns, RUN_META, type RunLoader } from './openInRuns';
 import { useLatest } from './useLatest';
@@ -55,6 +55,7 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
       },
     });
     const doc = createDocument(runs[0], instance.schema);
+    if (inRuns) keepAsRead(childrenOf(doc), runs[0], { first: true, last: false });
     instance.view.updateState(
       EditorState.create({
         doc,
@@ -105,9 +106,10 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
    * The HTML a save writes: the content exactly as it was opened while the
    * document is as it was then (a title edit, or an edit undone), else the
    * editor's HTML. Reading a body in and writing it out again may respell what
-   * another program wrote, and nobody asked for that. While a long body is still
-   * coming in, the runs not yet in follow the editor's HTML as they were read,
-   * so a save takes no longer than the part in costs.
+   * another program wrote, and nobody asked for that. So of a long body, each run
+   * the editor still holds as it parsed it is written as read (see keepAsRead),
+   * and while the body is still coming in, the runs not yet in follow as read:
+   * a save costs what was edited, not the whole document.
    */
   const htmlOf = useCallback((instance: Editor): string => {
     const start = openedBy(opened.current, instance);
@@ -129,6 +131,12 @@ export function useRichTextEditor(options: RichTextEditorOptions) {
 }
 
 type Opened = { editor: Editor; doc: PMNode; content: string; loader: RunLoader | null; selectWhole?: WholeSelection };
+
+function childrenOf(doc: PMNode): PMNode[] {
+  const children: PMNode[] = [];
+  doc.forEach((node) => void children.push(node));
+  return children;
+}
 
 const openedBy = (start: Opened | null, instance: Editor): Opened | null => (start?.editor === instance ? start : null);
 
