@@ -74,6 +74,30 @@ describe('a long Lettra document still opening', () => {
       },
     ],
   ];
+  it('keeps an edit when the page is in a long task as the program is told to end', async () => {
+    const { app, profile, file } = await openLong(display);
+    try {
+      const pid = app.pid();
+      await editWhileOpening(app);
+      // A task as long as a batch of a far longer document: queued before the host asks the
+      // page for its saves, and longer than a page without edits is waited for.
+      await app.execute(() => {
+        setTimeout(() => {
+          const end = Date.now() + 6000;
+          while (Date.now() < end);
+        }, 0);
+      });
+      process.kill(pid, 'SIGTERM');
+      await waitFor(async () => (await readDoc(file)).body !== BODY, { timeout: 60_000, message: 'the edit on disk' });
+      const cut = cutOf((await readDoc(file)).body);
+      assert.equal(typeof cut, 'number', `the saved body: ${cut}`);
+      await waitFor(() => !alive(pid), { timeout: 60_000, message: 'the program to end' });
+    } finally {
+      await app.stop();
+      await profile.remove();
+    }
+  });
+
   for (const [name, end] of ends) {
     it(`keeps an edit made before the rest is in, with every block, through ${name}`, async () => {
       const { app, profile, file } = await openLong(display);

@@ -36,6 +36,12 @@ class Args {
     return value.get_ref<const std::string&>();
   }
 
+  bool flag(std::string_view key) const {
+    const Json& value = member(key);
+    if (!value.is_boolean()) throw mismatch(key, "invalid type: " + json_value_kind(value) + ", expected a boolean");
+    return value.get<bool>();
+  }
+
   std::vector<std::string> texts(std::string_view key) const {
     const Json& value = member(key);
     if (!value.is_array()) throw mismatch(key, "invalid type: " + json_value_kind(value) + ", expected a sequence");
@@ -104,7 +110,7 @@ void call_deferred(const F& f, std::string_view name, const Reply& reply, A&&...
 }
 
 // Inputs are taken in the order listed; the first that fails answers for the request.
-constexpr std::array<Command, 22> kCommands = {{
+constexpr std::array<Command, 23> kCommands = {{
     {"ready", Runs::Inline, "",
      [](const CommandBodies& b, const Args&, const Caller& c) { return call(b.ready, "ready", c); }},
     {"open_app_window", Runs::Inline, "slug",
@@ -145,6 +151,11 @@ constexpr std::array<Command, 22> kCommands = {{
        auto tabs = a.texts("tabs");
        auto paths = a.texts("paths");
        return call(b.set_open_files, "set_open_files", c, tabs, paths);
+     }},
+    {"saves_pending", Runs::Inline, "pending",
+     [](const CommandBodies& b, const Args& a, const Caller& c) {
+       const bool pending = a.flag("pending");
+       return call(b.saves_pending, "saves_pending", c, pending);
      }},
     {"quick_search_index", Runs::Inline, "",
      [](const CommandBodies&, const Args&, const Caller&) { return quick_search_index(); }},

@@ -43,6 +43,8 @@ struct CommandBodies {
   std::function<CommandResult(const Caller&, const std::string& path, const std::string& tab)> claim_open_file;
   std::function<CommandResult(const Caller&, const std::vector<std::string>& tabs, const std::vector<std::string>& paths)>
       set_open_files;
+  // Whether the caller's page holds edits not yet written: the exit waits longer for it.
+  std::function<CommandResult(const Caller&, bool pending)> saves_pending;
   std::function<CommandResult(const std::string& jwt)> validate_jwt;
   std::function<CommandResult(const std::string& jwt, const std::string& user_id, const std::string& path)>
       cloud_upload_file;

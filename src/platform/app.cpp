@@ -48,6 +48,10 @@ App::App(AppContext context, AppOptions options) : context_(std::move(context)),
                                  const std::vector<std::string>& paths) {
     return shell::set_open_files(open_files_, c.window_label, tabs, paths);
   };
+  bodies.saves_pending = [this](const Caller& c, bool pending) {
+    if (Window* window = find(c.window_label)) window->saves_pending = pending;
+    return CommandResult::ok();
+  };
   account_ = std::make_unique<account::AccountServices>(
       [this](std::string_view event, const Json& payload) { emit(event, payload); });
   account_->add_bodies(bodies);
@@ -124,9 +128,13 @@ void App::exit(int code) {
     quitting_ = true;
     // Every page finishes its pending saves first; the store is written after the loop.
     std::vector<WebKitWebView*> views;
+    bool pending = false;
     for (auto& window : windows_)
-      if (window->view && window->page_loaded && window->label != "splash") views.push_back(window->view);
-    ask_pages_to_save(views, [] { gtk_main_quit(); });
+      if (window->view && window->page_loaded && window->label != "splash") {
+        views.push_back(window->view);
+        pending = pending || window->saves_pending;
+      }
+    ask_pages_to_save(views, save_wait_ms(pending), [] { gtk_main_quit(); });
   });
 }
 

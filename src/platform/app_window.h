@@ -23,6 +23,8 @@ struct App::Window {
   bool fullscreen = false;
   // Closed and out of sight, destroyed once its page has finished its pending saves.
   bool closing = false;
+  // The page said it holds edits not yet written (command saves_pending); a new document clears it.
+  bool saves_pending = false;
   // The web process ended under the page: it is loading again, and says so once loaded.
   bool reloading_after_crash = false;
   // Ends of the web process in a row, each before the page had been back for a while,
@@ -85,8 +87,12 @@ struct AppAccess {
 // The address of the window's own page.
 std::string page_uri(const WindowConfig& config);
 
+// How long pages may take to finish their pending saves before their windows go or the
+// program ends: longer when one of them said it holds edits not yet written.
+guint save_wait_ms(bool saves_pending);
+
 // Asks each page to finish its pending saves (window.__MARLUNE__.flushSaves) and runs
-// `then` on the main thread once every page has answered or the wait has run out.
-void ask_pages_to_save(const std::vector<WebKitWebView*>& views, std::function<void()> then);
+// `then` on the main thread once every page has answered or `wait_ms` has run out.
+void ask_pages_to_save(const std::vector<WebKitWebView*>& views, guint wait_ms, std::function<void()> then);
 
 }  // namespace marlune::platform

@@ -20,8 +20,12 @@ namespace marlune::platform {
 namespace {
 
 // How long a page may take to finish its pending saves before its window goes or the
-// program ends.
+// program ends. A page with nothing to write answers at once, but it cannot answer
+// while it runs a long task (a long document taking in its rest), so a page that holds
+// edits gets far longer: writing a long document can start only after such a task, and
+// losing the edit costs more than a slow exit.
 constexpr guint kSaveWaitMs = 3000;
+constexpr guint kPendingSaveWaitMs = 30000;
 
 // Shown in a page loaded again after its web process ended, until it is clicked.
 constexpr const char* kReloadedNotice = R"js((function () {
@@ -59,7 +63,9 @@ std::string page_uri(const WindowConfig& config) {
 // Asks each page to finish its pending saves (window.__MARLUNE__.flushSaves) and runs
 // `then` on the main thread once every page has answered or the wait has run out. The
 // pages' writes come back through the bridge, so the loop must keep running meanwhile.
-void ask_pages_to_save(const std::vector<WebKitWebView*>& views, std::function<void()> then) {
+guint save_wait_ms(bool saves_pending) { return saves_pending ? kPendingSaveWaitMs : kSaveWaitMs; }
+
+void ask_pages_to_save(const std::vector<WebKitWebView*>& views, guint wait_ms, std::function<void()> then) {
   struct Wait {
     std::size_t left = 0;
     bool done = false;
@@ -81,7 +87,7 @@ void ask_pages_to_save(const std::vector<WebKitWebView*>& views, std::function<v
     return;
   }
   wait->timer = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, kSaveWaitMs,
+      G_PRIORITY_DEFAULT, wait_ms,
       [](gpointer data) -> gboolean {
         auto& w = **static_cast<std::shared_ptr<Wait>*>(data);
         w.timer = 0;
@@ -116,7 +122,7 @@ void AppAccess::close_after_saves(App::Window& window) {
   AppAccess::forget_label(*window.owner, window.label);
   gtk_widget_hide(GTK_WIDGET(window.window));
   auto widget = std::make_shared<GPtr<GtkWidget>>(GPtr<GtkWidget>::ref(GTK_WIDGET(window.window)));
-  ask_pages_to_save({window.view}, [widget] { gtk_widget_destroy(widget->get()); });
+  ask_pages_to_save({window.view}, save_wait_ms(window.saves_pending), [widget] { gtk_widget_destroy(widget->get()); });
 }
 
 gboolean AppAccess::delete_requested(GtkWidget*, GdkEvent*, gpointer data) {
@@ -137,6 +143,7 @@ void AppAccess::load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointe
     window->frames_wait = 0;
     window->partial_bodies.clear();
     window->large_answers.clear();
+    window->saves_pending = false;
   }
   if (event == WEBKIT_LOAD_COMMITTED) {
     // The page's web process (and the network process) exist by now.

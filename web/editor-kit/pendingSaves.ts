@@ -2,7 +2,10 @@
 // pending and the writes still running, across every editor of the page. The
 // host asks the page to finish them before it destroys a window or exits, by
 // calling window.__MARLUNE__.flushSaves() and awaiting the promise; leaving the
-// page (pagehide, beforeunload) starts them too, without waiting.
+// page (pagehide, beforeunload) starts them too, without waiting. The page tells the
+// host whenever it starts or stops holding such saves, so that the host waits for a
+// page with edits to write longer than for one without.
+import { reportSavesPending } from '../host/native';
 
 export interface FlushableCycle {
   flush(): Promise<void>;
@@ -11,18 +14,46 @@ export interface FlushableCycle {
 const pendingCycles = new Set<FlushableCycle>();
 const runningSaves = new Set<Promise<void>>();
 
+let reported = false;
+let reportQueued = false;
+
+// Said only when it changes (once as the first edit waits, once when the last write
+// ends), looked at after the current task's steps: a wait that ends as its write starts
+// is not a change.
+function report(): void {
+  if (reportQueued) return;
+  reportQueued = true;
+  queueMicrotask(() => {
+    reportQueued = false;
+    const pending = hasPendingSaves();
+    if (pending === reported) return;
+    reported = pending;
+    try {
+      void reportSavesPending(pending).catch(() => undefined);
+    } catch {
+      // no host (a unit test's page): nobody waits
+    }
+  });
+}
+
 export function trackPendingCycle(cycle: FlushableCycle): void {
   installFlushHook();
   pendingCycles.add(cycle);
+  report();
 }
 
 export function untrackPendingCycle(cycle: FlushableCycle): void {
   pendingCycles.delete(cycle);
+  report();
 }
 
 export function trackSave(save: Promise<void>): void {
   runningSaves.add(save);
-  void save.finally(() => runningSaves.delete(save));
+  report();
+  void save.finally(() => {
+    runningSaves.delete(save);
+    report();
+  });
 }
 
 /** Whether any write is still running. */
@@ -40,6 +71,7 @@ export async function flushPendingSaves(): Promise<void> {
   const cycles = [...pendingCycles];
   pendingCycles.clear();
   const flushes = cycles.map((cycle) => cycle.flush());
+  report();
   await Promise.allSettled([...flushes, ...runningSaves]);
 }
 

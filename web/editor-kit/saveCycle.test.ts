@@ -4,6 +4,12 @@ import type { Document, LettraDocument } from '../documents/types';
 import { afterNextPaint, createSaveCycle, fileName, PAINT_WAIT_MOST_MS, type SaveCycleOptions, type SaveServices } from './saveCycle';
 import { flushPendingSaves, hasPendingSaves } from './pendingSaves';
 
+const reported = vi.hoisted(() => [] as boolean[]);
+vi.mock('../host/native', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../host/native')>()),
+  reportSavesPending: async (pending: boolean) => void reported.push(pending),
+}));
+
 function lettraDoc(path: string | null, title = 'Report'): LettraDocument {
   return { id: 'd1', kind: 'lettra', preset: 'document', title, updated: 1, path, cloud: false, body: '<p>old</p>', meta: {} };
 }
@@ -246,6 +252,24 @@ describe('the save cycle', () => {
     expect(hasPendingSaves()).toBe(false);
     await vi.advanceTimersByTimeAsync(1000);
     expect(r.writes).toHaveLength(1);
+  });
+
+  it('tells the host once when an edit waits to be written and once when the last write is done', async () => {
+    reported.length = 0;
+    let finish = () => {};
+    const saveDocument = vi.fn(() => new Promise<void>((resolve) => (finish = resolve)));
+    const { cycle } = rig(lettraDoc('/d/a.wydoc'), {}, { saveDocument });
+    cycle.scheduleSave();
+    cycle.scheduleSave();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(reported).toEqual([true]);
+    // The wait ends and its write starts: still pending, and not said again.
+    await vi.advanceTimersByTimeAsync(PAINT_WAIT_MOST_MS + 1000);
+    expect(saveDocument).toHaveBeenCalledTimes(1);
+    expect(reported).toEqual([true]);
+    finish();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(reported).toEqual([true, false]);
   });
 
   it('leaving the page starts the pending save', async () => {

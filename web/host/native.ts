@@ -64,6 +64,9 @@ export const claimOpenFile = (path: string, tab: string) => invoke<ShownTab | nu
 /** What this window's tabs show, pairwise; it replaces what the page said before. */
 export const setOpenFiles = (tabs: string[], paths: string[]) => invoke<null>('set_open_files', { tabs, paths });
 
+/** Whether this page holds edits not yet written: the host then waits longer for them before a window or the program goes. */
+export const reportSavesPending = (pending: boolean) => invoke<null>('saves_pending', { pending });
+
 /** The host's request to make a tab of one window active; every page receives it. */
 export const SHOW_TAB_EVENT = 'wyr://show-tab';
 

@@ -118,9 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
                 mismatch("tab", "claim_open_file", "invalid type: integer `3`, expected a string")},
         ArgCase{"set_open_files", {{"tabs", {"t1"}}}, missing("paths", "set_open_files")},
         ArgCase{"set_open_files", {{"tabs", {"t1"}}, {"paths", {nullptr}}},
-                mismatch("paths", "set_open_files", "invalid type: null, expected a string")}));
+                mismatch("paths", "set_open_files", "invalid type: null, expected a string")},
+        ArgCase{"saves_pending", Json::object(), missing("pending", "saves_pending")},
+        ArgCase{"saves_pending", {{"pending", "yes"}},
+                mismatch("pending", "saves_pending", "invalid type: string \"yes\", expected a boolean")}));
 
-TEST(Dispatcher, TheOpenFilesCommandsKnowTheirWindow) {
+TEST(Dispatcher, TheWindowCommandsKnowTheirWindow) {
   CommandBodies b;
   std::vector<std::string> calls;
   b.claim_open_file = [&](const Caller& c, const std::string& path, const std::string& tab) {
@@ -131,11 +134,17 @@ TEST(Dispatcher, TheOpenFilesCommandsKnowTheirWindow) {
     calls.push_back("set " + c.window_label + " " + tabs.at(0) + "=" + paths.at(0));
     return CommandResult::ok();
   };
+  b.saves_pending = [&](const Caller& c, bool pending) {
+    calls.push_back("pending " + c.window_label + (pending ? " yes" : " no"));
+    return CommandResult::ok();
+  };
   Dispatcher dispatcher(std::move(b), [](std::function<void()>) { FAIL() << "no task: they run at once"; });
   auto ok = [](CommandResult r) { EXPECT_TRUE(r.is_ok()) << r.error(); };
   EXPECT_TRUE(dispatcher.dispatch({"claim_open_file", Json{{"path", "/d/a.wydoc"}, {"tab", "t1"}}, "wyr-hollin"}, ok));
   EXPECT_TRUE(dispatcher.dispatch({"set_open_files", Json{{"tabs", {"t2"}}, {"paths", {"/d/b.wydoc"}}}, "main"}, ok));
-  EXPECT_EQ(calls, (std::vector<std::string>{"claim /d/a.wydoc for wyr-hollin t1", "set main t2=/d/b.wydoc"}));
+  EXPECT_TRUE(dispatcher.dispatch({"saves_pending", Json{{"pending", true}}, "wyr-lettra"}, ok));
+  EXPECT_EQ(calls, (std::vector<std::string>{"claim /d/a.wydoc for wyr-hollin t1", "set main t2=/d/b.wydoc",
+                                             "pending wyr-lettra yes"}));
 }
 
 TEST(Dispatcher, DeclinesNamesOutsideTheTable) {
