@@ -155,6 +155,48 @@ describe('clicks and keys while a long Lettra document opens', () => {
     });
   }
 
+  it('puts the caret where a click after Ctrl+A lands, without taking the rest in first, 10 MB', async () => {
+    const blocks = 27_000;
+    const { app, win, file } = await openLong(blocks);
+    try {
+      const [first, second] = await app.execute(() =>
+        [...document.querySelectorAll('.editor .ProseMirror > p')].slice(0, 2).map((para) => {
+          const range = document.createRange();
+          range.setStart(para.firstChild, 0);
+          range.setEnd(para.firstChild, 1);
+          const r = range.getBoundingClientRect();
+          return { x: r.left + 1, y: r.top + r.height / 2 };
+        }),
+      );
+      const click = (p) => app.x.run('xdotool', 'mousemove', String(Math.round(win.x + p.x)), String(Math.round(win.y + p.y)), 'click', '1');
+      await click(first);
+      await app.x.run('xdotool', 'key', 'ctrl+a');
+      await waitFor(() => app.execute(() => document.querySelector('.editor .ProseMirror').getAttribute('aria-busy') === 'true'), {
+        message: 'select all waiting for the whole',
+      });
+      // The user thinks better of it and clicks into the text, then types there.
+      await click(second);
+      await app.x.run('xdotool', 'type', '--delay', '33', 'HERE');
+      const seen = await waitFor(
+        () =>
+          app.execute(() => {
+            const paras = document.querySelectorAll('.editor .ProseMirror > p');
+            return paras[1].textContent.startsWith('HEREPara 2 ') && { count: paras.length };
+          }),
+        { timeout: 240_000, message: 'the word at the click' },
+      );
+      // The page drew the word while the rest was still to come: the click took nothing in.
+      assert.ok(seen.count < blocks, `${seen.count} blocks in when the word showed`);
+      const expected = bodyOf(blocks).replace('<p>Para 2 ', '<p>HEREPara 2 ');
+      await waitFor(async () => (await status(app)) === `Saved · Input${blocks}.wydoc` && (await readDoc(file)).body === expected, {
+        timeout: 240_000,
+        message: 'the file holding the word where it was typed',
+      });
+    } finally {
+      await app.stop();
+    }
+  });
+
   it('exports the whole, brought in after the click, not in it, 10 MB', async () => {
     const blocks = 27_000;
     const { app } = await openLong(blocks);

@@ -60,6 +60,8 @@ export interface RunLoader {
   finish(): void;
   /** Takes in the runs left as fast as the page answers, without waiting for keys to be still. */
   hurry(): void;
+  /** Waits for keys and buttons to be still again between batches, as before hurry(). */
+  calm(): void;
   /** Stops taking in runs (the editor is going). */
   stop(): void;
 }
@@ -196,6 +198,9 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
         cancel();
         timer = setTimeout(turn, 0);
       }
+    },
+    calm() {
+      hurried = false;
     },
     finish() {
       if ((next >= runs.length && parsed.length === 0) || editor.isDestroyed) return;

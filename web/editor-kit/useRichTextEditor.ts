@@ -162,7 +162,12 @@ function openRest(instance: Editor, start: Opened, rest: string[], autofocus: 'e
     if (instance.state.selection.to >= instance.state.doc.content.size - 1) finish();
   };
   const dom = instance.view.dom;
-  const selectWhole = wholeSelection(instance, () => start.loader?.hurry(), finish);
+  const selectWhole = wholeSelection(
+    instance,
+    () => start.loader?.hurry(),
+    finish,
+    () => start.loader?.calm(),
+  );
   start.selectWhole = selectWhole;
   // Before every other key handler, so that keys held for the whole keep their order.
   const onKey = (event: KeyboardEvent) => {

@@ -4,7 +4,9 @@
 // whole is selected once it is in. Until then plain keys wait their turn and are then
 // applied to that selection in order, as if the page had kept up; anything else that
 // acts on the selection (a shortcut, a press, the clipboard) first takes the rest in
-// at once, so that it acts on the whole the user selected.
+// at once, so that it acts on the whole the user selected. A press in the text with no
+// key held puts the caret anew, so nothing waits for the whole any more; a press on a
+// scroll bar moves no selection at all.
 import type { Editor } from '@tiptap/core';
 
 const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'Super', 'Hyper', 'OS', 'CapsLock', 'NumLock', 'Fn']);
@@ -24,15 +26,37 @@ export interface WholeSelection {
   stop(): void;
 }
 
-/** `hurry` brings the rest in batches without waiting; `finish` brings it in now and settles. */
-export function wholeSelection(editor: Editor, hurry: () => void, finish: () => void): WholeSelection {
+// Only an element that draws a scroll bar has a box past its client area inside it.
+function onScrollBar(target: Element, event: MouseEvent): boolean {
+  const box = target.getBoundingClientRect();
+  const x = event.clientX - box.left - target.clientLeft;
+  const y = event.clientY - box.top - target.clientTop;
+  return (target.clientWidth > 0 && x >= target.clientWidth) || (target.clientHeight > 0 && y >= target.clientHeight);
+}
+
+/**
+ * `hurry` brings the rest in batches without waiting; `finish` brings it in now and
+ * settles; `calm` lets the rest come in as it did before the request.
+ */
+export function wholeSelection(editor: Editor, hurry: () => void, finish: () => void, calm: () => void): WholeSelection {
   const dom = editor.view.dom;
   let asked: { focus: boolean } | null = null;
   const held: HeldKey[] = [];
   const now = () => finish();
+  const pressed = (event: MouseEvent) => {
+    const target = event.target instanceof Element ? event.target : null;
+    if (target && onScrollBar(target, event)) return;
+    if (held.length === 0 && target && dom.contains(target)) {
+      asked = null;
+      quiet();
+      calm();
+      return;
+    }
+    finish();
+  };
   const quiet = () => {
     dom.removeAttribute('aria-busy');
-    window.removeEventListener('mousedown', now, true);
+    window.removeEventListener('mousedown', pressed, true);
     dom.removeEventListener('paste', now, true);
     dom.removeEventListener('drop', now, true);
   };
@@ -54,7 +78,7 @@ export function wholeSelection(editor: Editor, hurry: () => void, finish: () => 
       }
       asked = { focus };
       dom.setAttribute('aria-busy', 'true');
-      window.addEventListener('mousedown', now, true);
+      window.addEventListener('mousedown', pressed, true);
       dom.addEventListener('paste', now, true);
       dom.addEventListener('drop', now, true);
       hurry();

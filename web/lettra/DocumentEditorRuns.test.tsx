@@ -45,6 +45,8 @@ function open() {
 }
 
 beforeEach(() => {
+  // The editor's own press handler asks where the press was; jsdom lays nothing out.
+  document.elementFromPoint = () => null;
   files.length = 0;
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'Date'] });
 });
@@ -250,6 +252,47 @@ describe('DocumentEditor opening a body in runs', () => {
       act(() => void window.dispatchEvent(new MouseEvent('mousedown', { buttons: 1 })));
       expect(isWhole(editor())).toBe(true);
       expect(allSelected(editor())).toBe(true);
+    });
+
+    const pressIn = (target: Element, init: MouseEventInit = {}) =>
+      act(() => {
+        target.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, buttons: 1, ...init }));
+        target.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, ...init }));
+      });
+
+    it('a press in the text with no key held drops the request: nothing is taken in at once, nor selected', async () => {
+      const { editor } = open();
+      selectAll(editor());
+      pressIn(editor().view.dom.firstElementChild!);
+      expect(editor().state.doc.childCount).toBe(1);
+      expect(editor().view.dom.hasAttribute('aria-busy')).toBe(false);
+      // The rest comes as before the request: once keys and buttons have been still a second.
+      await frames();
+      expect(editor().state.doc.childCount).toBe(1);
+      await wait(1100);
+      expect(isWhole(editor())).toBe(true);
+      expect(allSelected(editor())).toBe(false);
+    });
+
+    it('a press in the text after keys were held takes the rest in first, and the keys act on the whole', () => {
+      const { editor } = open();
+      selectAll(editor());
+      keyDown(editor(), 'N');
+      pressIn(editor().view.dom.firstElementChild!);
+      expect(editor().getHTML()).toBe('<p>N</p>');
+    });
+
+    it('a press on a scroll bar leaves the request waiting', async () => {
+      const { editor, view } = open();
+      const scroller = view.container.appendChild(document.createElement('div'));
+      Object.defineProperty(scroller, 'clientWidth', { value: 100 });
+      Object.defineProperty(scroller, 'clientHeight', { value: 300 });
+      selectAll(editor());
+      pressIn(scroller, { clientX: 105, clientY: 20 });
+      expect(editor().state.doc.childCount).toBe(1);
+      expect(editor().view.dom.getAttribute('aria-busy')).toBe('true');
+      for (let i = 0; i < 3; i++) await frames();
+      expect(allSelected(editor()) && isWhole(editor())).toBe(true);
     });
   });
 });
