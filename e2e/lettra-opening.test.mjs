@@ -79,6 +79,9 @@ describe('a long Lettra document still opening', () => {
     try {
       const pid = app.pid();
       await editWhileOpening(app);
+      await waitFor(async () => (await app.invoke('plugin:test|saves_pending')).value === true, {
+        message: 'the page telling the host it holds an edit',
+      });
       // A task as long as a batch of a far longer document: queued before the host asks the
       // page for its saves, and longer than a page without edits is waited for.
       await app.execute(() => {

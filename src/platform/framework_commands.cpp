@@ -190,6 +190,12 @@ void run_framework_command(App& app, App::Window& caller, std::string_view key, 
         Json{{"active", counts.active}, {"pid_reads", counts.pid_reads}, {"answered", counts.answered}}));
     return;
   }
+  // Test builds: "plugin:test|saves_pending" answers whether the caller's page said it holds
+  // edits not yet written (the command saves_pending), which the exit waits longer for.
+  if (key == "plugin:test|saves_pending") {
+    reply(CommandResult::ok(caller.saves_pending));
+    return;
+  }
   // Test builds answer file dialogs from the test (see file_dialogs.h); no grant covers these keys.
   if (key.starts_with("plugin:test|")) {
     reply(run_dialog_test_command(key.substr(std::string_view("plugin:test|").size()), args));

@@ -9,6 +9,8 @@ import { reportSavesPending } from '../host/native';
 
 export interface FlushableCycle {
   flush(): Promise<void>;
+  /** Its flush holds the page a long while (a long body taken in at once): it runs once the others' writes are done. */
+  readonly slow?: boolean;
 }
 
 const pendingCycles = new Set<FlushableCycle>();
@@ -68,11 +70,18 @@ export function hasPendingSaves(): boolean {
 
 /** Saves every pending wait now and resolves when all writes have finished, whatever their outcome. */
 export async function flushPendingSaves(): Promise<void> {
-  const cycles = [...pendingCycles];
-  pendingCycles.clear();
-  const flushes = cycles.map((cycle) => cycle.flush());
-  report();
-  await Promise.allSettled([...flushes, ...runningSaves]);
+  // A slow flush can make edits of its own (keys held until the whole was in): their waits
+  // are written in the round after it.
+  for (let round = 0; round < 3; round++) {
+    const cycles = [...pendingCycles];
+    pendingCycles.clear();
+    report();
+    await Promise.allSettled([...cycles.filter((cycle) => !cycle.slow).map((cycle) => cycle.flush()), ...runningSaves]);
+    const slow = cycles.filter((cycle) => cycle.slow);
+    if (slow.length === 0) return;
+    for (const cycle of slow) await cycle.flush().catch(() => undefined);
+  }
+  await Promise.allSettled([...runningSaves]);
 }
 
 let installed = false;

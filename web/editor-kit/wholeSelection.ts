@@ -8,6 +8,7 @@
 // key held puts the caret anew, so nothing waits for the whole any more; a press on a
 // scroll bar moves no selection at all.
 import type { Editor } from '@tiptap/core';
+import { trackPendingCycle, untrackPendingCycle, type FlushableCycle } from './pendingSaves';
 
 const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'Super', 'Hyper', 'OS', 'CapsLock', 'NumLock', 'Fn']);
 
@@ -43,6 +44,9 @@ export function wholeSelection(editor: Editor, hurry: () => void, finish: () => 
   let asked: { focus: boolean } | null = null;
   const held: HeldKey[] = [];
   const now = () => finish();
+  // Keys held are edits not made yet: a page asked to finish its saves (the window or the
+  // program going) takes the rest in at once, so that they are made and then written.
+  const heldKeys: FlushableCycle = { slow: true, flush: async () => finish() };
   const pressed = (event: MouseEvent) => {
     const target = event.target instanceof Element ? event.target : null;
     if (target && onScrollBar(target, event)) return;
@@ -55,6 +59,7 @@ export function wholeSelection(editor: Editor, hurry: () => void, finish: () => 
     finish();
   };
   const quiet = () => {
+    untrackPendingCycle(heldKeys);
     dom.removeAttribute('aria-busy');
     window.removeEventListener('mousedown', pressed, true);
     dom.removeEventListener('paste', now, true);
@@ -93,6 +98,7 @@ export function wholeSelection(editor: Editor, hurry: () => void, finish: () => 
       event.preventDefault();
       event.stopImmediatePropagation();
       held.push({ key: event.key, shiftKey: event.shiftKey });
+      trackPendingCycle(heldKeys);
     },
     settle() {
       if (!asked || editor.isDestroyed) return;

@@ -236,6 +236,17 @@ describe('DocumentEditor opening a body in runs', () => {
       expect(JSON.parse(files.at(-1)!).body).toBe(html);
     });
 
+    it('keys held when the page is asked to finish its saves are made on the whole, then written', async () => {
+      const { editor } = open();
+      selectAll(editor());
+      for (const key of ['N', 'E', 'W']) keyDown(editor(), key);
+      expect(editor().state.doc.childCount).toBe(1);
+      // The host's flush before the window or the program goes, before any frame came.
+      await act(() => flushPendingSaves());
+      expect(editor().getHTML()).toBe('<p>NEW</p>');
+      expect(JSON.parse(files.at(-1)!).body).toBe('<p>NEW</p>');
+    });
+
     it('a shortcut meanwhile takes the rest in at once and acts on the whole', () => {
       const { editor } = open();
       selectAll(editor());
