@@ -155,6 +155,35 @@ describe('clicks and keys while a long Lettra document opens', () => {
     });
   }
 
+  it('moves the caret by an arrow key held for the whole after Ctrl+A, 10 MB', async () => {
+    const blocks = 27_000;
+    const { app, win, file } = await openLong(blocks);
+    try {
+      const p = await app.execute(() => {
+        const r = document.querySelector('.editor .ProseMirror > p').getBoundingClientRect();
+        return { x: r.left + 20, y: r.top + r.height / 2 };
+      });
+      await app.x.run('xdotool', 'mousemove', String(Math.round(win.x + p.x)), String(Math.round(win.y + p.y)), 'click', '1');
+      await app.x.run('xdotool', 'key', 'ctrl+a');
+      await waitFor(() => app.execute(() => document.querySelector('.editor .ProseMirror').getAttribute('aria-busy') === 'true'), {
+        message: 'select all waiting for the whole',
+      });
+      // Right on the whole selected puts the caret at its end, where the word goes.
+      await app.x.run('xdotool', 'key', 'Right');
+      await app.x.run('xdotool', 'type', '--delay', '33', 'END');
+      const expected = bodyOf(blocks).replace(/<\/p>$/, 'END</p>');
+      await waitFor(async () => (await status(app)) === `Saved · Input${blocks}.wydoc` && (await readDoc(file)).body === expected, {
+        timeout: 240_000,
+        message: 'the file holding the word at the end',
+      }).catch(async (err) => {
+        const body = (await readDoc(file)).body;
+        throw new Error(`${err.message}: saved ${body.length} characters, starting ${JSON.stringify(body.slice(0, 40))}, ending ${JSON.stringify(body.slice(-40))}`);
+      });
+    } finally {
+      await app.stop();
+    }
+  });
+
   it('puts the caret where a click after Ctrl+A lands, without taking the rest in first, 10 MB', async () => {
     const blocks = 27_000;
     const { app, win, file } = await openLong(blocks);

@@ -8,9 +8,21 @@
 // key held puts the caret anew, so nothing waits for the whole any more; a press on a
 // scroll bar moves no selection at all.
 import type { Editor } from '@tiptap/core';
+import { TextSelection } from '@tiptap/pm/state';
 import { trackPendingCycle, untrackPendingCycle, type FlushableCycle } from './pendingSaves';
 
 const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'Super', 'Hyper', 'OS', 'CapsLock', 'NumLock', 'Fn']);
+
+// The keys that move the caret, which the engine moves itself (no keymap has them): the
+// same moves through the selection's own modify().
+const MOVES: Record<string, [direction: 'backward' | 'forward', granularity: string]> = {
+  ArrowLeft: ['backward', 'character'],
+  ArrowRight: ['forward', 'character'],
+  ArrowUp: ['backward', 'line'],
+  ArrowDown: ['forward', 'line'],
+  Home: ['backward', 'lineboundary'],
+  End: ['forward', 'lineboundary'],
+};
 
 interface HeldKey {
   key: string;
@@ -71,6 +83,17 @@ export function wholeSelection(editor: Editor, hurry: () => void, finish: () => 
       const { from, to } = view.state.selection;
       const typed = () => view.state.tr.insertText(key);
       if (!view.someProp('handleTextInput', (f) => f(view, from, to, key, typed))) view.dispatch(typed().scrollIntoView());
+      return;
+    }
+    const move = MOVES[key];
+    const selection = view.dom.ownerDocument.getSelection();
+    if (move && selection?.modify && view.hasFocus()) {
+      // The selection on the screen is the editor's, drawn when it was set.
+      selection.modify(shiftKey ? 'extend' : 'move', ...move);
+      if (!selection.anchorNode || !selection.focusNode) return;
+      const anchor = view.posAtDOM(selection.anchorNode, selection.anchorOffset);
+      const head = view.posAtDOM(selection.focusNode, selection.focusOffset);
+      view.dispatch(view.state.tr.setSelection(TextSelection.between(view.state.doc.resolve(anchor), view.state.doc.resolve(head))).scrollIntoView());
       return;
     }
     editor.commands.keyboardShortcut(shiftKey ? `Shift-${key}` : key);
