@@ -15,6 +15,31 @@ const bodyOf = (blocks) => Array.from({ length: blocks }, (_, i) => `<p>Para ${i
 const readDoc = async (file) => JSON.parse(await readFile(file, 'utf8'));
 const status = (app) => app.execute(() => document.querySelector('.ed-stat-status')?.textContent ?? null);
 
+const clickAt = (app, win, p) => app.x.run('xdotool', 'mousemove', String(Math.round(win.x + p.x)), String(Math.round(win.y + p.y)), 'click', '1');
+/** A point inside the first paragraph's text. */
+const inFirstParagraph = (app) =>
+  app.execute(() => {
+    const r = document.querySelector('.editor .ProseMirror > p').getBoundingClientRect();
+    return { x: r.left + 20, y: r.top + r.height / 2 };
+  });
+/** Where the first letter of each of the first `count` paragraphs is on the screen. */
+const paragraphStarts = (app, count) =>
+  app.execute(
+    (n) =>
+      [...document.querySelectorAll('.editor .ProseMirror > p')].slice(0, n).map((p) => {
+        const range = document.createRange();
+        range.setStart(p.firstChild, 0);
+        range.setEnd(p.firstChild, 1);
+        const r = range.getBoundingClientRect();
+        return { x: r.left + 1, y: r.top + r.height / 2 };
+      }),
+    count,
+  );
+const selectAllWaiting = (app) =>
+  waitFor(() => app.execute(() => document.querySelector('.editor .ProseMirror').getAttribute('aria-busy') === 'true'), {
+    message: 'select all waiting for the whole',
+  });
+
 // Click the start of a paragraph, wait, type a word at 30 keys a second; the steps 0.7 s
 // apart as a user would go, then a pause long enough for the rest to start coming in and
 // more clicks and words in it.
@@ -81,15 +106,7 @@ describe('clicks and keys while a long Lettra document opens', () => {
       try {
         // Where each paragraph's first letter is on the screen: the blocks that come in go
         // after these, so the places hold.
-        const points = await app.execute(() =>
-          [...document.querySelectorAll('.editor .ProseMirror > p')].slice(0, 4).map((p) => {
-            const range = document.createRange();
-            range.setStart(p.firstChild, 0);
-            range.setEnd(p.firstChild, 1);
-            const r = range.getBoundingClientRect();
-            return { x: r.left + 1, y: r.top + r.height / 2 };
-          }),
-        );
+        const points = await paragraphStarts(app, 4);
         // One xdotool run a step (its `type` takes every word after it), paced here.
         const sleep = (s) => new Promise((resolve) => setTimeout(resolve, s * 1000));
         for (const [n, word] of STEPS) {
@@ -97,8 +114,7 @@ describe('clicks and keys while a long Lettra document opens', () => {
             await sleep(word);
             continue;
           }
-          const p = points[n - 1];
-          await app.x.run('xdotool', 'mousemove', String(Math.round(win.x + p.x)), String(Math.round(win.y + p.y)), 'click', '1');
+          await clickAt(app, win, points[n - 1]);
           await sleep(0.3);
           await app.x.run('xdotool', 'type', '--delay', '33', word);
           await sleep(0.7);
@@ -130,11 +146,7 @@ describe('clicks and keys while a long Lettra document opens', () => {
     it(`selects the whole with ${label} while the rest comes in, and the keys typed meanwhile replace it, ${size}`, async () => {
       const { app, win, file } = await openLong(blocks);
       try {
-        const p = await app.execute(() => {
-          const r = document.querySelector('.editor .ProseMirror > p').getBoundingClientRect();
-          return { x: r.left + 20, y: r.top + r.height / 2 };
-        });
-        await app.x.run('xdotool', 'mousemove', String(Math.round(win.x + p.x)), String(Math.round(win.y + p.y)), 'click', '1');
+        await clickAt(app, win, await inFirstParagraph(app));
         if (layout) await app.x.run('setxkbmap', '-layout', layout);
         await app.x.run('xdotool', 'key', keys);
         if (layout) await app.x.run('setxkbmap', '-layout', 'us');
@@ -159,15 +171,9 @@ describe('clicks and keys while a long Lettra document opens', () => {
     const blocks = 27_000;
     const { app, win, file } = await openLong(blocks);
     try {
-      const p = await app.execute(() => {
-        const r = document.querySelector('.editor .ProseMirror > p').getBoundingClientRect();
-        return { x: r.left + 20, y: r.top + r.height / 2 };
-      });
-      await app.x.run('xdotool', 'mousemove', String(Math.round(win.x + p.x)), String(Math.round(win.y + p.y)), 'click', '1');
+      await clickAt(app, win, await inFirstParagraph(app));
       await app.x.run('xdotool', 'key', 'ctrl+a');
-      await waitFor(() => app.execute(() => document.querySelector('.editor .ProseMirror').getAttribute('aria-busy') === 'true'), {
-        message: 'select all waiting for the whole',
-      });
+      await selectAllWaiting(app);
       // Right on the whole selected puts the caret at its end, where the word goes.
       await app.x.run('xdotool', 'key', 'Right');
       await app.x.run('xdotool', 'type', '--delay', '33', 'END');
@@ -188,23 +194,12 @@ describe('clicks and keys while a long Lettra document opens', () => {
     const blocks = 27_000;
     const { app, win, file } = await openLong(blocks);
     try {
-      const [first, second] = await app.execute(() =>
-        [...document.querySelectorAll('.editor .ProseMirror > p')].slice(0, 2).map((para) => {
-          const range = document.createRange();
-          range.setStart(para.firstChild, 0);
-          range.setEnd(para.firstChild, 1);
-          const r = range.getBoundingClientRect();
-          return { x: r.left + 1, y: r.top + r.height / 2 };
-        }),
-      );
-      const click = (p) => app.x.run('xdotool', 'mousemove', String(Math.round(win.x + p.x)), String(Math.round(win.y + p.y)), 'click', '1');
-      await click(first);
+      const [first, second] = await paragraphStarts(app, 2);
+      await clickAt(app, win, first);
       await app.x.run('xdotool', 'key', 'ctrl+a');
-      await waitFor(() => app.execute(() => document.querySelector('.editor .ProseMirror').getAttribute('aria-busy') === 'true'), {
-        message: 'select all waiting for the whole',
-      });
+      await selectAllWaiting(app);
       // The user thinks better of it and clicks into the text, then types there.
-      await click(second);
+      await clickAt(app, win, second);
       await app.x.run('xdotool', 'type', '--delay', '33', 'HERE');
       const seen = await waitFor(
         () =>
