@@ -60,11 +60,11 @@ std::string page_uri(const WindowConfig& config) {
   return "marlune://app/" + config.url + "?label=" + config.label;
 }
 
-// Asks each page to finish its pending saves (window.__MARLUNE__.flushSaves) and runs
-// `then` on the main thread once every page has answered or the wait has run out. The
-// pages' writes come back through the bridge, so the loop must keep running meanwhile.
 guint save_wait_ms(bool saves_pending) { return saves_pending ? kPendingSaveWaitMs : kSaveWaitMs; }
 
+// Asks each page to finish its pending saves (window.__MARLUNE__.flushSaves) and runs
+// `then` on the main thread once every page has answered or `wait_ms` has run out. The
+// pages' writes come back through the bridge, so the loop must keep running meanwhile.
 void ask_pages_to_save(const std::vector<WebKitWebView*>& views, guint wait_ms, std::function<void()> then) {
   struct Wait {
     std::size_t left = 0;

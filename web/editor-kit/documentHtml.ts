@@ -66,6 +66,7 @@ function piecesOf(doc: PMNode): Piece[] {
 }
 
 const blocksOf = (pieces: readonly Piece[]) => pieces.filter((piece): piece is PMNode => !isAsRead(piece));
+
 let container: HTMLElement | null = null;
 
 function emptyContainer(): HTMLElement {
