@@ -1,6 +1,7 @@
 // Keys typed through X into a long Lettra document land where they were typed, and the
 // saved file holds exactly them there and nothing else changed: in a paragraph far down,
-// and at the end reached by Ctrl+End.
+// at the end reached by Ctrl+End, and runs of spaces typed after a click into a block
+// (the editor lays out its blocks with white space collapsed, all but the one typed in).
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
@@ -26,6 +27,19 @@ describe('typing into a long Lettra document', () => {
   let app;
   let profile;
   let file;
+  let win;
+  // The body the file should hold after the typing so far.
+  let expected = BODY;
+  const untilSaved = () =>
+    waitFor(async () => (await status(app)) === 'Saved · Typed.wydoc' && (await readDoc(file)).body === expected, {
+      timeout: 120_000,
+      message: 'the file holding what was typed',
+    }).catch(async (err) => {
+      const saved = (await readDoc(file)).body;
+      let i = 0;
+      while (i < saved.length && saved[i] === expected[i]) i++;
+      throw new Error(`${err.message}: first difference at ${i}: ${JSON.stringify(saved.slice(i - 40, i + 60))} vs ${JSON.stringify(expected.slice(i - 40, i + 60))}`);
+    });
   before(async () => {
     profile = await makeProfile();
     const folder = path.join(profile.documents, 'Pelmora Marlune');
@@ -53,7 +67,7 @@ describe('typing into a long Lettra document', () => {
     const list = await app.x.waitForWindows((l) => l.some((w) => w.role === 'wyr-lettra' && w.mapped), { timeout: 120_000 }).catch(async (err) => {
       throw new Error(`${err.message}: ${JSON.stringify(await app.x.windows())}`);
     });
-    const win = list.find((w) => w.role === 'wyr-lettra');
+    win = list.find((w) => w.role === 'wyr-lettra');
     await app.x.run('xdotool', 'windowactivate', '--sync', win.id).catch(() => undefined);
     await app.x.run('xdotool', 'windowfocus', '--sync', win.id).catch(() => undefined);
     // The caret before "waited" in the target section's paragraph, brought into view.
@@ -79,15 +93,48 @@ describe('typing into a long Lettra document', () => {
       timeout: 60_000,
       message: 'the words typed at the end',
     });
-    const expected = BODY.replace(`letter number ${TARGET} waited`, middle).replace(/<p>The last line<\/p>$/, `<p>The last line${END}</p>`);
-    await waitFor(async () => (await status(app)) === 'Saved · Typed.wydoc' && (await readDoc(file)).body === expected, {
-      timeout: 120_000,
-      message: 'the file holding what was typed',
-    }).catch(async (err) => {
-      const saved = (await readDoc(file)).body;
-      let i = 0;
-      while (i < saved.length && saved[i] === expected[i]) i++;
-      throw new Error(`${err.message}: first difference at ${i}: ${JSON.stringify(saved.slice(i - 40, i + 60))} vs ${JSON.stringify(expected.slice(i - 40, i + 60))}`);
+    expected = BODY.replace(`letter number ${TARGET} waited`, middle).replace(/<p>The last line<\/p>$/, `<p>The last line${END}</p>`);
+    await untilSaved();
+  });
+
+  it('keeps runs of spaces typed right after a click, as typed', async () => {
+    // Clicks just past the end of the list item "one <n>" and types at once.
+    const clickAfter = async (n) => {
+      const spot = await app.execute((n) => {
+        const item = [...document.querySelectorAll('.editor .ProseMirror li > p')].find((p) => p.textContent.startsWith(`one ${n}`));
+        item.scrollIntoView({ block: 'center' });
+        const range = document.createRange();
+        range.selectNodeContents(item);
+        const rects = range.getClientRects();
+        const last = rects[rects.length - 1];
+        return { x: last.right + 4, y: (last.top + last.bottom) / 2 };
+      }, n);
+      await app.x.run('xdotool', 'mousemove', String(Math.round(win.x + spot.x)), String(Math.round(win.y + spot.y)), 'click', '1');
+    };
+    const styles = (texts) =>
+      app.execute((texts) => {
+        const blocks = [...document.querySelectorAll('.editor .ProseMirror li > p')];
+        return texts.map((t) => getComputedStyle(blocks.find((p) => p.textContent.startsWith(t))).whiteSpace);
+      }, texts);
+    const first = TARGET + 7;
+    await clickAfter(first);
+    await app.x.run('xdotool', 'type', '--delay', '40', '  a  b ');
+    await waitFor(() => app.execute((t) => document.querySelector('.editor .ProseMirror').textContent.includes(t), `one ${first}  a  b `), {
+      timeout: 60_000,
+      message: 'the spaces on the page',
     });
+    // The block typed in keeps its spaces; the others collapse theirs.
+    assert.deepEqual(await styles([`one ${first}`, `one ${first + 1}`]), ['pre-wrap', 'normal']);
+    await clickAfter(first + 1);
+    await app.x.run('xdotool', 'type', '--delay', '40', '   c ');
+    await waitFor(() => app.execute((t) => document.querySelector('.editor .ProseMirror').textContent.includes(t), `one ${first + 1}   c `), {
+      timeout: 60_000,
+      message: 'the spaces typed after the second click',
+    });
+    assert.deepEqual(await styles([`one ${first}`, `one ${first + 1}`]), ['normal', 'pre-wrap']);
+    expected = expected
+      .replace(`<li><p>one ${first}</p>`, `<li><p>one ${first}  a  b </p>`)
+      .replace(`<li><p>one ${first + 1}</p>`, `<li><p>one ${first + 1}   c </p>`);
+    await untilSaved();
   });
 });

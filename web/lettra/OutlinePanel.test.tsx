@@ -1,11 +1,11 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { Editor } from '@tiptap/core';
 import type { LettraMeta } from '../documents/types';
 import { lettraExtensions } from './extensions';
 import { buildOutline } from './outline';
-import { OutlinePanel } from './OutlinePanel';
+import { OutlinePanel, SidePanel } from './OutlinePanel';
 
 const editors: Editor[] = [];
 afterEach(() => {
@@ -78,6 +78,22 @@ describe('OutlinePanel', () => {
     expect(editor.state.selection.from).toBe(12);
     expect(editor.state.doc.resolve(editor.state.selection.from).parent.textContent).toBe('Two');
     await waitFor(() => expect(document.activeElement).toBe(editor.view.dom), { timeout: 10_000 });
+  });
+});
+
+describe('SidePanel', () => {
+  it('keeps its rows while typing moves the headings, and a row still goes to its heading', () => {
+    const editor = editorWith('<h1>One</h1><p>text</p><h2>Two</h2>');
+    const { container } = render(<SidePanel preset="document" editor={editor} meta={{}} onMetaChange={() => {}} />);
+    const before = [...container.querySelectorAll('.op-item')];
+    act(() => void editor.chain().setTextSelection(8).insertContent('more words ').run());
+    const after = [...container.querySelectorAll('.op-item')];
+    expect(after.map((r) => r.textContent)).toEqual(['1One', '2Two']);
+    expect(after.every((row, i) => row === before[i])).toBe(true);
+    fireEvent.click(screen.getByTitle('Two'));
+    expect(editor.state.doc.resolve(editor.state.selection.from).parent.textContent).toBe('Two');
+    act(() => void editor.chain().setTextSelection(3).insertContent('!').run());
+    expect([...container.querySelectorAll('.op-item')].map((r) => r.textContent)).toEqual(['1On!e', '2Two']);
   });
 });
 

@@ -3,7 +3,7 @@
 import { memo, useEffect, useState } from 'react';
 import type { Editor } from '@tiptap/core';
 import type { LettraMeta } from '../documents/types';
-import { buildOutline, sameOutline, type OutlineEntry } from './outline';
+import { buildOutline, outlineOf, sameOutline, type OutlineEntry } from './outline';
 import { storedList, withList } from './storyLists';
 import { StoryList } from './StoryList';
 import './OutlinePanel.css';
@@ -22,8 +22,12 @@ const emptyText = (preset: string) =>
   preset === 'screenplay' ? 'Scene headings appear here (INT. / EXT. …)' : 'Headings appear here as you write.';
 
 export function OutlinePanel({ preset, editor, outline, meta, onMetaChange }: OutlinePanelProps) {
-  const jump = (entry: OutlineEntry) => {
+  // The list shown keeps its entries while only their places move (see useOutline): the
+  // entry's place is read from the document as it is now.
+  const jump = (index: number) => {
     if (!editor || editor.isDestroyed) return;
+    const entry = outlineOf(editor.state.doc, preset)[index];
+    if (!entry) return;
     const at = Math.min(entry.pos + 1, editor.state.doc.content.size);
     // Focused first: the view scrolls to the selection it finds in the page, and
     // without the focus that is still the caret chosen before.
@@ -39,13 +43,13 @@ export function OutlinePanel({ preset, editor, outline, meta, onMetaChange }: Ou
         ) : (
           <ul className="op-list">
             {outline.map((entry, i) => (
-              <li key={`${i}:${entry.pos}`}>
+              <li key={i}>
                 <button
                   type="button"
                   className="op-item"
                   style={{ paddingLeft: 8 + 12 * (entry.level - 1) }}
                   title={entry.label || 'Untitled'}
-                  onClick={() => jump(entry)}
+                  onClick={() => jump(i)}
                 >
                   <span className="op-num">{i + 1}</span>
                   <span className="op-label">{entry.label || 'Untitled'}</span>
@@ -77,7 +81,11 @@ export function OutlinePanel({ preset, editor, outline, meta, onMetaChange }: Ou
   );
 }
 
-/** The outline of the editor's content, rebuilt after every change of it. */
+/**
+ * The outline of the editor's content, rebuilt after every change of it. A keystroke moves
+ * every heading after it: the list shown changes only when what it shows does, so a long
+ * document's keystroke does not redraw thousands of entries.
+ */
 export function useOutline(editor: Editor | null, preset: string): readonly OutlineEntry[] {
   const [outline, setOutline] = useState<readonly OutlineEntry[]>([]);
   useEffect(() => {

@@ -5,7 +5,7 @@ import type { Node as PMNode } from '@tiptap/pm/model';
 
 export interface OutlineEntry {
   label: string;
-  /** The position just before the block. */
+  /** The position just before the block, when the entry was read. */
   pos: number;
   level: number;
 }
@@ -42,6 +42,7 @@ export function buildOutline(editor: Editor, preset: string): OutlineEntry[] {
   return outlineOf(editor.state.doc, preset);
 }
 
+/** Whether two outlines show the same: the same entries in order, wherever their blocks now are. */
 export function sameOutline(a: readonly OutlineEntry[], b: readonly OutlineEntry[]): boolean {
-  return a.length === b.length && a.every((e, i) => e.label === b[i].label && e.pos === b[i].pos && e.level === b[i].level);
+  return a.length === b.length && a.every((e, i) => e.label === b[i].label && e.level === b[i].level);
 }
