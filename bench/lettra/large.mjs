@@ -362,6 +362,12 @@ async function autosaveRow(what, ours, plain) {
       for (const title of round % 2 ? ['Plain', 'Picture'] : ['Picture', 'Plain']) {
         await openCard(app, title);
         await waitFor(async () => (await status(app)) === `Saved · ${title}.wydoc`, { timeout: 900_000, message: 'the first save' });
+        // A long body takes the focus once it is whole: the keys typed before would go nowhere.
+        await waitFor(() => app.execute(() => document.activeElement === document.querySelector('.page .ProseMirror')), {
+          timeout: 900_000,
+          interval: 250,
+          message: 'the editor focused, its body whole',
+        });
         (title === 'Picture' ? stalls : anchor).push(...(await autosaveStalls(app, title)));
         await app.execute(() => document.querySelector('.tab.is-active .tab-close').click());
         await waitFor(() => app.execute(() => !document.querySelector('.page .ProseMirror')), { timeout: 60_000, message: 'the tab closed' });

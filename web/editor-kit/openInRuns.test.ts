@@ -39,3 +39,18 @@ it('takes whole runs a batch when hurried, and what is in plus the rest is the d
   expect(seen[0]).toBe(151);
   for (const count of seen) expect([1, 151, 301, 451, 471]).toContain(count);
 });
+
+it('takes runs of huge paragraphs a few at a time, however few blocks they are', async () => {
+  // Each run is one paragraph of over a million characters: two make more than a batch takes.
+  const words = 'grey broke over the water '.repeat(45_000);
+  const runs = [0, 1, 2, 3].map((r) => `<p>${r} ${words}</p>`);
+  const done = vi.fn();
+  const loader = loadRuns(editor, runs, done);
+  const seen = [editor.state.doc.childCount];
+  for (let i = 0; i < 40 && !loader.done; i++) {
+    await vi.advanceTimersByTimeAsync(20);
+    if (seen[seen.length - 1] !== editor.state.doc.childCount) seen.push(editor.state.doc.childCount);
+  }
+  expect(done).toHaveBeenCalledOnce();
+  expect(seen).toEqual([1, 2, 3, 4, 5]);
+});

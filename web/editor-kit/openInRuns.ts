@@ -39,6 +39,10 @@ const HELD_AT_MOST_MS = 10_000;
 // while the whole comes in about as soon as in one task.
 const HURRIED_SHARE = 0.01;
 const FEWEST_HURRIED = 200;
+// Text is laid out in time to its length, and a run of one huge paragraph is worth
+// thousands of blocks: a batch also ends at this many characters of the body, whole runs
+// and one at least, so a body of a few huge paragraphs comes in a few at a time.
+const BATCH_CHARS = 2 * 1024 * 1024;
 const INPUTS = ['keydown', 'keyup', 'mousedown', 'mouseup', 'touchstart', 'touchend', 'compositionstart', 'compositionend'] as const;
 
 /** Marks the transactions that add runs: not edits, so neither saved nor undone. */
@@ -81,6 +85,7 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
   // so that `taken` always says which runs the document holds.
   const parsed: PMNode[][] = [];
   let parsedBlocks = 0;
+  let parsedChars = 0;
   let hurried = false;
   const hurriedBatch = () => Math.max(FEWEST_HURRIED, editor.state.doc.childCount * HURRIED_SHARE);
   // When keys or buttons last moved, and since when a button is held (null: none).
@@ -128,22 +133,27 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
       keepAsRead(blocks, run, { first: false, last: next === runs.length });
       parsed.push(blocks);
       parsedBlocks += blocks.length;
-    } while (next < runs.length && performance.now() < until);
+      parsedChars += run.length;
+    } while (next < runs.length && performance.now() < until && parsedChars < BATCH_CHARS);
   };
   /** Adds the first `count` runs parsed (all by default), and no part of a run. */
   const add = (count = parsed.length) => {
     const batch = parsed.splice(0, count).flat();
     parsedBlocks -= batch.length;
+    for (let i = taken; i < taken + count; i++) parsedChars -= runs[i].length;
     const { tr } = editor.state;
     tr.insert(tr.doc.content.size, batch);
     editor.view.dispatch(tr.setMeta(RUN_META, true).setMeta('addToHistory', false).setMeta('preventUpdate', true));
     taken += count;
   };
-  /** How many of the runs parsed make a hurried batch: whole runs up to its size, at least one. */
-  const hurriedRuns = () => {
-    const size = hurriedBatch();
+  /** How many of the runs parsed make the next batch: whole runs up to `size` blocks and BATCH_CHARS characters, at least one. */
+  const batchRuns = (size: number) => {
     let count = 0;
-    for (let blocks = 0; count < parsed.length && (count === 0 || blocks + parsed[count].length <= size); count++) blocks += parsed[count].length;
+    for (let blocks = 0, chars = 0; count < parsed.length; count++) {
+      blocks += parsed[count].length;
+      chars += runs[taken + count].length;
+      if (count > 0 && (blocks > size || chars > BATCH_CHARS)) break;
+    }
     return count;
   };
   const turn = () => {
@@ -158,14 +168,14 @@ export function loadRuns(editor: Editor, runs: readonly string[], onDone: () => 
       timer = setTimeout(turn, wait);
       return;
     }
-    if (next < runs.length && !(hurried && parsedBlocks >= hurriedBatch())) parse(performance.now() + SLICE_MS);
+    if (next < runs.length && parsedChars < BATCH_CHARS && !(hurried && parsedBlocks >= hurriedBatch())) parse(performance.now() + SLICE_MS);
     const parsedAll = next >= runs.length;
     const batch = hurried ? hurriedBatch() : Math.max(FEWEST_IN_BATCH, editor.state.doc.childCount * BATCH_SHARE);
-    if (!parsedAll && parsedBlocks < batch) {
+    if (!parsedAll && parsedBlocks < batch && parsedChars < BATCH_CHARS) {
       timer = setTimeout(turn, 0);
       return;
     }
-    add(hurried ? hurriedRuns() : parsed.length);
+    add(batchRuns(hurried ? batch : Infinity));
     const last = parsedAll && parsed.length === 0;
     if (!last) afterFrame();
     else {
