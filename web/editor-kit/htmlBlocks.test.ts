@@ -55,6 +55,7 @@ const CASES: [string, string][] = [
   ['a paragraph closed by a block inside a mark', '<p>a</p><p><span>b<div>c</div>d</span></p><p>e</p>'],
   ['a picture inside a paragraph, the text after it left open', '<p>a<img src="data:image/png;base64,AA==">b </p><pre><code>c</code></pre><p>d</p>'],
   ['a picture inside a paragraph before a table that moves content', '<p>a<img src="data:image/png;base64,AA==">b</p><table><tr><b>x</b><td>1</td></tr></table><p>c</p>'],
+  ['pictures ending their paragraphs, as Insert › Image puts them', '<p>a</p><p><img src="data:image/png;base64,AA=="></p><h2>b</h2><p>c <img src="data:image/png;base64,AA=="></p>loose<p>d</p>'],
   ['a heading the editor has no level for', '<p>a</p><h6> b</h6><p>c</p><h5>d </h5><p>e</p>'],
 ];
 
@@ -74,6 +75,14 @@ describe('splitTopLevelBlocks', () => {
     const long = splitTopLevelBlocks(html, 400);
     expect(long.length).toBeGreaterThan(1);
     for (const run of long.slice(0, -1)) expect(run.length).toBeGreaterThanOrEqual(400);
+  });
+
+  it('cuts on past a picture that ends its paragraph, and not past one with more after it', () => {
+    const img = '<img src="data:image/png;base64,AA==">';
+    expect(splitTopLevelBlocks(`<p>a</p><p>${img}</p><p>b</p><p>c</p>`, 1)).toEqual(['<p>a</p>', `<p>${img}</p>`, '<p>b</p>', '<p>c</p>']);
+    // A cut is made once the block after it is read whole: these stay one run.
+    expect(splitTopLevelBlocks(`<p>a</p><p>${img}b</p><p>c</p>`, 1)).toHaveLength(1);
+    expect(splitTopLevelBlocks(`<p>a</p><p><b>${img}</b></p><p>c</p>`, 1)).toHaveLength(1);
   });
 
   it('keeps what it cannot read whole from there on', () => {

@@ -29,7 +29,8 @@ const PHRASING = new Set([
   'input',
 ]);
 // A picture is phrasing to the HTML parser but a block to the editor, which then holds the
-// paragraph's text after it open past the paragraph's end.
+// paragraph's text after it open past the paragraph's end. One that ends a top-level
+// paragraph ("<p>…<img></p>", as a picture is put in) leaves nothing open after it.
 const BLOCK_IN_EDITOR = new Set(['img']);
 
 // What may stand directly inside each part of a table without being moved out in front of it.
@@ -100,7 +101,8 @@ export function splitTopLevelBlocks(html: string, runChars: number): string[] {
     }
     const tag = readTag(html, lt + 1);
     if (!tag || UNSCANNED.has(tag.name)) break;
-    if (phrasingOnly > 0 && (!PHRASING.has(tag.name) || BLOCK_IN_EDITOR.has(tag.name))) break;
+    const endsParagraph = open.length === 1 && open[0] === 'p' && html.startsWith('</p>', tag.end);
+    if (phrasingOnly > 0 && (!PHRASING.has(tag.name) || (BLOCK_IN_EDITOR.has(tag.name) && !endsParagraph))) break;
     if (tag.name === 'a' && open.includes('a')) break;
     // A table's parts stand only in their places: anywhere else the parser adds, closes or drops elements.
     if (tableChildren ? !tableChildren.has(tag.name) : TABLE_PARTS.has(tag.name)) break;

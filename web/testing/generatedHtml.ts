@@ -63,7 +63,7 @@ export function generatedBlock(r: () => number): string {
     case 8:
       return `<pre${a}><code>\n${pick(r, ['x &lt; y', 'a\n\nb', '<b>c</b>'])}</code></pre>`;
     case 9:
-      return pick(r, ['<hr>', '<img src="data:image/png;base64,AA==">', '<br>']);
+      return pick(r, ['<hr>', '<img src="data:image/png;base64,AA==">', '<br>', '<p><img src="data:image/png;base64,AA=="></p>', '<p>a <img src="data:image/png;base64,AA=="></p>']);
     case 10:
       return `<ul data-type="taskList"><li data-checked="true" data-type="taskItem"><label><input type="checkbox" checked="checked"><span></span></label><div><p>${inline(r)}</p></div></li></ul>`;
     case 11:
