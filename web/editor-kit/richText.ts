@@ -25,6 +25,7 @@ import { declaredStyle, fontFamilyFromCss, fontFamilyToCss, safeColour } from '.
 import { isAllowedLinkAddress } from './linkAddress';
 import { CurrentPlaceholder } from './placeholder';
 import { FontSize, LineHeight } from './textStyles';
+import { OwnRootStyle } from './ownRootStyle';
 import { TypingBlocks } from './typingBlocks';
 
 /** What the editor offers to make. A body's images, tables, task lists and styles are kept either way. */
@@ -220,6 +221,6 @@ export function richTextExtensions(options: RichTextOptions): AnyExtension[] {
   if (options.taskLists) list.push(TaskList, NestedTaskItem);
   else list.push(kept.taskList, kept.taskItem);
   list.push(CurrentPlaceholder.configure({ placeholder: options.placeholder }));
-  list.push(TypingBlocks);
+  list.push(TypingBlocks, OwnRootStyle);
   return list;
 }
