@@ -8,6 +8,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/glib_ptr.h"
 #include "platform/message_box.h"
+#include "platform/page_shim.h"
 
 #include <gio/gio.h>
 
@@ -109,8 +110,14 @@ CommandResult open_target(const Json& args) {
     auto file = GPtr<GFile>::adopt(g_file_new_for_path(open.text.c_str()));
     uri = GCharPtr(g_file_get_uri(file.get())).get();
   }
+  // The handler starts with the environment the user gave the app, not the engine's library.
+  auto launch = GPtr<GAppLaunchContext>::adopt(g_app_launch_context_new());
+  if (const auto before = preload_before_shim()) {
+    if (before->value) g_app_launch_context_setenv(launch.get(), "LD_PRELOAD", before->value->c_str());
+    else g_app_launch_context_unsetenv(launch.get(), "LD_PRELOAD");
+  }
   GError* raw_error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error)) {
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), launch.get(), &raw_error)) {
     GErrorPtr error(raw_error);
     return CommandResult::fail(error ? error->message : "no application can open " + uri);
   }

@@ -5,6 +5,7 @@
 #include "context/deployment_overrides.h"
 #include "context/page_api_scripts.h"
 #include "platform/automation.h"
+#include "platform/page_shim.h"
 #include "platform/script_dialogs.h"
 
 #include <cstdlib>
@@ -59,6 +60,7 @@ void App::init_web_context() {
   // every half minute it drops its caches (styles, fonts, compiled code), and a keystroke
   // in a long document that came after took ten times as long. The bound here is the
   // machine's memory; the engine's fractions of it stay.
+  load_page_shim();
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGESIZE);
