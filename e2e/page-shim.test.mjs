@@ -4,10 +4,10 @@
 // without it.
 import { after, before, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmod, mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
+import { readdir, readFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
-import path from 'node:path';
 import { makeProfile, startApp, waitFor } from './harness.mjs';
+import { stubDefaultHandler } from './pages.mjs';
 
 // Each web process of the program run with `profile`: its pid and environment.
 async function webProcesses(profile) {
@@ -31,15 +31,7 @@ let profile;
 let opened;
 before(async () => {
   profile = await makeProfile();
-  opened = path.join(profile.root, 'opened.txt');
-  const script = path.join(profile.root, 'opener.sh');
-  await writeFile(script, `#!/bin/sh\nprintf '%s %s\\n' "$1" "\${LD_PRELOAD-unset}" >> '${opened}'\n`);
-  await chmod(script, 0o755);
-  const apps = path.join(profile.data, 'applications');
-  await mkdir(apps, { recursive: true });
-  await writeFile(path.join(apps, 'marlune-test-opener.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Opener\nExec=${script} %u\nMimeType=x-scheme-handler/https;\n`);
-  await writeFile(path.join(profile.config, 'mimeapps.list'), '[Default Applications]\nx-scheme-handler/https=marlune-test-opener.desktop\n');
+  opened = await stubDefaultHandler(profile, ['https'], '"$1 ${LD_PRELOAD-unset}"');
   app = await startApp({ profile });
   await app.switchTo('main');
 });

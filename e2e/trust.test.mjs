@@ -4,8 +4,9 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { chmod, mkdir, readFile, symlink, writeFile } from 'node:fs/promises';
+import { readFile, symlink, writeFile } from 'node:fs/promises';
 import { makeProfile, startApp, waitFor } from './harness.mjs';
+import { stubDefaultHandler } from './pages.mjs';
 
 describe('our own origin only', () => {
   let app;
@@ -343,16 +344,7 @@ describe('the page-wide link rule', () => {
   before(async () => {
     // A stand-in default browser, found by GIO the way the user's own would be.
     profile = await makeProfile();
-    opened = path.join(profile.root, 'opened.txt');
-    const script = path.join(profile.root, 'opener.sh');
-    await writeFile(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-    await chmod(script, 0o755);
-    const apps = path.join(profile.data, 'applications');
-    await mkdir(apps, { recursive: true });
-    await writeFile(path.join(apps, 'marlune-test-opener.desktop'),
-      `[Desktop Entry]\nType=Application\nName=Opener\nExec=${script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/mailto;\n`);
-    await writeFile(path.join(profile.config, 'mimeapps.list'),
-      '[Default Applications]\nx-scheme-handler/https=marlune-test-opener.desktop\nx-scheme-handler/mailto=marlune-test-opener.desktop\n');
+    opened = await stubDefaultHandler(profile, ['https', 'mailto']);
     app = await startApp({ profile });
     await app.switchTo('main');
   });
