@@ -4,23 +4,17 @@
 // without it.
 import { after, before, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdir, readFile } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
-import { makeProfile, startApp, waitFor } from './harness.mjs';
+import { helpersOf, makeProfile, startApp, waitFor } from './harness.mjs';
 import { stubDefaultHandler } from './pages.mjs';
 
 // Each web process of the program run with `profile`: its pid and environment.
 async function webProcesses(profile) {
   const found = [];
-  for (const name of await readdir('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      if (!(await readFile(`/proc/${name}/comm`, 'utf8')).startsWith('WebKitWebProces')) continue;
-      const vars = (await readFile(`/proc/${name}/environ`, 'utf8')).split('\0');
-      if (vars.includes(`XDG_CONFIG_HOME=${profile.config}`)) found.push({ pid: Number(name), vars });
-    } catch {
-      // gone, or not ours to read
-    }
+  for (const pid of await helpersOf(profile.home, 'WebKitWebProces')) {
+    const vars = await readFile(`/proc/${pid}/environ`, 'utf8').catch(() => null);
+    if (vars !== null) found.push({ pid, vars: vars.split('\0') });
   }
   return found;
 }
